@@ -1,0 +1,1 @@
+// The resources live in this library; nothing else to define.

@@ -1,0 +1,131 @@
+#include "canvas/textcanvas.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QMap>
+#include <QPainter>
+
+#include "canvas/palette.h"
+
+namespace olmaro {
+
+namespace {
+constexpr int kZoneColumns = 14;
+}
+
+DeviceMeasures::DeviceMeasures(QPaintDevice* device) : device_(device) {}
+
+double DeviceMeasures::averageCharWidth(const QFont& font) const {
+    return QFontMetricsF(font, device_).averageCharWidth();
+}
+double DeviceMeasures::lineHeight(const QFont& font) const {
+    return QFontMetricsF(font, device_).height();
+}
+double DeviceMeasures::ascent(const QFont& font) const {
+    return QFontMetricsF(font, device_).ascent();
+}
+double DeviceMeasures::textWidth(const QFont& font, const QString& text) const {
+    return QFontMetricsF(font, device_).horizontalAdvance(text);
+}
+
+QFont TextCanvas::defaultFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+TextCanvas::TextCanvas(const FontMeasures& measures, const QFont& font)
+    : measures_(measures),
+      font_(font),
+      background_(paletteColor(Palette::LightBlue)),
+      textColor_(paletteColor(Palette::White)) {}
+
+void TextCanvas::clear() {
+    runs_.clear();
+    position_ = QPointF();
+    notify();
+}
+
+void TextCanvas::setBackground(int paletteIndex) { setBackgroundColor(paletteColor(paletteIndex)); }
+
+void TextCanvas::setBackgroundColor(const QColor& colour) {
+    // A new background erases what was printed; the print position is left where it was.
+    background_ = colour;
+    runs_.clear();
+    notify();
+}
+
+void TextCanvas::setTextColor(int paletteIndex) { textColor_ = paletteColor(paletteIndex); }
+
+void TextCanvas::setTextColorValue(const QColor& colour) { textColor_ = colour; }
+
+void TextCanvas::setFontName(const QString& family) { font_.setFamily(family); }
+
+void TextCanvas::printLine(const PrintLine& items) {
+    bool lineOpen = false;
+    for (const PrintItem& item : items) {
+        const QString value = renderedValue(item);
+        if (!value.isEmpty()) {
+            runs_.append({position_, position_.y() + measures_.ascent(font_), value, textColor_,
+                          font_});
+            position_.rx() += measures_.textWidth(font_, value);
+        }
+        switch (item.separator) {
+            case Separator::Semicolon:
+                lineOpen = true;
+                break;
+            case Separator::Comma: {
+                const double zone = kZoneColumns * measures_.averageCharWidth(font_);
+                // The next zone strictly to the right of the print position.
+                const double next = (std::floor(position_.x() / zone + 1e-9) + 1) * zone;
+                position_.setX(next);
+                lineOpen = true;
+                break;
+            }
+            case Separator::EndOfLine:
+                position_ = QPointF(0, position_.y() + measures_.lineHeight(font_));
+                lineOpen = false;
+                break;
+        }
+    }
+    if (items.isEmpty()) position_ = QPointF(0, position_.y() + measures_.lineHeight(font_));
+    Q_UNUSED(lineOpen);
+    notify();
+}
+
+void TextCanvas::printText(const QString& text) { printLine({textItem(text)}); }
+
+void TextCanvas::printEmptyLine() { printLine({}); }
+
+QStringList TextCanvas::lineTexts() const {
+    QMap<double, QMap<double, QString>> lines;
+    for (const CanvasRun& run : runs_) lines[run.topLeft.y()][run.topLeft.x()] += run.text;
+    QStringList out;
+    for (const auto& line : lines) {
+        QString joined;
+        for (const QString& text : line) joined += text;
+        out.append(joined);
+    }
+    return out;
+}
+
+void TextCanvas::paint(QPainter& painter, const QRectF& area) const {
+    painter.fillRect(area, background_);
+    painter.save();
+    painter.setClipRect(area);
+    for (const CanvasRun& run : runs_) {
+        painter.setFont(run.font);
+        painter.setPen(run.colour);
+        painter.drawText(QPointF(area.left() + run.topLeft.x(), area.top() + run.baseline),
+                         run.text);
+    }
+    painter.restore();
+}
+
+void TextCanvas::notify() {
+    if (changed_) changed_();
+}
+
+}  // namespace olmaro

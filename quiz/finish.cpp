@@ -1,0 +1,6 @@
+// Not written yet.
+#include "quiz/finish.h"
+namespace olmaro {
+void fin_Click(Context&) {}
+void FinishQuestionnaire(Context&) {}
+}

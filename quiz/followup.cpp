@@ -1,0 +1,5 @@
+// Not written yet.
+#include "quiz/followup.h"
+namespace olmaro {
+void ShowFollowUp(Context&) {}
+}

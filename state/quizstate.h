@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <QString>
+
+namespace olmaro {
+
+// One question as read from a question file.
+struct QuestionEntry {
+    static constexpr int kMaxChoices = 10;
+    QString questionText;
+    int choiceCount = 0;
+    std::array<QString, kMaxChoices + 1> choiceText;  // slot 0 unused
+    int correctChoice = 0;
+};
+
+// The loaded questions. A load overwrites only the slots it reads.
+struct Questionnaire {
+    static constexpr int kMaxQuestions = 20;
+    int questionCount = 0;
+    std::array<QuestionEntry, kMaxQuestions + 1> entries;  // entry 0 unused
+};
+
+// How a text file was encoded, so that saving writes it back the same way.
+enum class TextEncoding { Windows1252, Utf8, Utf8WithBom };
+
+// Everything the program remembers between two events.
+struct QuizState {
+    QString userName;
+    int editMode = 0;              // 1 after the teacher chose to browse and edit
+    bool teacherSignedIn = false;  // set only by the sign-in, after the password was checked
+    QString textFileName;          // name (without folder) of the file selected in File1
+    QString textPath;              // full path of the last opened file
+    QString questionPath;          // its question file
+    QString textContent;           // whole content of the last opened file
+    TextEncoding textEncoding = TextEncoding::Windows1252;
+    Questionnaire questionnaire;
+    int questionNo = 0;            // the question to ask next
+    QString followUp;              // one letter per judged answer: V, F or ?
+    QString verdict;               // last judged answer, not yet in followUp
+    int correctCount = 0;
+    std::optional<int> successPercent;
+    int startTime = 0;             // seconds since midnight when the exercise was opened
+    int endTime = 0;               // when the last question got a valid answer
+};
+
+}  // namespace olmaro

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace olmaro {
+
+class TextCanvas;
+
+// Controls that the handlers show or hide.
+enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
+
+// Menu items that the handlers enable or disable.
+enum class MenuItem { Save, Edite, ImprResultats };
+
+// The window as the handlers see it. The real window implements it with widgets, tests with a
+// scripted double. Setters never raise change events; only the user's own actions do.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // Shows or hides a control.
+    virtual void setVisible(Control control, bool visible) = 0;
+    virtual bool isVisible(Control control) const = 0;
+    // Caption of the Question button.
+    virtual void setQuestionCaption(const QString& caption) = 0;
+    virtual QString questionCaption() const = 0;
+    // Title bar of the window.
+    virtual void setWindowCaption(const QString& caption) = 0;
+    virtual QString windowCaption() const = 0;
+    virtual void setMenuEnabled(MenuItem item, bool enabled) = 0;
+    virtual bool isMenuEnabled(MenuItem item) const = 0;
+
+    // The whole text of Text1.
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+
+    // File1: its folder (the list is refilled with every file of it) and the selected name.
+    virtual void setFileFolder(const QString& folder) = 0;
+    virtual QString fileFolder() const = 0;
+    virtual QString selectedFileName() const = 0;
+    // Dir1: the folder it shows.
+    virtual void setDirFolder(const QString& folder) = 0;
+    virtual QString dirFolder() const = 0;
+    // Drive1: the place it shows, as a folder path; the library root plays the part of "c:".
+    virtual void setDrive(const QString& place) = 0;
+    virtual QString drive() const = 0;
+
+    // Modal message box with an OK button; an empty title gives the application title.
+    virtual void messageBox(const QString& text, const QString& title = QString()) = 0;
+    // Modal input box; lines of the prompt are separated by "\r". Empty text on Cancel.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& defaultText) = 0;
+    // Modal input box whose field is masked. Empty text on Cancel.
+    virtual QString passwordBox(const QString& prompt, const QString& title) = 0;
+    // The system's default sound.
+    virtual void beep() = 0;
+    // Ends the program at once, without asking.
+    virtual void quit() = 0;
+};
+
+// The application title shown on message boxes that give none.
+inline const QString kApplicationTitle = QStringLiteral("Olmaro 3");
+
+}  // namespace olmaro

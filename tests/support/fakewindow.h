@@ -1,0 +1,119 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "canvas/textcanvas.h"
+#include "state/clock.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/settings.h"
+#include "state/window.h"
+
+namespace olmaro::testing {
+
+// Thrown when a handler opens a dialog that the script did not expect.
+struct UnexpectedDialog : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Measures with round numbers so that tests can state positions exactly:
+// every character is 10 wide, a line is 20 high with its baseline 16 below its top.
+class FixedMeasures : public FontMeasures {
+public:
+    double averageCharWidth(const QFont&) const override { return 10; }
+    double lineHeight(const QFont&) const override { return 20; }
+    double ascent(const QFont&) const override { return 16; }
+    double textWidth(const QFont&, const QString& text) const override {
+        return 10.0 * text.size();
+    }
+};
+
+// One dialog the handlers opened, in the order they opened it.
+struct Dialog {
+    enum class Kind { Message, Input, Password };
+    Kind kind;
+    QString text;   // message text or prompt
+    QString title;
+    QString defaultText;
+    QString answer;  // what the script answered (input and password boxes)
+};
+
+// The scripted double of the window: answers input boxes from a queue, records every dialog and
+// beep, and throws UnexpectedDialog on an input box that the script did not plan.
+class FakeWindow : public Window {
+public:
+    FakeWindow();
+
+    // The next input or password box returns this text ("" stands for Cancel).
+    void answer(const QString& text) { answers_.append(text); }
+    void answerAll(const QStringList& texts) { answers_.append(texts); }
+    int pendingAnswers() const { return answers_.size(); }
+
+    // Files that File1 lists for a folder, and the name a test selects in it.
+    void selectFile(const QString& name) { selected_ = name; }
+
+    QList<Dialog> dialogs;  // every dialog, in order
+    QStringList messages() const;  // texts of the message boxes, in order
+    int beeps = 0;
+    bool quitCalled = false;
+    QStringList captions;  // every window caption set, in order
+
+    void setVisible(Control control, bool visible) override;
+    bool isVisible(Control control) const override;
+    void setQuestionCaption(const QString& caption) override { questionCaption_ = caption; }
+    QString questionCaption() const override { return questionCaption_; }
+    void setWindowCaption(const QString& caption) override;
+    QString windowCaption() const override { return windowCaption_; }
+    void setMenuEnabled(MenuItem item, bool enabled) override { menus_[item] = enabled; }
+    bool isMenuEnabled(MenuItem item) const override;
+    QString text() const override { return text_; }
+    void setText(const QString& text) override { text_ = text; }
+    void setFileFolder(const QString& folder) override { fileFolder_ = folder; }
+    QString fileFolder() const override { return fileFolder_; }
+    QString selectedFileName() const override { return selected_; }
+    void setDirFolder(const QString& folder) override { dirFolder_ = folder; }
+    QString dirFolder() const override { return dirFolder_; }
+    void setDrive(const QString& place) override { drive_ = place; }
+    QString drive() const override { return drive_; }
+    void messageBox(const QString& text, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QString passwordBox(const QString& prompt, const QString& title) override;
+    void beep() override { ++beeps; }
+    void quit() override { quitCalled = true; }
+
+private:
+    QString nextAnswer(const Dialog& dialog);
+
+    QStringList answers_;
+    std::set<Control> visible_;
+    std::map<MenuItem, bool> menus_;
+    QString questionCaption_ = QStringLiteral("Questions");
+    QString windowCaption_ = QStringLiteral("Olmaro 3.0");
+    QString text_ = QStringLiteral("Text1");
+    QString fileFolder_, dirFolder_, drive_, selected_;
+};
+
+// A whole headless program: the double, a canvas with fixed measures, a settable clock, the state
+// and settings, and the context that the handlers take.
+struct Harness {
+    Harness();
+    FakeWindow window;
+    FixedMeasures measures;
+    TextCanvas canvas{measures};
+    ManualClock clock;
+    QuizState state;
+    Settings settings;
+    Context context{window, canvas, clock, state, settings};
+};
+
+// The canvas's screen lines as plain text, top to bottom (runs on one line joined by position).
+QStringList canvasLines(const TextCanvas& canvas);
+
+}  // namespace olmaro::testing

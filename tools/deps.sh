@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need (once; quick afterwards).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ clang pkg-config qt6-base-dev qt6-translations-l10n libsodium-dev
+  # fonts the window and the report ask for
+  fonts-liberation2 fonts-comic-neue fontconfig
+  # tests: a real window, a print queue, reading PDFs and screenshots
+  xvfb xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
