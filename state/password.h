@@ -13,4 +13,7 @@ QByteArray hashTeacherPassword(const QString& password);
 // Whether password matches hash. An empty or malformed hash matches nothing.
 bool verifyTeacherPassword(const QByteArray& hash, const QString& password);
 
+// Whether hash is one that verifyTeacherPassword can check (not empty, not damaged).
+bool isTeacherPasswordHash(const QByteArray& hash);
+
 }  // namespace olmaro

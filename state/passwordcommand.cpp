@@ -1,5 +1,184 @@
-// Not written yet.
 #include "state/passwordcommand.h"
+
+#include <signal.h>
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+#include <QByteArrayView>
+#include <QDir>
+#include <QSettings>
+#include <QStringDecoder>
+
+#include "state/password.h"
+#include "state/settings.h"
+
 namespace olmaro {
-int runSetTeacherPassword(QSettings&, std::FILE*, std::FILE*) { return 1; }
+
+namespace {
+
+// Longest password accepted, in UTF-8 bytes; a line buffer of fixed size can be wiped for sure.
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+// One password line, wiped when it goes.
+struct Secret {
+    std::array<char, kMaxPasswordBytes> bytes{};
+    std::size_t size = 0;
+    ~Secret() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+enum class LineResult { Read, EndOfInput, TooLong };
+
+// Reads one line from input into secret, without its line end ("\n" or "\r\n").
+LineResult readLine(std::FILE* input, Secret& secret) {
+    secret.size = 0;
+    bool tooLong = false;
+    bool any = false;
+    int c;
+    while ((c = std::fgetc(input)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (secret.size < secret.bytes.size())
+            secret.bytes[secret.size++] = char(c);
+        else
+            tooLong = true;
+    }
+    if (!any) return LineResult::EndOfInput;
+    if (tooLong) return LineResult::TooLong;
+    if (secret.size > 0 && secret.bytes[secret.size - 1] == '\r') secret.bytes[--secret.size] = 0;
+    return LineResult::Read;
 }
+
+// The terminal's settings while echo is off, so that a signal can put them back.
+struct termios savedTerminal;
+volatile std::sig_atomic_t terminalFd = -1;
+
+extern "C" void restoreTerminalAndDie(int signal) {
+    if (terminalFd >= 0) tcsetattr(terminalFd, TCSAFLUSH, &savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Turns echo off on a terminal for its lifetime; Ctrl-C or a hang-up still restore it.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : fd_(fd) {
+        if (tcgetattr(fd, &savedTerminal) != 0) return;
+        struct termios quiet = savedTerminal;
+        quiet.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
+        struct sigaction action {};
+        action.sa_handler = restoreTerminalAndDie;
+        sigemptyset(&action.sa_mask);
+        terminalFd = fd;
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &action, &previous_[i]);
+        active_ = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff() {
+        if (active_) tcsetattr(fd_, TCSAFLUSH, &savedTerminal);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &previous_[i], nullptr);
+        terminalFd = -1;
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    int fd_;
+    bool active_ = false;
+    std::array<struct sigaction, 4> previous_{};
+};
+
+void say(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// Asks on a terminal, without echo.
+LineResult askQuietly(std::FILE* input, std::FILE* output, const QString& prompt, Secret& secret) {
+    EchoOff quiet(fileno(input));
+    std::fputs(prompt.toUtf8().constData(), output);
+    std::fflush(output);
+    const LineResult result = readLine(input, secret);
+    // The Enter key was not echoed either.
+    std::fputc('\n', output);
+    std::fflush(output);
+    return result;
+}
+
+bool sameSecret(const Secret& a, const Secret& b) {
+    return a.size == b.size && sodium_memcmp(a.bytes.data(), b.bytes.data(), a.size) == 0;
+}
+
+int fail(const QString& reason) {
+    say(stderr, reason + QStringLiteral(" Le mot de passe n'a pas été changé."));
+    return 1;
+}
+
+}  // namespace
+
+int runSetTeacherPassword(QSettings& store, std::FILE* input, std::FILE* output) {
+    const QString settingsFile = QDir::toNativeSeparators(store.fileName());
+    if (store.status() != QSettings::NoError)
+        return fail(QStringLiteral("Le fichier de réglages « %1 » est illisible ou mal formé ; "
+                                   "corrigez-le ou déplacez-le d'abord.")
+                        .arg(settingsFile));
+
+    Secret password;
+    LineResult result;
+    if (isatty(fileno(input))) {
+        result =
+            askQuietly(input, output, QStringLiteral("Mot de passe de l'enseignant : "), password);
+        if (result == LineResult::Read && password.size > 0) {
+            Secret again;
+            const LineResult second =
+                askQuietly(input, output, QStringLiteral("Retapez-le pour confirmer : "), again);
+            if (second != LineResult::Read || !sameSecret(password, again))
+                return fail(QStringLiteral("Les deux saisies ne sont pas identiques."));
+        }
+    } else {
+        result = readLine(input, password);
+    }
+
+    if (result == LineResult::EndOfInput)
+        return fail(QStringLiteral("Aucun mot de passe n'a été lu."));
+    if (result == LineResult::TooLong)
+        return fail(QStringLiteral("Le mot de passe est trop long (%1 octets au plus).")
+                        .arg(kMaxPasswordBytes));
+    if (password.size == 0) return fail(QStringLiteral("Le mot de passe ne peut pas être vide."));
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(password.bytes.data(), qsizetype(password.size)));
+    const bool badText = utf8.hasError();
+    QByteArray hash;
+    if (!badText) hash = hashTeacherPassword(text);
+    sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    if (badText)
+        return fail(
+            QStringLiteral("Le mot de passe contient des caractères illisibles "
+                           "(le texte doit être en UTF-8)."));
+    if (hash.isEmpty())
+        return fail(
+            QStringLiteral("Le calcul de l'empreinte du mot de passe a échoué "
+                           "(mémoire insuffisante ?)."));
+
+    store.setValue(kTeacherPasswordHashKey, QString::fromLatin1(hash));
+    store.sync();
+    if (store.status() != QSettings::NoError || !store.isWritable())
+        return fail(QStringLiteral("Impossible d'écrire le fichier de réglages « %1 » "
+                                   "(droits d'accès ou disque plein ?).")
+                        .arg(settingsFile));
+
+    say(output,
+        QStringLiteral("Le mot de passe de l'enseignant est enregistré (seule son empreinte "
+                       "argon2id est conservée) dans « %1 ».")
+            .arg(settingsFile));
+    return 0;
+}
+
+}  // namespace olmaro

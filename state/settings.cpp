@@ -1,7 +1,61 @@
-// Not written yet.
 #include "state/settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
 namespace olmaro {
-Settings loadSettings(QSettings&) { return {}; } 
-QString textsFolder(const Settings&) { return {}; } 
-QString manualPath(const Settings&) { return {}; } 
+
+namespace {
+
+// A value as text. QSettings reads an unquoted INI value that holds commas as a list of texts;
+// an argon2id hash always holds commas, so a hand-copied line must still read back whole.
+QString textValue(const QSettings& store, const QString& key) {
+    const QVariant value = store.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
+
+// "~" and "~/..." stand for the home folder, as in a shell; the path is cleaned of doubled
+// or trailing slashes.
+QString expandedFolder(const QString& folder) {
+    QString path = folder;
+    if (path == QLatin1String("~"))
+        path = QDir::homePath();
+    else if (path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(path);
+}
+
+QString childPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+Settings loadSettings(QSettings& store) {
+    Settings settings;
+
+    // The teacher name is compared character for character, so it is taken as written.
+    const QString teacherName = textValue(store, kTeacherNameKey);
+    if (!teacherName.isEmpty()) settings.teacherName = teacherName;
+
+    const QString root = textValue(store, kLibraryRootKey).trimmed();
+    settings.libraryRoot = root.isEmpty() ? childPath(QDir::homePath(), QStringLiteral("olmaro"))
+                                          : expandedFolder(root);
+
+    settings.teacherPasswordHash = textValue(store, kTeacherPasswordHashKey).trimmed().toUtf8();
+    return settings;
+}
+
+QString textsFolder(const Settings& settings) {
+    return childPath(settings.libraryRoot, QStringLiteral("textes"));
+}
+
+QString manualPath(const Settings& settings) {
+    return childPath(settings.libraryRoot, QStringLiteral("manuel.txt"));
+}
+
+}  // namespace olmaro
