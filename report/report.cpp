@@ -1,7 +1,106 @@
-// Not written yet.
-#include "report/printer.h"
 #include "report/report.h"
+
+#include <QDir>
+
+#include "canvas/palette.h"
+#include "canvas/textcanvas.h"
+#include "report/printer.h"
+#include "state/clock.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/window.h"
+
 namespace olmaro {
-void imprésultats_Click(Context&, ReportPrinter&) {}
-std::unique_ptr<ReportPrinter> makeSystemReportPrinter() { return std::make_unique<ReportPrinter>(); }
+
+namespace {
+
+const QString kRule = QString(28, QLatin1Char('_'));
+const QString kPrintTitle = QStringLiteral("Olmaro: impression");
+
+PrintLine ruleLine() {
+    return {textItem(kRule)};
 }
+
+constexpr auto Semi = Separator::Semicolon;
+
+}  // namespace
+
+QList<PrintLine> reportLines(const QuizState& state, const QDateTime& moment) {
+    const int questionCount = state.questionnaire.questionCount;
+    const int correct = state.correctCount;
+    // A report of a run without questions has no percentage; nothing is divided by zero.
+    const PrintItem percent = questionCount > 0
+                                  ? numberItem(qint64(100) * correct / questionCount, Semi)
+                                  : unsetItem(Semi);
+    // endTime before startTime means midnight passed: the time counts forward into the next day.
+    const qint64 working = elapsedSeconds(state.startTime, state.endTime);
+
+    return {
+        ruleLine(),
+        {textItem(QStringLiteral("Olmaro:"))},
+        {textItem(moment.date().toString(QStringLiteral("MM-dd-yyyy")), Separator::Comma),
+         textItem(moment.time().toString(QStringLiteral("HH:mm:ss")))},
+        ruleLine(),
+        {textItem(QStringLiteral("Texte: "), Semi), textItem(state.textFileName)},
+        {numberItem(questionCount, Semi), textItem(QStringLiteral(" questions"))},
+        ruleLine(),
+        {textItem(QStringLiteral("       Résultats de:"))},
+        {textItem(QStringLiteral("        "), Semi), textItem(state.userName)},
+        ruleLine(),
+        {textItem(QStringLiteral("Temps de travail: "), Semi), textItem(ElapsedText(working), Semi),
+         textItem(QStringLiteral(" s"))},
+        {textItem(QStringLiteral(" Réponses justes:"), Semi), numberItem(correct, Semi),
+         textItem(QStringLiteral("sur"), Semi), numberItem(questionCount)},
+        {textItem(QStringLiteral("         Erreurs:"), Semi), numberItem(questionCount - correct)},
+        {textItem(QStringLiteral("          Divers:"), Semi),
+         numberItem(state.followUp.size() - questionCount)},
+        {textItem(QStringLiteral("        Réussite:"), Semi), percent,
+         textItem(QStringLiteral("%"))},
+        ruleLine(),
+        {textItem(QStringLiteral(" V=juste    F=faux   ?=autre"))},
+        {textItem(state.followUp)},
+        ruleLine(),
+    };
+}
+
+QFont reportFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPointSize(12);
+    font.setBold(false);
+    return font;
+}
+
+void layoutReport(TextCanvas& canvas, const QList<PrintLine>& lines) {
+    canvas.setBackgroundColor(Qt::white);
+    canvas.clear();
+    canvas.setTextColor(Palette::Black);
+    for (const PrintLine& line : lines) canvas.printLine(line);
+}
+
+void imprésultats_Click(Context& context, ReportPrinter& printer) {
+    context.canvas.printText(QStringLiteral("Impression des résultats..."));
+
+    const QDateTime moment = context.clock.now();
+    const ReportJob job{reportLines(context.state, moment), moment, context.state.userName};
+    const PrintOutcome outcome = printer.print(job);
+
+    switch (outcome.status) {
+        case PrintOutcome::Status::Printed:
+            break;
+        case PrintOutcome::Status::SavedAsPdf:
+            context.window.messageBox(
+                QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "
+                               "enregistrés dans le fichier :\r") +
+                    QDir::toNativeSeparators(outcome.path),
+                kPrintTitle);
+            break;
+        case PrintOutcome::Status::Failed:
+            context.window.messageBox(
+                QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.error,
+                kPrintTitle);
+            break;
+    }
+}
+
+}  // namespace olmaro
