@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang pkg-config qt6-base-dev qt6-translations-l10n libsodium-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config qt6-base-dev qt6-translations-l10n libsodium-dev
   # fonts the window and the report ask for
   fonts-liberation2 fonts-comic-neue fontconfig
   # tests: a real window, a print queue, reading PDFs and screenshots
   xvfb xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
+  python3 libx11-dev
 )
 
 missing=()

@@ -1,10 +1,92 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.
-set -euo pipefail
+# Installs what is needed, builds, and runs every test: the normal suite (with the real-window test),
+# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
+# a bounded time. Every stage runs even when an earlier one failed; the exit code is non-zero when
+# any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target; OLMARO_SKIP_ASAN=1 or
+# OLMARO_SKIP_FUZZ=1 leave a stage out for a quick local run.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+root=$(pwd)
+tools/deps.sh || exit 1
 jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
 
-echo "== build and test"
-tools/build.sh build
-ctest --test-dir build --output-on-failure -j "$jobs"
+failed=()
+passed_tests=0
+failed_tests=0
+started=$SECONDS
+
+stage() { echo; echo "== $1 ($(date +%T))"; }
+
+# Adds the counts of ctest's closing line ("100% tests passed, 0 tests failed out of 42").
+count_ctest() {
+    local line total bad
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+    [ -n "$line" ] || return 0
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed_tests=$((passed_tests + total - bad))
+    failed_tests=$((failed_tests + bad))
+}
+
+run_ctest() {  # name, build folder
+    local log="$2/ctest.log"
+    if ctest --test-dir "$2" --output-on-failure -j "$jobs" 2>&1 | tee "$log"; then
+        count_ctest "$log"
+    else
+        count_ctest "$log"
+        failed+=("$1")
+    fi
+}
+
+stage "build and test"
+t0=$SECONDS
+if tools/build.sh build; then
+    run_ctest "tests" build
+else
+    failed+=("build")
+fi
+echo "-- build and test: $((SECONDS - t0)) s"
+
+if [ "${OLMARO_SKIP_ASAN:-0}" != 1 ]; then
+    stage "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+    t0=$SECONDS
+    # Any report stops the program with an error, so the test fails. Leaks are checked; the
+    # suppressions name only third-party libraries that leak at exit.
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+    if tools/build.sh build-asan -DOLMARO_SANITIZE=ON; then
+        run_ctest "sanitized tests" build-asan
+    else
+        failed+=("sanitized build")
+    fi
+    unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+    echo "-- sanitizers: $((SECONDS - t0)) s"
+fi
+
+if [ "${OLMARO_SKIP_FUZZ:-0}" != 1 ]; then
+    stage "fuzzing, ${fuzz_seconds} s per target"
+    t0=$SECONDS
+    if cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DOLMARO_FUZZ=ON \
+        -DOLMARO_TESTS=OFF >/dev/null && cmake --build build-fuzz --target fuzzers; then
+        if fuzz/run.sh build-fuzz "$fuzz_seconds"; then
+            passed_tests=$((passed_tests + 1))
+        else
+            failed+=("fuzzing")
+            failed_tests=$((failed_tests + 1))
+        fi
+    else
+        failed+=("fuzz build")
+    fi
+    echo "-- fuzzing: $((SECONDS - t0)) s"
+fi
+
+echo
+echo "== total time: $((SECONDS - started)) s"
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "FAILED: ${failed[*]}"
+    echo "total: ${passed_tests} passed, $((failed_tests > 0 ? failed_tests : 1)) failed"
+    exit 1
+fi
+echo "total: ${passed_tests} passed, 0 failed"
