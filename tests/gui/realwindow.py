@@ -1,0 +1,656 @@
+#!/usr/bin/env python3
+"""The whole program in a real window, driven from outside as a person would.
+
+Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the real olmaro binary
+with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
+wrong and invalid answers and the printed report (read back from the PDF), a second pupil
+interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
+byte on disk), and F12. Screenshots of every step are kept in the folder given by --shots.
+
+    realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
+
+Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, openbox or pdftotext missing).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SKIP = 77
+TWIPS = 15  # twips per pixel
+CLIENT_W, CLIENT_H = 11916 // TWIPS, 8388 // TWIPS  # 794 x 559
+
+
+def px(twips):
+    return round(twips / TWIPS)
+
+
+# Control rectangles (left, top, width, height) in twips, as the window lays them out.
+CONTROLS = {
+    "Picture1": (1920, 3600, 336, 312),
+    "Question": (840, 4440, 2412, 492),
+    "fin": (720, 4440, 2652, 492),
+    "Dir1": (2520, 6120, 2052, 2115),
+    "File1": (0, 720, 4695, 5060),
+    "Drive1": (0, 6120, 2410, 280),
+    "Text1": (4680, 720, 7215, 7450),
+}
+# A place where the canvas always shows through once the lists are hidden.
+CANVAS_SPOT = (150, 520)
+
+PUPIL = "Léa"
+SECOND_PUPIL = "Tom"
+TEACHER = "Régent"
+PASSWORD = "Craie-Verte-42"
+
+LIGHT_BLUE, BLACK, BLUE = (0, 0, 255), (0, 0, 0), (0, 0, 128)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(message):
+    print(message, flush=True)
+
+
+def free_display(first=90):
+    for n in range(first, first + 200):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            return n
+    raise Failure("no free X display number")
+
+
+class Desktop:
+    """An Xvfb with openbox, the program under test, and the means to look at and drive it."""
+
+    def __init__(self, olmaro, shots, home):
+        self.olmaro = olmaro
+        self.shots = shots
+        self.home = home
+        self.procs = []
+        self.program = None
+        self.shot_no = 0
+        self.display = None
+        self.env = None
+        self.origin = (0, 0)  # root position of the client area's top-left corner
+
+    # --- setting up and tearing down -------------------------------------------------------
+
+    def start(self):
+        for _ in range(5):  # another process may take the same number between look and start
+            self.display = free_display()
+            xvfb = subprocess.Popen(
+                ["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            socket = Path(f"/tmp/.X11-unix/X{self.display}")
+            deadline = time.monotonic() + 10
+            while not socket.exists() and xvfb.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if socket.exists() and xvfb.poll() is None:
+                self.procs.append(xvfb)
+                break
+            xvfb.kill()
+            xvfb.wait()
+        else:
+            raise Failure("Xvfb did not start")
+        log(f"Xvfb on :{self.display}")
+
+        home = self.home
+        for sub in (".config", ".local/share", ".cache", "runtime", "Documents"):
+            (home / sub).mkdir(parents=True, exist_ok=True)
+        (home / "runtime").chmod(0o700)
+        (home / ".config/user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="$HOME/Documents"\n')
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "QT_", "DBUS_", "CUPS_", "LC_", "LANG"))}
+        env.update({
+            "HOME": str(home),
+            "XDG_CONFIG_HOME": str(home / ".config"),
+            "XDG_DATA_HOME": str(home / ".local/share"),
+            "XDG_CACHE_HOME": str(home / ".cache"),
+            "XDG_RUNTIME_DIR": str(home / "runtime"),
+            "XDG_DOCUMENTS_DIR": str(home / "Documents"),
+            # No print queue may be seen: the report must land in the documents folder.
+            "CUPS_SERVER": str(home / "no-cups-here.sock"),
+            "DISPLAY": f":{self.display}",
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        self.env = env
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(openbox)
+        # openbox is ready when it owns the window manager selection.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                 capture_output=True, text=True, timeout=10)
+            if "window id" in out.stdout:
+                break
+            time.sleep(0.1)
+        else:
+            raise Failure("openbox did not start")
+
+    def stop(self):
+        procs = ([self.program] if self.program else []) + list(reversed(self.procs))
+        for proc in procs:
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in procs:
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait(5)
+
+    def start_program(self):
+        self.stdout = open(self.shots / "olmaro-output.txt", "w")
+        self.program = subprocess.Popen([str(self.olmaro)], env=self.env, stdout=self.stdout,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        log(f"olmaro started, pid {self.program.pid}")
+
+    # --- looking ----------------------------------------------------------------------------
+
+    def xdo(self, *args, timeout=20, check_rc=True):
+        out = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                             capture_output=True, text=True, timeout=timeout)
+        if check_rc and out.returncode != 0:
+            raise Failure(f"xdotool {' '.join(map(str, args))}: {out.stderr.strip()}")
+        return out.stdout.strip()
+
+    def alive(self):
+        return self.program is not None and self.program.poll() is None
+
+    def windows(self):
+        """The program's mapped top-level windows, as {window id: title}."""
+        check(self.alive(), f"the program ended (exit {self.program.returncode})")
+        ids = self.xdo("search", "--onlyvisible", "--pid", self.program.pid, check_rc=False).split()
+        titles = {}
+        for wid in ids:
+            name = subprocess.run(["xdotool", "getwindowname", wid], env=self.env,
+                                  capture_output=True, timeout=10)
+            if name.returncode == 0:
+                titles[wid] = name.stdout.decode("utf-8", "replace").rstrip("\n")
+        return titles
+
+    def wait_for(self, describe, predicate, timeout=30):
+        """Waits until predicate(titles) gives a window id; returns it."""
+        deadline = time.monotonic() + timeout
+        last = {}
+        while time.monotonic() < deadline:
+            last = self.windows()
+            found = predicate(last)
+            if found:
+                return found
+            time.sleep(0.05)
+        raise Failure(f"waited {timeout} s for {describe}; windows: {list(last.values())}")
+
+    def wait_title(self, title, timeout=30, exclude=()):
+        """A window whose title is exactly title (character for character)."""
+        return self.wait_for(
+            f"a window titled {title!r}",
+            lambda ws: next((w for w, t in ws.items() if t == title and w not in exclude), None),
+            timeout)
+
+    def wait_new_window(self, known, timeout=30):
+        """A window other than those in known; returns (id, title)."""
+        wid = self.wait_for("a new window",
+                            lambda ws: next((w for w in ws if w not in known), None), timeout)
+        return wid, self.windows().get(wid, "")
+
+    def wait_gone(self, wid, timeout=20):
+        self.wait_for(f"window {wid} to close", lambda ws: wid not in ws or "gone", timeout)
+
+    def title(self, wid):
+        return self.windows().get(wid)
+
+    def geometry(self, wid):
+        out = self.xdo("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def shot(self, name):
+        self.shot_no += 1
+        path = self.shots / f"{self.shot_no:02d}-{name}.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, timeout=30,
+                       check=True, capture_output=True)
+        return path
+
+    def pixel(self, shot, x, y):
+        """The colour at client position (x, y) in a screenshot."""
+        rx, ry = self.origin[0] + x, self.origin[1] + y
+        out = subprocess.run(["convert", str(shot), "-crop", f"1x1+{rx}+{ry}", "-depth", "8",
+                              "txt:-"], capture_output=True, text=True, timeout=30, check=True)
+        match = re.search(r"\((\d+),(\d+),(\d+)", out.stdout.splitlines()[-1])
+        return tuple(int(v) for v in match.groups())
+
+    # --- acting -----------------------------------------------------------------------------
+
+    def activate(self, wid):
+        self.xdo("windowactivate", "--sync", wid, check_rc=False)
+        self.xdo("windowfocus", "--sync", wid, check_rc=False)
+
+    def key(self, *keys):
+        self.xdo("key", "--clearmodifiers", "--delay", "60", *keys)
+
+    def type(self, text):
+        self.xdo("type", "--clearmodifiers", "--delay", "40", text)
+
+    def click(self, x, y, double=False):
+        rx, ry = self.origin[0] + x, self.origin[1] + y
+        self.xdo("mousemove", "--sync", rx, ry)
+        time.sleep(0.05)
+        if double:
+            self.xdo("click", "--repeat", "2", "--delay", "80", "1")
+        else:
+            self.xdo("click", "1")
+
+    def click_control(self, name, dx=None, dy=None):
+        left, top, width, height = CONTROLS[name]
+        x = px(left) + (dx if dx is not None else px(width) // 2)
+        y = px(top) + (dy if dy is not None else px(height) // 2)
+        self.click(x, y)
+
+    def answer_box(self, wid, text):
+        """Replaces the preset answer of an input box with text and presses OK (Cancel for None)."""
+        self.activate(wid)
+        if text is None:
+            self.key("Escape")
+        else:
+            self.key("ctrl+a", "BackSpace")
+            if text:
+                self.type(text)
+            self.key("Return")
+        self.wait_gone(wid)
+
+
+def read_questions(path):
+    """The questions of a question file as (text, choices, right choice), read independently of the
+    program so that the test knows the right answers."""
+    lines = path.read_bytes().decode("cp1252").replace("\r\n", "\n").replace("\r", "\n").split("\n")
+    pos = 0
+
+    def number():
+        nonlocal pos
+        value = int(lines[pos].split(",")[0].strip())
+        pos += 1
+        return value
+
+    def line():
+        nonlocal pos
+        pos += 1
+        return lines[pos - 1]
+
+    questions = []
+    for _ in range(number()):
+        text = line()
+        choices = [line() for _ in range(number())]
+        questions.append((text, choices, number()))
+    return questions
+
+
+def number_text(n):
+    return f" {n}" if n >= 0 else str(n)
+
+
+def clock_caption(file_name, user):
+    return re.compile(r"Olmaro: " + re.escape(file_name) + r" {7}\d\d:\d\d s {10}Utilisateur: "
+                      + re.escape(user))
+
+
+class Scenario:
+    def __init__(self, desk):
+        self.desk = desk
+        self.main = None
+        self.library = desk.home / "olmaro"
+
+    def set_password(self):
+        out = subprocess.run([str(self.desk.olmaro), "--set-teacher-password"],
+                             input=PASSWORD + "\n", env=self.desk.env, capture_output=True,
+                             text=True, timeout=60)
+        check(out.returncode == 0, f"--set-teacher-password failed: {out.stdout}{out.stderr}")
+        conf = self.desk.home / ".config/olmaro/olmaro.conf"
+        check(conf.exists(), f"no settings file at {conf}")
+        content = conf.read_text()
+        check("teacherPasswordHash" in content and "argon2id" in content,
+              "the settings hold no argon2id hash")
+        check(PASSWORD not in content, "the password is stored in the clear")
+        check(PASSWORD not in out.stdout + out.stderr, "the password was echoed")
+        log("teacher password set")
+
+    def sign_in(self, name, known=()):
+        desk = self.desk
+        box = desk.wait_title("Olmaro 3.0", timeout=60, exclude=known)
+        desk.shot(f"signin-{name}")
+        desk.answer_box(box, name)
+        return box
+
+    def find_main(self, user):
+        desk = self.desk
+        pattern = clock_caption("", user)
+        if self.main is None:
+            self.main = desk.wait_for(
+                "the main window with its clock",
+                lambda ws: next((w for w, t in ws.items() if t.startswith("Olmaro: ")), None))
+        desk.wait_for(f"the clock caption for {user}",
+                      lambda ws: self.main if re.fullmatch(
+                          r"Olmaro: .* {7}\d\d:\d\d s {10}Utilisateur: " + re.escape(user),
+                          ws.get(self.main, "")) else None)
+        x, y, width, height = desk.geometry(self.main)
+        menu = height - CLIENT_H
+        check(width == CLIENT_W and 10 <= menu <= 60,
+              f"main window {width}x{height}: expected a client area of {CLIENT_W}x{CLIENT_H}"
+              " below the menu bar")
+        desk.origin = (x, y + menu)
+        return pattern
+
+    def open_first_text(self, user):
+        """Double-clicks the first text of the list; returns its name, read from the caption."""
+        desk = self.desk
+        desk.activate(self.main)
+        left, top, _, _ = CONTROLS["File1"]
+        desk.click(px(left) + 30, px(top) + 7, double=True)
+        names = sorted(p.name for p in (self.library / "textes").iterdir() if p.is_file())
+
+        def opened(ws):
+            m = re.fullmatch(r"Olmaro: (.+?) {7}\d\d:\d\d s {10}Utilisateur: " + re.escape(user),
+                             ws.get(self.main, ""))
+            return m.group(1) if m and m.group(1) in names else None
+
+        name = desk.wait_for("the opened text in the caption", opened)
+        log(f"{user} opened {name}")
+        return name
+
+    def ask(self, q, count, user, answer, questions):
+        """Clicks the question button, checks the box, answers; returns the verdict letter."""
+        desk = self.desk
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.click_control("Question")
+        title = f"Question n°{number_text(q)} de{number_text(count)}    Utilisateur: {user}"
+        box = desk.wait_title(title, exclude=before)
+        desk.shot(f"q{q}-box")
+        desk.answer_box(box, answer)
+        text, choices, right = questions[q - 1]
+        try:  # the few answer forms this test types: "3", " 3 ", "3)", Cancel
+            value = float(answer.strip().rstrip(")")) if answer else 0
+        except ValueError:
+            value = 0
+        if value == right:
+            return "V"
+        if 1 <= value <= len(choices):
+            return "F"
+        return "?"
+
+    def pupil_run(self):
+        desk = self.desk
+        self.sign_in(PUPIL)
+        self.find_main(PUPIL)
+        shot = desk.shot("pupil-signed-in")
+        check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "the canvas is not light blue after"
+              f" the sign-in: {desk.pixel(shot, *CANVAS_SPOT)}")
+
+        name = self.open_first_text(PUPIL)
+        desk.shot("text-opened")
+        qst = self.library / "textes/qcm" / (name[:-4] + ".qst")
+        questions = read_questions(qst)
+        count = len(questions)
+        check(count >= 3, f"{qst.name} has {count} questions; the run needs at least 3")
+
+        # Question 1: first a number no choice has, then the right one with blanks around it.
+        # Question 2: a wrong choice. Question 3: Cancel, then right with a closing parenthesis.
+        # The rest: right.
+        plan = []
+        for q, (_, choices, right) in enumerate(questions, 1):
+            wrong = 1 if right != 1 else 2
+            if q == 1:
+                plan += [(q, str(len(choices) + 1)), (q, f" {right} ")]
+            elif q == 2:
+                plan += [(q, str(wrong))]
+            elif q == 3:
+                plan += [(q, None), (q, f"{right})")]
+            else:
+                plan += [(q, str(right))]
+        follow_up = ""
+        for step, (q, answer) in enumerate(plan):
+            verdict = self.ask(q, count, PUPIL, answer, questions)
+            follow_up += verdict
+            time.sleep(0.3)
+            shot = desk.shot(f"q{q}-{'VF?'.index(verdict)}-{verdict.replace('?', 'invalid')}")
+            canvas = desk.pixel(shot, *CANVAS_SPOT)
+            check(canvas == BLACK, f"question {q}: the feedback canvas is {canvas}, not black")
+            face = desk.pixel(shot, px(1920) + 12, px(3600) + 4)
+            last = step == len(plan) - 1
+            if verdict == "?" or last:
+                check(face == BLACK, f"question {q}: a face shows after '{verdict}' ({face})")
+            else:
+                check(face != BLACK, f"question {q}: no face after '{verdict}'")
+        right = follow_up.count("V")
+        log(f"answers judged {follow_up}")
+
+        # fin, then the box that ends the run.
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.click_control("fin")
+        box = desk.wait_title("Fin de questionnaire", exclude=before)
+        desk.shot("travail-termine")
+        desk.activate(box)
+        desk.key("Return")
+        desk.wait_gone(box)
+        shot = desk.shot("end-screen")
+        check(desk.pixel(shot, *CANVAS_SPOT) == BLUE, "the end screen is not dark blue")
+
+        # Imprimer > Résultats, with no printer: a PDF in the documents folder, and a box saying so.
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.key("alt+i")
+        time.sleep(0.3)
+        desk.shot("menu-imprimer")
+        desk.key("Return")
+        box, title = desk.wait_new_window(before)
+        desk.shot("report-written")
+        log(f"after printing: a box titled {title!r}")
+        desk.activate(box)
+        desk.key("Return")
+        desk.wait_gone(box)
+        pdfs = list((desk.home / "Documents/Olmaro").glob("*.pdf"))
+        check(len(pdfs) == 1, f"expected one report PDF, found {pdfs}")
+        text = subprocess.run(["pdftotext", "-layout", str(pdfs[0]), "-"], capture_output=True,
+                              timeout=30, check=True).stdout.decode("utf-8")
+        (desk.shots / "report.txt").write_text(text)
+        flat = re.sub(r"[ \t]+", " ", text)
+        errors = count - right
+        expected = [
+            "Olmaro:",
+            f"Texte: {name}",
+            f"{count} questions",
+            "Résultats de:",
+            PUPIL,
+            "Temps de travail: ",
+            f"Réponses justes: {right} sur {count}",
+            f"Erreurs: {errors}",
+            f"Divers: {len(follow_up) - count}",
+            f"Réussite: {100 * right // count} %",
+            "V=juste F=faux ?=autre",
+            follow_up,
+            "_" * 28,
+        ]
+        for item in expected:
+            check(item in flat, f"the report lacks {item!r}:\n{text}")
+        check(re.search(r"\d\d-\d\d-\d{4} +\d\d:\d\d:\d\d", text), "no date and time line")
+        log("report read back from the PDF")
+
+    def interrupted_run_then_teacher(self):
+        desk = self.desk
+        # F1 after the finished run: the next pupil.
+        desk.activate(self.main)
+        desk.key("F1")
+        self.sign_in(SECOND_PUPIL)
+        self.find_main(SECOND_PUPIL)
+        name = self.open_first_text(SECOND_PUPIL)
+        questions = read_questions(self.library / "textes/qcm" / (name[:-4] + ".qst"))
+        self.ask(1, len(questions), SECOND_PUPIL, str(questions[0][2]), questions)
+        desk.shot("second-pupil-mid-run")
+
+        # F1 in the middle of the run: the sign-in box comes back; the teacher signs in.
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.key("F1")
+        box = desk.wait_title("Olmaro 3.0", exclude=before)
+        desk.shot("f1-mid-run")
+        desk.answer_box(box, TEACHER)
+        pw_box, pw_title = desk.wait_new_window(before | {box})
+        desk.shot("teacher-password-box")
+        log(f"password box titled {pw_title!r}")
+        desk.answer_box(pw_box, PASSWORD)
+        greeting = desk.wait_title("Olmaro: édition", exclude=before)
+        desk.shot("teacher-greeting")
+        desk.activate(greeting)
+        desk.key("Return")
+        desk.wait_gone(greeting)
+        self.find_main(TEACHER)
+        shot = desk.shot("teacher-signed-in")
+        check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "no light blue canvas for the teacher")
+
+    def teacher_edit(self):
+        desk = self.desk
+        # Fichier > Parcourir, éditer.
+        desk.activate(self.main)
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("p")
+        time.sleep(0.5)
+        desk.shot("edit-mode")
+
+        # Dir1: open the qcm folder below the texts folder (a double click on its row).
+        target = self.library / "textes/qcm"
+        qst_names = sorted(p.name for p in target.iterdir() if p.is_file())
+        opened = self.open_in_dir_list("qcm", qst_names)
+        path = target / opened
+        original = path.read_bytes()
+        check(b"\r\n" in original and b"\n" not in original.replace(b"\r\n", b""),
+              f"{opened} is not written with CRLF line ends")
+        desk.shot("question-file-loaded")
+
+        # Change the second line (the first question's text): add " (modifié)" at its end.
+        left, top, width, height = CONTROLS["Text1"]
+        desk.click(px(left) + 40, px(top) + 40)
+        desk.key("ctrl+Home", "Down", "End")
+        desk.type(" (modifié)")
+        time.sleep(0.3)
+        desk.shot("question-file-edited")
+
+        before = set(desk.windows())
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("s")
+        # A box after saving would be a complaint about the file; none is expected here.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            extra = {w: t for w, t in desk.windows().items() if w not in before}
+            check(not extra, f"a box appeared after saving: {list(extra.values())}")
+            time.sleep(0.1)
+        desk.shot("question-file-saved")
+
+        lines = original.split(b"\r\n")
+        lines[1] = lines[1] + " (modifié)".encode("cp1252")
+        expected = b"\r\n".join(lines)
+        after = path.read_bytes()
+        check(after == expected, f"{opened} on disk is not the original with exactly the one change:"
+              f"\nexpected {expected[:200]!r}\nfound    {after[:200]!r}")
+        log(f"saved {opened}: exactly the one change, in Windows-1252 with CRLF")
+
+    def open_in_dir_list(self, folder, file_names):
+        """Opens folder in Dir1, then double-clicks the first file of File1; returns its name."""
+        desk = self.desk
+        left, top, width, height = CONTROLS["Dir1"]
+        # Find the row of the folder: try the rows from the top until File1 shows its files.
+        row_height = 16
+        for row in range(px(height) // row_height):
+            desk.click(px(left) + 30, px(top) + row_height * row + row_height // 2, double=True)
+            time.sleep(0.4)
+            f_left, f_top, _, _ = CONTROLS["File1"]
+            desk.click(px(f_left) + 30, px(f_top) + 7, double=True)
+
+            def opened(ws):
+                m = re.fullmatch(r"Olmaro: (.+?) {7}\d\d:\d\d s {10}Utilisateur: " +
+                                 re.escape(TEACHER), ws.get(self.main, ""))
+                return m.group(1) if m else None
+
+            name = desk.wait_for("a file opened in edit mode", opened, timeout=5)
+            if name in file_names:
+                return name
+        raise Failure(f"could not open the {folder} folder in the folder list")
+
+    def quit(self):
+        desk = self.desk
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+        log("F12 ended the program")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--olmaro", required=True, type=Path)
+    parser.add_argument("--shots", required=True, type=Path)
+    args = parser.parse_args()
+    missing = [t for t in ("Xvfb", "xdotool", "openbox", "xprop", "import", "convert", "pdftotext")
+               if shutil.which(t) is None]
+    if missing:
+        print(f"SKIPPED: the real-window test needs {', '.join(missing)} (run tools/deps.sh)")
+        return SKIP
+    if shutil.which("Xvfb") and not args.olmaro.exists():
+        print(f"no program at {args.olmaro}")
+        return 1
+    shutil.rmtree(args.shots, ignore_errors=True)
+    args.shots.mkdir(parents=True)
+
+    with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
+        desk = Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
+        signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(Failure("terminated")))
+        try:
+            desk.start()
+            scenario = Scenario(desk)
+            scenario.set_password()
+            desk.start_program()
+            scenario.pupil_run()
+            scenario.interrupted_run_then_teacher()
+            scenario.teacher_edit()
+            scenario.quit()
+        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+            try:
+                if desk.display:
+                    desk.shot("failure")
+            except Exception:
+                pass
+            print(f"FAILED: {error}")
+            print(f"screenshots in {args.shots}")
+            return 1
+        finally:
+            desk.stop()
+            if getattr(desk, "stdout", None):
+                desk.stdout.close()
+    print(f"PASSED; screenshots in {args.shots}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
