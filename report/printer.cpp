@@ -63,8 +63,7 @@ bool trimmedAtEdge(char32_t c) {
 // The report laid out by the canvas engine on one page of device, which painter has begun.
 void paintReport(QPaintDevice& device, QPainter& painter, const ReportJob& job) {
     const DeviceMeasures measures(&device);
-    TextCanvas page(measures, reportFont());
-    layoutReport(page, job.lines);
+    const TextCanvas page = layoutReport(measures, job.lines);
     page.paint(painter, QRectF(0, 0, device.width(), device.height()));
 }
 

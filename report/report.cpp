@@ -71,11 +71,12 @@ QFont reportFont() {
     return font;
 }
 
-void layoutReport(TextCanvas& canvas, const QList<PrintLine>& lines) {
-    canvas.setBackgroundColor(Qt::white);
-    canvas.clear();
-    canvas.setTextColor(Palette::Black);
-    for (const PrintLine& line : lines) canvas.printLine(line);
+TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& lines) {
+    TextCanvas page(measures, reportFont());
+    page.setBackgroundColor(Qt::white);
+    page.setTextColor(Palette::Black);
+    for (const PrintLine& line : lines) page.printLine(line);
+    return page;
 }
 
 void imprésultats_Click(Context& context, ReportPrinter& printer) {

@@ -11,6 +11,7 @@ namespace olmaro {
 struct Context;
 struct QuizState;
 class ReportPrinter;
+class FontMeasures;
 class TextCanvas;
 
 // The 19 print lines of the results report for the run in state, asked for at moment.
@@ -19,8 +20,9 @@ QList<PrintLine> reportLines(const QuizState& state, const QDateTime& moment);
 // The page font: a plain serif at 12 points, not bold.
 QFont reportFont();
 
-// Lays the lines out on a page canvas from its top-left corner, black on white.
-void layoutReport(TextCanvas& canvas, const QList<PrintLine>& lines);
+// The lines laid out from the top-left corner of a page measured by measures: black on white, in
+// the report font.
+TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& lines);
 
 // Prints the results report of the finished run.
 void imprésultats_Click(Context& context, ReportPrinter& printer);

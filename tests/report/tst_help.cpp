@@ -1,0 +1,190 @@
+// The help menu: its three boxes, the manual shown in Text1, and the manual the library carries.
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/help.h"
+#include "canvas/palette.h"
+#include "tests/support/fakewindow.h"
+
+using namespace olmaro;
+using namespace olmaro::testing;
+
+using Handler = void (*)(Context&);
+Q_DECLARE_METATYPE(Handler)
+
+namespace {
+
+// A run in the middle of its questions, to check that help changes none of it.
+void startRun(Harness& h) {
+    h.state.userName = QStringLiteral("Léa");
+    h.state.textFileName = QStringLiteral("conte.txt");
+    h.state.textContent = QStringLiteral("Il était une fois un renard.\r\n");
+    h.state.questionnaire.questionCount = 3;
+    h.state.questionNo = 2;
+    h.state.followUp = QStringLiteral("V?");
+    h.state.verdict = QStringLiteral("F");
+    h.state.correctCount = 1;
+    h.state.successPercent = 100;
+    h.state.startTime = 9 * 3600;
+    h.window.setText(h.state.textContent);
+}
+
+void compareRun(const QuizState& state, const QuizState& expected) {
+    QCOMPARE(state.userName, expected.userName);
+    QCOMPARE(state.textContent, expected.textContent);
+    QCOMPARE(state.questionNo, expected.questionNo);
+    QCOMPARE(state.followUp, expected.followUp);
+    QCOMPARE(state.verdict, expected.verdict);
+    QCOMPARE(state.correctCount, expected.correctCount);
+    QCOMPARE(state.successPercent, expected.successPercent);
+    QCOMPARE(state.startTime, expected.startTime);
+}
+
+QByteArray manualBytes() {
+    // Windows-1252 with CRLF, as a library copied from an old classroom computer has it.
+    return QByteArray("Manuel de la classe\r\n\r\nLes r\xe9ponses justes donnent un V.\r\n");
+}
+
+}  // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void messageBoxes_data();
+    void messageBoxes();
+    void aboutNamesProgramLicenceAndSite();
+    void manualShownWithoutLosingExercise();
+    void missingManualSaysWhich();
+    void carriedManual();
+};
+
+void TestHelp::messageBoxes_data() {
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("Aide") << Handler(&Aide_Click)
+                          << "Ce programme affiche un texte à lire, suivi de questions."
+                          << "Olmaro: instructions";
+    QTest::newRow("resolution")
+        << Handler(&resolution_Click)
+        << "Programme optimisé pour une résolution de 800x600 avec une taille de police normale."
+        << "Olmaro: Résolution d'écran.";
+    QTest::newRow("vers") << Handler(&vers_Click) << QString() << "Olmaro 3.0: à propos de...";
+}
+
+void TestHelp::messageBoxes() {
+    QFETCH(Handler, handler);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    Harness h;
+    startRun(h);
+    h.canvas.printText(QStringLiteral("Temps= 01:15"));
+
+    handler(h.context);
+
+    QCOMPARE(h.window.dialogs.size(), 1);
+    QCOMPARE(int(h.window.dialogs[0].kind), int(Dialog::Kind::Message));
+    if (!text.isNull()) QCOMPARE(h.window.dialogs[0].text, text);
+    QCOMPARE(h.window.dialogs[0].title, title);
+    // A box can be opened at any moment of a run and leaves everything as it was.
+    Harness untouched;
+    startRun(untouched);
+    compareRun(h.state, untouched.state);
+    QCOMPARE(h.window.text(), untouched.state.textContent);
+    QCOMPARE(canvasLines(h.canvas), QStringList{"Temps= 01:15"});
+}
+
+void TestHelp::aboutNamesProgramLicenceAndSite() {
+    Harness h;
+    vers_Click(h.context);
+    const QString about = h.window.messages().value(0);
+    QVERIFY(about.startsWith(QStringLiteral("Olmaro")));
+    QVERIFY(about.contains(QStringLiteral("3.0")));
+    QVERIFY(about.contains(QStringLiteral("GPL-3.0-or-later")));
+    QVERIFY(about.contains(QStringLiteral("https://olmaro.example.org")));
+    // Message lines are separated by a carriage return alone.
+    QVERIFY(!about.contains(u'\n'));
+}
+
+void TestHelp::manualShownWithoutLosingExercise() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    {
+        QFile manual(root.filePath(QStringLiteral("manuel.txt")));
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.write(manualBytes());
+    }
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    startRun(h);
+    h.canvas.setTextColor(Palette::LightMagenta);
+    h.canvas.printText(QStringLiteral("     Question numéro: 2 "));
+
+    Manuel_Click(h.context);
+
+    QCOMPARE(h.window.text(), QStringLiteral("Manuel de la classe\r\n\r\n"
+                                             "Les réponses justes donnent un V.\r\n"));
+    QCOMPARE(canvasLines(h.canvas), QStringList{"Manuel de l'utilisateur:"});
+    QVERIFY(h.window.dialogs.isEmpty());
+    Harness untouched;
+    startRun(untouched);
+    compareRun(h.state, untouched.state);
+}
+
+void TestHelp::missingManualSaysWhich() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    startRun(h);
+
+    Manuel_Click(h.context);
+
+    const QString path = QDir::toNativeSeparators(root.filePath(QStringLiteral("manuel.txt")));
+    QCOMPARE(h.window.dialogs.size(), 1);
+    QCOMPARE(h.window.dialogs[0].title, QStringLiteral("Olmaro: manuel"));
+    QVERIFY2(h.window.dialogs[0].text.startsWith(
+                 "Le manuel de l'utilisateur n'a pas pu être lu :\r" + path + "\r"),
+             qPrintable(h.window.dialogs[0].text));
+    // The exercise text stays in Text1.
+    QCOMPARE(h.window.text(), h.state.textContent);
+    QCOMPARE(canvasLines(h.canvas), QStringList{"Manuel de l'utilisateur:"});
+}
+
+void TestHelp::carriedManual() {
+    // The manual of the sample library: Windows-1252 (not UTF-8), CRLF line ends only, lines
+    // that fit Text1, and the subjects it must explain.
+    QFile file(QStringLiteral(":/library/manuel.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8(bytes);
+    QVERIFY2(utf8.hasError(), "the manual is stored as UTF-8, not Windows-1252");
+    QStringDecoder cp1252("windows-1252");
+    const QString text = cp1252(bytes);
+    QVERIFY(!cp1252.hasError());
+    QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+    QCOMPARE(text.count(u'\r'), text.count(u'\n'));
+    QCOMPARE(text.count(u'\r'), text.count(QStringLiteral("\r\n")));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) QVERIFY2(line.size() <= 55, qPrintable(line));
+    for (const char* subject :
+         {"V (vert)", "F (rouge)", "? (violet)", "Réussite", "Temps", "Imprimer", "Résultats",
+          "olmaro --set-teacher-password", "Parcourir, éditer", "Sauver", "teacherName",
+          "libraryRoot", "teacherPasswordHash", "~/.config/olmaro/olmaro.conf",
+          "/etc/xdg/olmaro/olmaro.conf", "textes/qcm/", "manuel.txt", ".qst"})
+        QVERIFY2(text.contains(QString::fromUtf8(subject)), subject);
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"
