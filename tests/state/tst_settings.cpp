@@ -1,0 +1,103 @@
+// The settings a classroom can write, read with their defaults.
+#include <QtTest>
+
+#include "state/password.h"
+#include "state/settings.h"
+
+using namespace olmaro;
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(home_.isValid());
+        qputenv("HOME", QFile::encodeName(home_.path()));
+    }
+
+    void load_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("teacherName");
+        QTest::addColumn<QString>("libraryRoot");  // "~" stands for the home folder
+        QTest::addColumn<QByteArray>("hash");
+
+        const QByteArray hash =
+            "$argon2id$v=19$m=65536,t=2,p=1$gO1oo/WRwzMUhZvF8RJ87g$"
+            "aQbZEgzgeTFZhHFxvnOnR1DGhEpVYsUW9L2hy/iT53E";
+        QTest::newRow("empty file") << QByteArray() << "Régent"
+                                    << "~/olmaro" << QByteArray();
+        QTest::newRow("everything set")
+            << "[General]\nteacherName=Mme Duval\nlibraryRoot=/srv/olmaro\n"
+               "teacherPasswordHash=\"" +
+                   hash + "\"\n"
+            << "Mme Duval"
+            << "/srv/olmaro" << hash;
+        QTest::newRow("empty values take the defaults")
+            << QByteArray("[General]\nteacherName=\nlibraryRoot=\nteacherPasswordHash=\n")
+            << "Régent"
+            << "~/olmaro" << QByteArray();
+        QTest::newRow("blank root takes the default")
+            << QByteArray("[General]\nlibraryRoot=\"   \"\n") << "Régent"
+            << "~/olmaro" << QByteArray();
+        QTest::newRow("root below the home folder")
+            << QByteArray("[General]\nlibraryRoot=~/classe/olmaro\n") << "Régent"
+            << "~/classe/olmaro" << QByteArray();
+        QTest::newRow("root with doubled and trailing slashes")
+            << QByteArray("[General]\nlibraryRoot=/srv//olmaro/\n") << "Régent"
+            << "/srv/olmaro" << QByteArray();
+        QTest::newRow("teacher name taken as written")
+            << QByteArray("[General]\nteacherName=\" M. Lefèvre \"\n") << " M. Lefèvre "
+            << "~/olmaro" << QByteArray();
+        QTest::newRow("teacher name with a comma, quoted")
+            << QByteArray("[General]\nteacherName=\"Duval, Anne\"\n") << "Duval, Anne"
+            << "~/olmaro" << QByteArray();
+        QTest::newRow("other keys ignored")
+            << QByteArray("[General]\ncouleur=bleu\n[Autre]\nteacherName=Personne\n") << "Régent"
+            << "~/olmaro" << QByteArray();
+    }
+    void load() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, teacherName);
+        QFETCH(QString, libraryRoot);
+        QFETCH(QByteArray, hash);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+
+        QSettings store(path, QSettings::IniFormat);
+        const Settings settings = loadSettings(store);
+        QCOMPARE(settings.teacherName, teacherName);
+        QCOMPARE(settings.libraryRoot, libraryRoot.replace(QLatin1Char('~'), home_.path()));
+        QCOMPARE(settings.teacherPasswordHash, hash);
+        QCOMPARE(textsFolder(settings), libraryRoot + QStringLiteral("/textes"));
+        QCOMPARE(manualPath(settings), libraryRoot + QStringLiteral("/manuel.txt"));
+    }
+
+    // A hash pasted by hand without quotes: its commas must not cut it into pieces.
+    void handWrittenFile() {
+        QSettings store(QStringLiteral(OLMARO_FIXTURES "/state/copied-hash.conf"),
+                        QSettings::IniFormat);
+        const Settings settings = loadSettings(store);
+        QCOMPARE(settings.teacherName, QStringLiteral("Mme Bérénice Duval"));
+        QCOMPARE(settings.libraryRoot, QStringLiteral("/srv/classe/olmaro"));
+        QVERIFY(isTeacherPasswordHash(settings.teacherPasswordHash));
+        QCOMPARE(settings.teacherPasswordHash.count(','), 2);
+    }
+
+    void rootIsTheFileSystemRoot() {
+        Settings settings;
+        settings.libraryRoot = QStringLiteral("/");
+        QCOMPARE(textsFolder(settings), QStringLiteral("/textes"));
+        QCOMPARE(manualPath(settings), QStringLiteral("/manuel.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
