@@ -1,6 +1,44 @@
-// Not written yet.
 #include "quiz/finish.h"
+
+#include "canvas/palette.h"
+#include "canvas/textcanvas.h"
+#include "quiz/followup.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/window.h"
+
 namespace olmaro {
-void fin_Click(Context&) {}
-void FinishQuestionnaire(Context&) {}
+
+void fin_Click(Context& context) {
+    context.window.setText(context.state.textContent);
+    FinishQuestionnaire(context);
 }
+
+void FinishQuestionnaire(Context& context) {
+    Window& window = context.window;
+    TextCanvas& canvas = context.canvas;
+    QuizState& state = context.state;
+
+    // The last question's verdict; the panel below adds none once every question is answered.
+    state.followUp += state.verdict;
+    window.setVisible(Control::Question, false);
+    canvas.setTextColor(Palette::LightCyan);
+    canvas.setBackground(Palette::Blue);
+
+    ShowFollowUp(context);
+
+    canvas.printEmptyLine();
+    canvas.setTextColor(Palette::LightRed);
+    canvas.printText(QStringLiteral("    Résultats de: "));
+    canvas.setTextColor(Palette::LightGreen);
+    canvas.printLine(
+        {textItem(QString(13, QLatin1Char(' ')), Separator::Semicolon), textItem(state.userName)});
+    canvas.setTextColor(Palette::White);
+    canvas.printText(QString(67, QLatin1Char('_')));
+
+    window.setVisible(Control::Fin, false);
+    window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));
+    window.setMenuEnabled(MenuItem::ImprResultats, true);
+}
+
+}  // namespace olmaro
