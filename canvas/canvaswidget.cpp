@@ -1,6 +1,7 @@
 #include "canvas/canvaswidget.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include "canvas/textcanvas.h"
 
@@ -12,7 +13,13 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
 
 void CanvasWidget::setCanvas(TextCanvas* canvas) {
     canvas_ = canvas;
-    if (canvas_) canvas_->setChangedCallback([this] { update(); });
+    // The canvas may outlive its view (or be shown by another one later): a guarded pointer keeps
+    // a late change from repainting a widget that is gone.
+    if (canvas_) {
+        canvas_->setChangedCallback([view = QPointer<CanvasWidget>(this)] {
+            if (view) view->update();
+        });
+    }
     update();
 }
 
