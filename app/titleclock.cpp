@@ -1,7 +1,29 @@
-// Not written yet.
 #include "app/titleclock.h"
+
+#include "canvas/printitem.h"
+#include "state/clock.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/window.h"
+
 namespace olmaro {
-QString clockCaption(const QuizState&, int) { return {}; } 
-void Timer1_Timer(Context&) {}
-void quit_Click(Context&) {}
+
+QString clockCaption(const QuizState& state, int now) {
+    // Counted forward across midnight, so a run started before midnight never shows a negative
+    // time.
+    const qint64 elapsed = elapsedSeconds(state.startTime, now);
+    return QStringLiteral("Olmaro: ") + state.textFileName + QStringLiteral("       ") +
+           ElapsedText(elapsed) + QStringLiteral(" s") + QStringLiteral("          Utilisateur: ") +
+           state.userName;
 }
+
+void Timer1_Timer(Context& context) {
+    context.window.setWindowCaption(
+        clockCaption(context.state, secondsSinceMidnight(context.clock.now())));
+}
+
+void quit_Click(Context& context) {
+    context.window.quit();
+}
+
+}  // namespace olmaro
