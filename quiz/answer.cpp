@@ -56,11 +56,10 @@ std::optional<double> decimalNumber(const QString& s) {
     std::string integerDigits, fractionDigits;
     while (i < s.size() && isDigit(s[i])) integerDigits += char(s[i++].unicode());
     if (i < s.size() && s[i] == QLatin1Char('.')) {
-        qsizetype j = i + 1;
-        while (j < s.size() && isDigit(s[j])) fractionDigits += char(s[j++].unicode());
-        // "1." is the number 1; a point with no digit on either side is no number.
-        if (!integerDigits.empty() || !fractionDigits.empty()) i = j;
+        ++i;
+        while (i < s.size() && isDigit(s[i])) fractionDigits += char(s[i++].unicode());
     }
+    // "1." is the number 1; a point with no digit on either side is no number.
     if (integerDigits.empty() && fractionDigits.empty()) return 0.0;
 
     // The exponent counts only when at least one digit follows the letter and its sign.
