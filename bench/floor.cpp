@@ -2,7 +2,8 @@
 // at start-up, or while it idles.
 //
 //   olmaro_floor startup   a window and an input box in front of it (the sign-in box's shape)
-//   olmaro_floor clock     a shown window whose title a 100 ms timer rewrites, as the title clock does
+//   olmaro_floor clock     a shown window whose title a 100 ms timer rewrites, as the title clock
+//   does
 #include <QApplication>
 #include <QDateTime>
 #include <QInputDialog>
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, &window, [&] {
             const qint64 elapsed = QDateTime::currentSecsSinceEpoch() - start;
-            window.setWindowTitle(QStringLiteral("Plancher: texte.txt       %1:%2 s          Utilisateur: Léa")
-                                      .arg((elapsed / 60) % 60, 2, 10, QLatin1Char('0'))
-                                      .arg(elapsed % 60, 2, 10, QLatin1Char('0')));
+            window.setWindowTitle(
+                QStringLiteral("Plancher: texte.txt       %1:%2 s          Utilisateur: Léa")
+                    .arg((elapsed / 60) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(elapsed % 60, 2, 10, QLatin1Char('0')));
         });
         timer.start(100);
         window.show();

@@ -36,8 +36,8 @@ std::string windowTitle(Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -51,7 +51,9 @@ std::string windowTitle(Display* display, Window window) {
     return title;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // a window may vanish while we look
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}  // a window may vanish while we look
 
 }  // namespace
 
@@ -85,8 +87,7 @@ int main(int argc, char** argv) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify &&
-                windowTitle(display, event.xmap.window) == wanted) {
+            if (event.type == MapNotify && windowTitle(display, event.xmap.window) == wanted) {
                 shownMs = nowMs() - start;
                 break;
             }

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !names_a_choice ? Judgement::Invalid : (is_right ? Judgement::Right : Judgement::Wrong);
     if (judgement != expected) std::abort();
     const QString letter = verdictLetter(judgement);
-    if (letter != QLatin1String("V") && letter != QLatin1String("F") && letter != QLatin1String("?"))
+    if (letter != QLatin1String("V") && letter != QLatin1String("F") &&
+        letter != QLatin1String("?"))
         std::abort();
     return 0;
 }
