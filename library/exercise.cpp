@@ -1,7 +1,87 @@
-// Not written yet.
 #include "library/exercise.h"
+
+#include "canvas/textcanvas.h"
+#include "library/paths.h"
+#include "library/questionfile.h"
+#include "library/textfile.h"
+#include "state/clock.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/window.h"
+
 namespace olmaro {
-void File1_Click(Context&) {}
-void File1_DblClick(Context&) {}
-void OpenExercise(Context&) {}
+
+namespace {
+
+const QString kOpeningTitle = QStringLiteral("Olmaro: ouverture");
+
+}  // namespace
+
+void File1_Click(Context& context) {
+    const QString name = context.window.selectedFileName();
+    if (name.isEmpty()) return;
+    context.state.textFileName = name;
+    context.window.setWindowCaption(name);
 }
+
+void File1_DblClick(Context& context) {
+    const QString name = context.window.selectedFileName();
+    if (name.isEmpty()) return;
+    context.state.textFileName = name;
+    OpenExercise(context);
+}
+
+void OpenExercise(Context& context) {
+    Window& window = context.window;
+    TextCanvas& canvas = context.canvas;
+    QuizState& state = context.state;
+    const QString folder = window.fileFolder();
+    const QString path = textPathFor(folder, state.textFileName);
+
+    // A text that cannot be shown changes nothing: it is read before anything is touched.
+    const TextFileRead text = readTextFile(path);
+    if (!text.ok) {
+        window.messageBox(
+            QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.").arg(path, text.reason),
+            kOpeningTitle);
+        return;
+    }
+
+    window.setVisible(Control::File1, false);
+    canvas.clear();
+    window.setText(QString());
+
+    state.startTime = secondsSinceMidnight(context.clock.now());
+    state.textPath = path;
+    // Timer1 runs from the window's creation and is never stopped: there is nothing to enable.
+
+    if (state.editMode == 1) {
+        canvas.printLine({textItem(QStringLiteral("Ouverture de "), Separator::Semicolon),
+                          textItem(state.textPath)});
+        window.setVisible(Control::File1, true);
+    } else {
+        canvas.printEmptyLine();
+        canvas.printText(QStringLiteral(" Lire le texte"));
+        canvas.printText(QStringLiteral("puis répondre aux questions."));
+    }
+
+    state.textContent = text.text;
+    state.textEncoding = text.encoding;
+    window.setText(state.textContent);
+
+    state.questionPath = findQuestionFile(folder, state.textFileName);
+    if (state.editMode == 1) return;
+
+    // The text stays shown when its questions cannot be read; the questions loaded earlier
+    // stay whole, and Question is not offered.
+    const QuestionFileResult questions = ReadQuestionnaire(state.questionPath, state.questionnaire);
+    if (!questions.ok) {
+        window.messageBox(questions.message, kOpeningTitle);
+        return;
+    }
+
+    window.setVisible(Control::Question, true);
+    state.questionNo = 1;
+}
+
+}  // namespace olmaro

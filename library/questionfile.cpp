@@ -1,0 +1,230 @@
+#include "library/questionfile.h"
+
+#include <limits>
+
+#include "library/textfile.h"
+
+namespace olmaro {
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isLineEnd(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// A whole number written in decimal, with an optional sign; a longer one than qint64 holds is
+// clamped, so that it still reads as a number that is out of range.
+std::optional<qint64> wholeNumber(QStringView field) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (!field.isEmpty() && (field[0] == QLatin1Char('+') || field[0] == QLatin1Char('-'))) {
+        negative = field[0] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == field.size()) return std::nullopt;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (; i < field.size(); ++i) {
+        const char16_t c = field[i].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        const int digit = c - u'0';
+        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+// What a message shows of a field: not the whole of a very long line.
+QString excerpt(const QString& found) {
+    constexpr qsizetype kShown = 60;
+    if (found.size() <= kShown) return found;
+    return found.left(kShown) + QChar(0x2026);
+}
+
+}  // namespace
+
+void QuestionFieldReader::endLine() {
+    if (position_ >= text_.size()) {
+        // The last line had no line end: the next field would start on the line after it.
+        ++line_;
+        return;
+    }
+    const QChar c = text_[position_];
+    if (c == QLatin1Char('\r')) {
+        ++position_;
+        if (position_ < text_.size() && text_[position_] == QLatin1Char('\n')) ++position_;
+        ++line_;
+    } else if (c == QLatin1Char('\n')) {
+        ++position_;
+        ++line_;
+    }
+}
+
+QuestionFieldReader::NumberField QuestionFieldReader::ReadNumberField() {
+    NumberField field;
+    if (position_ >= text_.size()) return field;
+    while (position_ < text_.size() && isBlank(text_[position_])) ++position_;
+    const qsizetype start = position_;
+    while (position_ < text_.size() && text_[position_] != QLatin1Char(',') &&
+           !isLineEnd(text_[position_]))
+        ++position_;
+    const QStringView read = text_.sliced(start, position_ - start).trimmed();
+    const bool endsText = position_ >= text_.size();
+    if (position_ < text_.size() && text_[position_] == QLatin1Char(','))
+        ++position_;
+    else
+        endLine();
+
+    field.found = read.toString();
+    if (read.isEmpty()) {
+        field.kind = endsText ? NumberField::Kind::End : NumberField::Kind::Empty;
+        return field;
+    }
+    const std::optional<qint64> value = wholeNumber(read);
+    field.kind = value ? NumberField::Kind::Number : NumberField::Kind::NotNumber;
+    field.value = value.value_or(0);
+    return field;
+}
+
+std::optional<QString> QuestionFieldReader::ReadLineField() {
+    if (position_ >= text_.size()) return std::nullopt;
+    const qsizetype start = position_;
+    while (position_ < text_.size() && !isLineEnd(text_[position_])) ++position_;
+    QString field = text_.sliced(start, position_ - start).toString();
+    endLine();
+    return field;
+}
+
+QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
+    QuestionFileResult result;
+    Questionnaire& read = result.questionnaire;
+    QuestionFieldReader reader(text);
+
+    auto fail = [&](int line, const QString& expected, const QString& instead) {
+        result.ok = false;
+        result.line = line;
+        result.message = QStringLiteral(
+                             "Le fichier de questions %1 est incomplet ou incorrect : à la "
+                             "ligne %2, on attendait %3, mais %4.")
+                             .arg(path)
+                             .arg(line)
+                             .arg(expected, instead);
+    };
+    auto endOfFile = [&]() {
+        return text.isEmpty() ? QStringLiteral("le fichier est vide")
+                              : QStringLiteral("le fichier se termine là");
+    };
+
+    // A number field within [low, high]; expected says what it is, for the message.
+    auto number = [&](qint64 low, qint64 high, const QString& expected) -> std::optional<int> {
+        const int line = reader.line();
+        const QuestionFieldReader::NumberField field = reader.ReadNumberField();
+        switch (field.kind) {
+            case QuestionFieldReader::NumberField::Kind::End:
+                fail(line, expected, endOfFile());
+                return std::nullopt;
+            case QuestionFieldReader::NumberField::Kind::Empty:
+                fail(line, expected, QStringLiteral("on n'y trouve aucun nombre"));
+                return std::nullopt;
+            case QuestionFieldReader::NumberField::Kind::NotNumber:
+                fail(line, expected,
+                     QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
+                return std::nullopt;
+            case QuestionFieldReader::NumberField::Kind::Number:
+                break;
+        }
+        if (field.value < low || field.value > high) {
+            fail(line, expected, QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
+            return std::nullopt;
+        }
+        return int(field.value);
+    };
+    auto line = [&](const QString& expected) -> std::optional<QString> {
+        const int at = reader.line();
+        std::optional<QString> field = reader.ReadLineField();
+        if (!field) fail(at, expected, endOfFile());
+        return field;
+    };
+
+    const std::optional<int> count =
+        number(1, Questionnaire::kMaxQuestions,
+               QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
+                   .arg(Questionnaire::kMaxQuestions));
+    if (!count) return result;
+    read.questionCount = *count;
+
+    for (int q = 1; q <= *count; ++q) {
+        QuestionEntry& entry = read.entries[q];
+        const std::optional<QString> question =
+            line(QStringLiteral("le texte de la question %1").arg(q));
+        if (!question) return result;
+        entry.questionText = *question;
+
+        const std::optional<int> choices = number(
+            1, QuestionEntry::kMaxChoices,
+            QStringLiteral("le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
+                .arg(q)
+                .arg(QuestionEntry::kMaxChoices));
+        if (!choices) return result;
+        entry.choiceCount = *choices;
+
+        for (int j = 1; j <= *choices; ++j) {
+            const std::optional<QString> choice =
+                line(QStringLiteral("le choix %1 de la question %2").arg(j).arg(q));
+            if (!choice) return result;
+            entry.choiceText[j] = *choice;
+        }
+
+        const QString right =
+            *choices == 1 ? QStringLiteral(
+                                "le numéro de la bonne réponse à la question %1 (1, puisqu'elle "
+                                "n'a qu'un choix)")
+                                .arg(q)
+                          : QStringLiteral(
+                                "le numéro de la bonne réponse à la question %1 (un nombre "
+                                "entier de 1 à %2, le nombre de ses choix)")
+                                .arg(q)
+                                .arg(*choices);
+        const std::optional<int> correct = number(1, *choices, right);
+        if (!correct) return result;
+        entry.correctChoice = *correct;
+    }
+    result.ok = true;
+    return result;
+}
+
+QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path) {
+    return parseQuestionnaire(decodeText(bytes).text, path);
+}
+
+QuestionFileResult readQuestionFile(const QString& path) {
+    const TextFileRead file = readTextFile(path);
+    if (!file.ok) {
+        QuestionFileResult result;
+        result.message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                             .arg(path, file.reason);
+        return result;
+    }
+    return parseQuestionnaire(file.text, path);
+}
+
+QuestionFileResult ReadQuestionnaire(const QString& questionPath, Questionnaire& questionnaire) {
+    QuestionFileResult result = readQuestionFile(questionPath);
+    if (!result.ok) return result;
+    const Questionnaire& read = result.questionnaire;
+    questionnaire.questionCount = read.questionCount;
+    for (int q = 1; q <= read.questionCount; ++q) {
+        const QuestionEntry& from = read.entries[q];
+        QuestionEntry& to = questionnaire.entries[q];
+        to.questionText = from.questionText;
+        to.choiceCount = from.choiceCount;
+        for (int j = 1; j <= from.choiceCount; ++j) to.choiceText[j] = from.choiceText[j];
+        to.correctChoice = from.correctChoice;
+    }
+    return result;
+}
+
+}  // namespace olmaro

@@ -1,0 +1,252 @@
+#include "library/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "library/fileerror.h"
+
+namespace olmaro {
+
+namespace {
+
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// ICU knows the name; QStringConverter::encodingForName does not.
+const char* const kWindows1252 = "windows-1252";
+
+// Stateless: a sequence cut at the end of the bytes counts as an error instead of waiting for
+// more. ConvertInitialBom: a mark is a character, never silently dropped.
+constexpr QStringConverter::Flags kStrict =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+bool hasNonAscii(const QByteArray& bytes) {
+    for (char byte : bytes)
+        if (static_cast<unsigned char>(byte) >= 0x80) return true;
+    return false;
+}
+
+// The first character of text that encoder cannot write, with its line; the encoder is reset
+// after every character so that one error does not hide where the next one is.
+EncodedText firstUnencodable(const QString& text, QStringEncoder& encoder) {
+    EncodedText result;
+    result.ok = false;
+    int line = 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        const qsizetype length =
+            (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        encoder.resetState();
+        (void)encoder.encode(QStringView(text).mid(i, length));
+        if (encoder.hasError()) {
+            result.badCharacter =
+                length == 2 ? QChar::surrogateToUcs4(c, text[i + 1]) : char32_t(c.unicode());
+            result.badLine = line;
+            return result;
+        }
+        if (c == QLatin1Char('\n') ||
+            (c == QLatin1Char('\r') && !(i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))))
+            ++line;
+        i += length;
+    }
+    // The whole text failed but no single character does: report the first line.
+    result.badLine = 1;
+    return result;
+}
+
+QString tooLargeReason(qint64 size) {
+    const qint64 mebibyte = 1024 * 1024;
+    return QStringLiteral(
+               "il est trop grand pour être affiché (%1 Mo, alors que le programme n'affiche "
+               "que les fichiers de %2 Mo au plus)")
+        .arg((size + mebibyte - 1) / mebibyte)
+        .arg(kMaxTextFileBytes / mebibyte);
+}
+
+TextFileRead readFailure(const QString& reason) {
+    TextFileRead result;
+    result.reason = reason;
+    return result;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+DecodedText decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith(kUtf8Bom)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, kStrict);
+        QString text = utf8.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
+        if (!utf8.hasError()) return {text, TextEncoding::Utf8WithBom};
+    } else if (hasNonAscii(bytes)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, kStrict);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return {text, TextEncoding::Utf8};
+    }
+    QStringDecoder windows1252(kWindows1252, QStringConverter::Flag::Stateless);
+    return {windows1252.decode(bytes), TextEncoding::Windows1252};
+}
+
+EncodedText encodeText(const QString& text, TextEncoding encoding) {
+    QStringEncoder encoder = encoding == TextEncoding::Windows1252
+                                 ? QStringEncoder(kWindows1252, kStrict)
+                                 : QStringEncoder(QStringEncoder::Utf8, kStrict);
+    EncodedText result;
+    result.bytes = encoder.encode(text);
+    if (encoder.hasError()) return firstUnencodable(text, encoder);
+    if (encoding == TextEncoding::Utf8WithBom) result.bytes.prepend(kUtf8Bom);
+    return result;
+}
+
+QString withFileLineEnds(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1String("\r\n");
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    if (!out.isEmpty() && !out.endsWith(QLatin1String("\r\n"))) out += QLatin1String("\r\n");
+    return out;
+}
+
+QString describeCharacter(char32_t character) {
+    const QString code =
+        QStringLiteral("U+%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+    const bool shows = QChar::isPrint(character) && character != 0xFFFD &&
+                       QChar::category(character) != QChar::Separator_Space;
+    if (!shows) return code;
+    return QStringLiteral("« %1 » (%2)").arg(QString::fromUcs4(&character, 1), code);
+}
+
+QString encodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Windows1252:
+            return QStringLiteral("Windows-1252 (Europe occidentale)");
+        case TextEncoding::Utf8:
+            return QStringLiteral("UTF-8");
+        case TextEncoding::Utf8WithBom:
+            return QStringLiteral("UTF-8 avec marque d'ordre des octets");
+    }
+    return {};
+}
+
+TextFileRead readTextFile(const QString& path) {
+    // Not blocking: a named pipe chosen by mistake must not freeze the window.
+    Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) return readFailure(fileErrorReason(errno));
+
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return readFailure(fileErrorReason(errno));
+    if (S_ISDIR(info.st_mode)) return readFailure(fileErrorReason(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return readFailure(QStringLiteral(
+            "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"));
+    if (info.st_size > kMaxTextFileBytes) return readFailure(tooLargeReason(info.st_size));
+
+    // The file may grow while it is read: read one byte past the limit to notice it.
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size) + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > kMaxTextFileBytes) return readFailure(tooLargeReason(done));
+            bytes.resize(qMin<qsizetype>(bytes.size() * 2 + 4096, kMaxTextFileBytes + 1));
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return readFailure(fileErrorReason(errno));
+        if (n == 0) break;
+        done += n;
+    }
+    bytes.truncate(done);
+
+    if (bytes.contains('\0'))
+        return readFailure(QStringLiteral(
+            "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
+            "document de traitement de texte"));
+
+    DecodedText decoded = decodeText(bytes);
+    TextFileRead result;
+    result.ok = true;
+    result.text = std::move(decoded.text);
+    result.encoding = decoded.encoding;
+    return result;
+}
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
+    FileWrite result;
+    const QByteArray local = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(local.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            result.reason = fileErrorReason(EISDIR);
+            return result;
+        }
+        // Replacing a protected file would go round its protection: the folder allows it.
+        if (::access(local.constData(), W_OK) != 0) {
+            result.reason = errno == EROFS ? fileErrorReason(EROFS)
+                                           : QStringLiteral("le fichier est protégé en écriture");
+            return result;
+        }
+    }
+
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        // The new content goes first into a file beside the old one, so these are about the folder.
+        const int error = errno;
+        if (error == ENOENT)
+            result.reason = QStringLiteral("son dossier n'existe plus");
+        else if (error == EACCES || error == EPERM)
+            result.reason = QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier");
+        else
+            result.reason = fileErrorReason(error);
+        return result;
+    }
+    errno = 0;
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        // A full disk can give a short write without an error: never commit what is cut.
+        const int error = errno;
+        file.cancelWriting();
+        result.reason = error != 0 ? fileErrorReason(error)
+                                   : QStringLiteral(
+                                         "tout n'a pas pu être écrit (le disque est "
+                                         "peut-être plein)");
+        return result;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        result.reason = error != 0 || file.error() != QFileDevice::ResourceError
+                            ? fileErrorReason(error)
+                            : fileErrorReason(ENOSPC);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace olmaro
