@@ -1,36 +1,14 @@
 #include "app/help.h"
 
 #include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 #include "canvas/textcanvas.h"
+#include "library/textfile.h"
 #include "state/context.h"
 #include "state/settings.h"
 #include "state/window.h"
 
 namespace olmaro {
-
-namespace {
-
-// Temporary: reads a text file as the library does (UTF-8 when valid, Windows-1252 otherwise),
-// until the library's own reader is available.
-bool readManual(const QString& path, QString& text, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError()) decoded = QStringDecoder("windows-1252")(bytes);
-    if (decoded.startsWith(QChar(0xFEFF))) decoded.remove(0, 1);
-    text = decoded;
-    return true;
-}
-
-}  // namespace
 
 void Aide_Click(Context& context) {
     context.window.messageBox(
@@ -51,15 +29,15 @@ void Manuel_Click(Context& context) {
     // Only Text1 shows the manual: textContent keeps the exercise, which the next question
     // puts back.
     const QString path = manualPath(context.settings);
-    QString text, error;
-    if (!readManual(path, text, error)) {
+    const TextFileRead manual = readTextFile(path);
+    if (!manual.ok) {
         context.window.messageBox(
-            QStringLiteral("Le manuel de l'utilisateur n'a pas pu être lu :\r%1\r%2")
-                .arg(QDir::toNativeSeparators(path), error),
+            QStringLiteral("Le manuel de l'utilisateur « %1 » n'a pas pu être lu : %2.")
+                .arg(QDir::toNativeSeparators(path), manual.reason),
             QStringLiteral("Olmaro: manuel"));
         return;
     }
-    context.window.setText(text);
+    context.window.setText(manual.text);
 }
 
 void vers_Click(Context& context) {

@@ -62,7 +62,8 @@ private slots:
     void messageBoxes();
     void aboutNamesProgramLicenceAndSite();
     void manualShownWithoutLosingExercise();
-    void missingManualSaysWhich();
+    void unreadableManualSaysWhich_data();
+    void unreadableManualSaysWhich();
     void carriedManual();
 };
 
@@ -141,21 +142,37 @@ void TestHelp::manualShownWithoutLosingExercise() {
     compareRun(h.state, untouched.state);
 }
 
-void TestHelp::missingManualSaysWhich() {
+void TestHelp::unreadableManualSaysWhich_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("not a text (NUL bytes)") << "binary";
+}
+
+void TestHelp::unreadableManualSaysWhich() {
+    QFETCH(QString, kind);
+
     QTemporaryDir root;
     QVERIFY(root.isValid());
+    const QString path = root.filePath(QStringLiteral("manuel.txt"));
+    if (kind == "folder") QVERIFY(QDir().mkdir(path));
+    if (kind == "binary") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    }
     Harness h;
     h.settings.libraryRoot = root.path();
     startRun(h);
 
     Manuel_Click(h.context);
 
-    const QString path = QDir::toNativeSeparators(root.filePath(QStringLiteral("manuel.txt")));
     QCOMPARE(h.window.dialogs.size(), 1);
     QCOMPARE(h.window.dialogs[0].title, QStringLiteral("Olmaro: manuel"));
-    QVERIFY2(h.window.dialogs[0].text.startsWith(
-                 "Le manuel de l'utilisateur n'a pas pu être lu :\r" + path + "\r"),
-             qPrintable(h.window.dialogs[0].text));
+    const QString text = h.window.dialogs[0].text;
+    const QString prefix = "Le manuel de l'utilisateur « " + QDir::toNativeSeparators(path) +
+                           " » n'a pas pu être lu : ";
+    QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1, qPrintable(text));
     // The exercise text stays in Text1.
     QCOMPARE(h.window.text(), h.state.textContent);
     QCOMPARE(canvasLines(h.canvas), QStringList{"Manuel de l'utilisateur:"});
