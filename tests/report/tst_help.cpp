@@ -9,6 +9,7 @@
 
 #include "app/help.h"
 #include "canvas/palette.h"
+#include "quiz/question.h"
 #include "tests/support/fakewindow.h"
 
 using namespace olmaro;
@@ -25,6 +26,12 @@ void startRun(Harness& h) {
     h.state.textFileName = QStringLiteral("conte.txt");
     h.state.textContent = QStringLiteral("Il était une fois un renard.\r\n");
     h.state.questionnaire.questionCount = 3;
+    QuestionEntry& second = h.state.questionnaire.entries[2];
+    second.questionText = QStringLiteral("Qui rencontre le renard ?");
+    second.choiceCount = 2;
+    second.choiceText[1] = QStringLiteral("Une pie.");
+    second.choiceText[2] = QStringLiteral("Un loup.");
+    second.correctChoice = 1;
     h.state.questionNo = 2;
     h.state.followUp = QStringLiteral("V?");
     h.state.verdict = QStringLiteral("F");
@@ -140,6 +147,11 @@ void TestHelp::manualShownWithoutLosingExercise() {
     Harness untouched;
     startRun(untouched);
     compareRun(h.state, untouched.state);
+
+    // The next question puts the exercise text back in Text1.
+    h.window.answer(QStringLiteral("1"));
+    Question_Click(h.context);
+    QCOMPARE(h.window.text(), QStringLiteral("Il était une fois un renard.\r\n"));
 }
 
 void TestHelp::unreadableManualSaysWhich_data() {
