@@ -119,7 +119,11 @@ PrintOutcome QtReportPrinter::printOnDefaultPrinter(const ReportJob& job) {
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return failed(QStringLiteral("L'envoi du rapport à l'imprimante « %1 » a échoué.")
                           .arg(info.printerName()));
-    return {PrintOutcome::Status::Printed, info.printerName(), QString()};
+    // A stopped printer (out of paper, paused by the teacher) keeps the job until it restarts;
+    // the pupil should know the page is not coming yet.
+    const bool stopped = info.state() == QPrinter::Error;
+    return {stopped ? PrintOutcome::Status::Held : PrintOutcome::Status::Printed,
+            info.printerName(), QString()};
 }
 
 PrintOutcome QtReportPrinter::writePdf(const ReportJob& job) {

@@ -20,7 +20,8 @@ struct ReportJob {
 // What became of a report.
 struct PrintOutcome {
     enum class Status {
-        Printed,     // sent to the system's default printer
+        Printed,     // sent to the system's default printer (its name in path)
+        Held,        // sent, but that printer is stopped: the job waits in its queue
         SavedAsPdf,  // written as a PDF file, at path
         Failed,      // nothing printed or written; error says why, in French
     };

@@ -89,6 +89,14 @@ void imprésultats_Click(Context& context, ReportPrinter& printer) {
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             break;
+        case PrintOutcome::Status::Held:
+            context.window.messageBox(
+                QStringLiteral("L'imprimante « %1 » est arrêtée : les résultats attendent dans "
+                               "sa file d'impression et sortiront dès qu'elle sera remise en "
+                               "marche.")
+                    .arg(outcome.path),
+                kPrintTitle);
+            break;
         case PrintOutcome::Status::SavedAsPdf:
             context.window.messageBox(
                 QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "

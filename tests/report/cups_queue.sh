@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: starting a private cupsd needs root"
   exit 77
 fi
-for program in cupsd lpadmin lpstat pdftotext pdfinfo; do
+for program in cupsd lpadmin lpstat cupsdisable cupsenable pdftotext pdfinfo; do
   if ! command -v "$program" >/dev/null; then
     echo "SKIP: $program is not installed"
     exit 77
@@ -129,13 +129,18 @@ output=$("$tool" "$work/pdf") || fail "the report was not printed: $output"
 echo "$output"
 [ -z "$(ls -A "$work/pdf")" ] || fail "a PDF was written although a printer is there"
 
-job=""
-for _ in $(seq 200); do
-  job=$(ls "$work"/jobs/job-*.pdf 2>/dev/null | head -n 1 || true)
-  [ -n "$job" ] && break
-  sleep 0.1
-done
-[ -n "$job" ] || fail "no job reached the back end"
+# Waits until the back end has kept $1 jobs; prints the newest.
+wait_jobs() {
+  for _ in $(seq 200); do
+    if [ "$(ls "$work"/jobs/ | grep -c '\.pdf$')" -ge "$1" ]; then
+      ls -t "$work"/jobs/*.pdf | head -n 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+job=$(wait_jobs 1) || fail "no job reached the back end"
 
 text=$(pdftotext -layout -enc UTF-8 "$job" -) || fail "pdftotext could not read the job"
 echo "--- job text"
@@ -160,4 +165,20 @@ expect '^ *V=juste +F=faux +\?=autre$'
 expect '^VF\?V\?VV$'
 [ "$(grep -c '[^[:space:]]' <<<"$text")" -eq 19 ] || fail "the job does not hold 19 lines"
 pdfinfo "$job" | grep -Eq '^Pages: +1$' || fail "the job is not one page"
+
+# A stopped printer keeps the job in its queue: the program says so, and the page comes out once
+# the printer is started again.
+cupsdisable "$queue"
+set +e
+output=$("$tool" "$work/pdf")
+status=$?
+set -e
+echo "$output"
+[ "$status" -eq 3 ] || fail "a stopped printer was not reported (exit $status): $output"
+sleep 1
+[ "$(ls "$work"/jobs/ | grep -c '\.pdf$')" -eq 1 ] || fail "a stopped printer printed"
+cupsenable "$queue"
+held=$(wait_jobs 2) || fail "the held job did not come out once the printer restarted"
+pdftotext -layout -enc UTF-8 "$held" - | grep -q 'Réussite: 80 %' || fail "the held job is not the report"
+
 echo "PASS: the report came out of queue $queue"

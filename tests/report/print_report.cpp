@@ -1,6 +1,7 @@
 // Prints the example report through the program's real printing code: on the system's default
 // printer when there is one, otherwise as a PDF in the folder given as the first argument.
-// Prints what became of it and exits with 0 when it reached a printer, 2 for a PDF, 1 on failure.
+// Prints what became of it and exits with 0 when it reached a printer, 3 when that printer is
+// stopped and holds the job, 2 for a PDF, 1 on failure.
 
 #include <cstdio>
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
         case PrintOutcome::Status::Printed:
             std::printf("printed on %s\n", qPrintable(outcome.path));
             return 0;
+        case PrintOutcome::Status::Held:
+            std::printf("held by %s\n", qPrintable(outcome.path));
+            return 3;
         case PrintOutcome::Status::SavedAsPdf:
             std::printf("saved as %s\n", qPrintable(outcome.path));
             return 2;

@@ -244,6 +244,11 @@ void TestReport::clickPrintsThroughPrinter_data() {
 
     QTest::newRow("printed: no box") << int(PrintOutcome::Status::Printed) << "file-d-attente"
                                      << "" << QStringList() << QStringList();
+    QTest::newRow("held by a stopped printer: the box says so")
+        << int(PrintOutcome::Status::Held) << "salle-12" << ""
+        << QStringList{"L'imprimante « salle-12 » est arrêtée : les résultats attendent dans sa "
+                       "file d'impression et sortiront dès qu'elle sera remise en marche."}
+        << QStringList{"Olmaro: impression"};
     QTest::newRow("saved as PDF: the box says where")
         << int(PrintOutcome::Status::SavedAsPdf) << "/home/eleve/Documents/Olmaro/r.pdf" << ""
         << QStringList{"Aucune imprimante n'est disponible. Les résultats ont été enregistrés "
