@@ -34,8 +34,8 @@ bool hasNonAscii(const QByteArray& bytes) {
     return false;
 }
 
-// The first character of text that encoder cannot write, with its line; the encoder is reset
-// after every character so that one error does not hide where the next one is.
+// The first character of text that a fresh encoder cannot write, with its line. An encoder's
+// error stays once raised, so the character after which it appears is the culprit.
 EncodedText firstUnencodable(const QString& text, QStringEncoder& encoder) {
     EncodedText result;
     result.ok = false;
@@ -44,8 +44,8 @@ EncodedText firstUnencodable(const QString& text, QStringEncoder& encoder) {
         const QChar c = text[i];
         const qsizetype length =
             (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        encoder.resetState();
-        (void)encoder.encode(QStringView(text).mid(i, length));
+        // The conversion runs when the result becomes bytes, not before.
+        const QByteArray piece = encoder.encode(QStringView(text).mid(i, length));
         if (encoder.hasError()) {
             result.badCharacter =
                 length == 2 ? QChar::surrogateToUcs4(c, text[i + 1]) : char32_t(c.unicode());
@@ -102,12 +102,18 @@ DecodedText decodeText(const QByteArray& bytes) {
 }
 
 EncodedText encodeText(const QString& text, TextEncoding encoding) {
-    QStringEncoder encoder = encoding == TextEncoding::Windows1252
-                                 ? QStringEncoder(kWindows1252, kStrict)
-                                 : QStringEncoder(QStringEncoder::Utf8, kStrict);
+    auto makeEncoder = [encoding]() {
+        return encoding == TextEncoding::Windows1252
+                   ? QStringEncoder(kWindows1252, kStrict)
+                   : QStringEncoder(QStringEncoder::Utf8, kStrict);
+    };
+    QStringEncoder encoder = makeEncoder();
     EncodedText result;
     result.bytes = encoder.encode(text);
-    if (encoder.hasError()) return firstUnencodable(text, encoder);
+    if (encoder.hasError()) {
+        QStringEncoder scanner = makeEncoder();
+        return firstUnencodable(text, scanner);
+    }
     if (encoding == TextEncoding::Utf8WithBom) result.bytes.prepend(kUtf8Bom);
     return result;
 }

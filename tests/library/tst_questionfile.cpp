@@ -87,31 +87,66 @@ private slots:
 // Two number fields read one after the other from text.
 void TestQuestionFile::numberField_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("first");   // kind:value or kind:found
+    QTest::addColumn<QString>("first");  // kind:value or kind:found
     QTest::addColumn<QString>("second");
-    QTest::addColumn<int>("lineAfter");   // line of the field after the two
+    QTest::addColumn<int>("lineAfter");  // line of the field after the two
 
-    QTest::newRow("crlf") << "3\r\n4\r\n" << "n:3" << "n:4" << 3;
-    QTest::newRow("cr alone") << "3\r4\r" << "n:3" << "n:4" << 3;
-    QTest::newRow("lf alone") << "3\n4\n" << "n:3" << "n:4" << 3;
-    QTest::newRow("blanks before and after") << "  \t12 \t\r\n 7\r\n" << "n:12" << "n:7" << 3;
-    QTest::newRow("ends at a comma") << "5,6\r\n" << "n:5" << "n:6" << 2;
-    QTest::newRow("comma then blanks") << "5,  6\r\n" << "n:5" << "n:6" << 2;
-    QTest::newRow("sign") << "+2\r\n-2\r\n" << "n:2" << "n:-2" << 3;
-    QTest::newRow("leading zeros") << "007\r\n0\r\n" << "n:7" << "n:0" << 3;
-    QTest::newRow("no final line end") << "8\r\n9" << "n:8" << "n:9" << 3;
+    QTest::newRow("crlf") << "3\r\n4\r\n"
+                          << "n:3"
+                          << "n:4" << 3;
+    QTest::newRow("cr alone") << "3\r4\r"
+                              << "n:3"
+                              << "n:4" << 3;
+    QTest::newRow("lf alone") << "3\n4\n"
+                              << "n:3"
+                              << "n:4" << 3;
+    QTest::newRow("blanks before and after") << "  \t12 \t\r\n 7\r\n"
+                                             << "n:12"
+                                             << "n:7" << 3;
+    QTest::newRow("ends at a comma") << "5,6\r\n"
+                                     << "n:5"
+                                     << "n:6" << 2;
+    QTest::newRow("comma then blanks") << "5,  6\r\n"
+                                       << "n:5"
+                                       << "n:6" << 2;
+    QTest::newRow("sign") << "+2\r\n-2\r\n"
+                          << "n:2"
+                          << "n:-2" << 3;
+    QTest::newRow("leading zeros") << "007\r\n0\r\n"
+                                   << "n:7"
+                                   << "n:0" << 3;
+    QTest::newRow("no final line end") << "8\r\n9"
+                                       << "n:8"
+                                       << "n:9" << 3;
     QTest::newRow("longer than 64 bits") << "123456789012345678901234567890\r\n1\r\n"
-                                         << "n:9223372036854775807" << "n:1" << 3;
-    QTest::newRow("a word") << "trois\r\n1\r\n" << "x:trois" << "n:1" << 3;
-    QTest::newRow("a decimal number") << "2.5\r\n1\r\n" << "x:2.5" << "n:1" << 3;
-    QTest::newRow("two numbers on a line") << "2 3\r\n1\r\n" << "x:2 3" << "n:1" << 3;
-    QTest::newRow("a sign alone") << "-\r\n1\r\n" << "x:-" << "n:1" << 3;
-    QTest::newRow("non-latin digits") << QString::fromUtf8("٣\r\n1\r\n") << QString::fromUtf8("x:٣")
+                                         << "n:9223372036854775807"
+                                         << "n:1" << 3;
+    QTest::newRow("a word") << "trois\r\n1\r\n"
+                            << "x:trois"
+                            << "n:1" << 3;
+    QTest::newRow("a decimal number") << "2.5\r\n1\r\n"
+                                      << "x:2.5"
                                       << "n:1" << 3;
-    QTest::newRow("an empty line") << "\r\n1\r\n" << "e:" << "n:1" << 3;
-    QTest::newRow("blanks only") << "   \r\n1\r\n" << "e:" << "n:1" << 3;
-    QTest::newRow("end of text") << "4\r\n" << "n:4" << "end:" << 2;
-    QTest::newRow("blanks at the end of the text") << "4\r\n   " << "n:4" << "end:" << 3;
+    QTest::newRow("two numbers on a line") << "2 3\r\n1\r\n"
+                                           << "x:2 3"
+                                           << "n:1" << 3;
+    QTest::newRow("a sign alone") << "-\r\n1\r\n"
+                                  << "x:-"
+                                  << "n:1" << 3;
+    QTest::newRow("non-latin digits")
+        << QString::fromUtf8("٣\r\n1\r\n") << QString::fromUtf8("x:٣") << "n:1" << 3;
+    QTest::newRow("an empty line") << "\r\n1\r\n"
+                                   << "e:"
+                                   << "n:1" << 3;
+    QTest::newRow("blanks only") << "   \r\n1\r\n"
+                                 << "e:"
+                                 << "n:1" << 3;
+    QTest::newRow("end of text") << "4\r\n"
+                                 << "n:4"
+                                 << "end:" << 2;
+    QTest::newRow("blanks at the end of the text") << "4\r\n   "
+                                                   << "n:4"
+                                                   << "end:" << 3;
 }
 
 void TestQuestionFile::numberField() {
@@ -201,7 +236,8 @@ void TestQuestionFile::largestFile() {
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.questionnaire.questionCount, 20);
     const QuestionEntry& last = result.questionnaire.entries[20];
-    QCOMPARE(last.questionText, QStringLiteral("Question numéro 20 : quelle est la bonne réponse ?"));
+    QCOMPARE(last.questionText,
+             QStringLiteral("Question numéro 20 : quelle est la bonne réponse ?"));
     QCOMPARE(last.choiceCount, 10);
     QCOMPARE(last.choiceText[10], QStringLiteral("Réponse 10 de la question 20"));
     QCOMPARE(last.correctChoice, 1);
@@ -213,9 +249,9 @@ void TestQuestionFile::badFile_data() {
     QTest::addColumn<QString>("message");
 
     const QString ends = QStringLiteral("le fichier se termine là");
-    QTest::newRow("empty file")
-        << "empty.qst" << 1
-        << faultMessage("empty.qst", 1, kQuestionCount, QStringLiteral("le fichier est vide"));
+    QTest::newRow("empty file") << "empty.qst" << 1
+                                << faultMessage("empty.qst", 1, kQuestionCount,
+                                                QStringLiteral("le fichier est vide"));
     QTest::newRow("only the count")
         << "count_only.qst" << 2
         << faultMessage("count_only.qst", 2, QStringLiteral("le texte de la question 1"), ends);
@@ -229,24 +265,22 @@ void TestQuestionFile::badFile_data() {
                         QStringLiteral("le numéro de la bonne réponse à la question 3 (un nombre "
                                        "entier de 1 à 3, le nombre de ses choix)"),
                         ends);
-    QTest::newRow("count is a word")
-        << "count_notnumber.qst" << 1
-        << faultMessage("count_notnumber.qst", 1, kQuestionCount,
-                        QStringLiteral("on y trouve « trois »"));
+    QTest::newRow("count is a word") << "count_notnumber.qst" << 1
+                                     << faultMessage("count_notnumber.qst", 1, kQuestionCount,
+                                                     QStringLiteral("on y trouve « trois »"));
     QTest::newRow("count is a decimal number")
         << "count_decimal.qst" << 1
         << faultMessage("count_decimal.qst", 1, kQuestionCount,
                         QStringLiteral("on y trouve « 2.5 »"));
-    QTest::newRow("no question")
-        << "count_zero.qst" << 1
-        << faultMessage("count_zero.qst", 1, kQuestionCount, QStringLiteral("on y trouve « 0 »"));
-    QTest::newRow("negative count")
-        << "count_negative.qst" << 1
-        << faultMessage("count_negative.qst", 1, kQuestionCount,
-                        QStringLiteral("on y trouve « -3 »"));
-    QTest::newRow("21 questions")
-        << "count_21.qst" << 1
-        << faultMessage("count_21.qst", 1, kQuestionCount, QStringLiteral("on y trouve « 21 »"));
+    QTest::newRow("no question") << "count_zero.qst" << 1
+                                 << faultMessage("count_zero.qst", 1, kQuestionCount,
+                                                 QStringLiteral("on y trouve « 0 »"));
+    QTest::newRow("negative count") << "count_negative.qst" << 1
+                                    << faultMessage("count_negative.qst", 1, kQuestionCount,
+                                                    QStringLiteral("on y trouve « -3 »"));
+    QTest::newRow("21 questions") << "count_21.qst" << 1
+                                  << faultMessage("count_21.qst", 1, kQuestionCount,
+                                                  QStringLiteral("on y trouve « 21 »"));
     QTest::newRow("count longer than 64 bits")
         << "count_huge.qst" << 1
         << faultMessage("count_huge.qst", 1, kQuestionCount,
@@ -259,12 +293,12 @@ void TestQuestionFile::badFile_data() {
         << "choices_empty.qst" << 8
         << faultMessage("choices_empty.qst", 8, choiceCount(2),
                         QStringLiteral("on n'y trouve aucun nombre"));
-    QTest::newRow("no choice")
-        << "choices_zero.qst" << 3
-        << faultMessage("choices_zero.qst", 3, choiceCount(1), QStringLiteral("on y trouve « 0 »"));
-    QTest::newRow("11 choices")
-        << "choices_11.qst" << 3
-        << faultMessage("choices_11.qst", 3, choiceCount(1), QStringLiteral("on y trouve « 11 »"));
+    QTest::newRow("no choice") << "choices_zero.qst" << 3
+                               << faultMessage("choices_zero.qst", 3, choiceCount(1),
+                                               QStringLiteral("on y trouve « 0 »"));
+    QTest::newRow("11 choices") << "choices_11.qst" << 3
+                                << faultMessage("choices_11.qst", 3, choiceCount(1),
+                                                QStringLiteral("on y trouve « 11 »"));
     QTest::newRow("right choice 0")
         << "right_zero.qst" << 6
         << faultMessage("right_zero.qst", 6,
@@ -306,8 +340,10 @@ void TestQuestionFile::unreadableFile_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << "absent.qst" << "il n'existe pas";
-    QTest::newRow("a folder") << "" << "c'est un dossier, pas un fichier";
+    QTest::newRow("missing") << "absent.qst"
+                             << "il n'existe pas";
+    QTest::newRow("a folder") << ""
+                              << "c'est un dossier, pas un fichier";
     QTest::newRow("nul bytes") << "nul.qst"
                                << "ce n'est pas un fichier texte : il contient des octets nuls, "
                                   "comme une image ou un document de traitement de texte";
