@@ -1,0 +1,109 @@
+// A pupil's session from the sign-in to the end screen, on a small library with a real question
+// file (Windows-1252, CR LF) read by the program's own reader.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "library/exercise.h"
+#include "quiz/finish.h"
+#include "quiz/question.h"
+#include "state/signin.h"
+#include "tests/support/fakewindow.h"
+
+using namespace olmaro;
+using namespace olmaro::testing;
+
+namespace {
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDir source(from);
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+class SessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void pupilSession();
+};
+
+void SessionTest::pupilSession() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    h.window.answer(QStringLiteral("Léa"));
+    SignIn(h.context);
+
+    h.clock.setTime(9, 0, 0);
+    h.window.selectFile(QStringLiteral("le-herisson.txt"));
+    File1_DblClick(h.context);
+    QVERIFY2(h.window.messages().isEmpty(), qPrintable(h.window.messages().join('\n')));
+    QVERIFY(h.window.isVisible(Control::Question));
+    QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
+    QVERIFY(h.window.text().startsWith(QStringLiteral("Le hérisson et la pomme")));
+
+    // Right, invalid, wrong (the same question asked again), then right with a parenthesis.
+    const QStringList typed = {"2", "0", " 2", "3)"};
+    const QStringList captions = {"Question  2", "Question  2", "Question  3"};
+    for (int i = 0; i < typed.size(); ++i) {
+        h.window.answer(typed[i]);
+        h.clock.advance(20);
+        Question_Click(h.context);
+        if (i < captions.size()) QCOMPARE(h.window.questionCaption(), captions[i]);
+    }
+    QVERIFY(!h.window.isVisible(Control::Question));
+    QVERIFY(h.window.isVisible(Control::Fin));
+    QCOMPARE(h.window.windowCaption(),
+             QStringLiteral("Olmaro: le-herisson.txt      Utilisateur: Léa       01:20 s"));
+
+    QList<Dialog> inputs;
+    for (const Dialog& d : h.window.dialogs)
+        if (d.kind == Dialog::Kind::Input && d.title.startsWith("Question")) inputs.append(d);
+    QCOMPARE(inputs.size(), 4);
+    QCOMPARE(inputs[1].title, QStringLiteral("Question n° 2 de 3    Utilisateur: Léa"));
+    QCOMPARE(inputs[1].text,
+             QStringLiteral("Qui se moque de Piquot ?\r 1- une pie\r 2- un écureuil\r"));
+    QCOMPARE(inputs[2].text, inputs[1].text);
+    QCOMPARE(inputs[3].text.section('\r', 3, 3),
+             QStringLiteral(" 3- il la porte sur ses piquants"));
+
+    h.clock.advance(40);
+    fin_Click(h.context);
+    QCOMPARE(h.state.followUp, QStringLiteral("V?FV"));
+    QCOMPARE(h.state.successPercent, std::optional<int>(66));
+    QCOMPARE(h.window.messages(), QStringList{QStringLiteral("Travail terminé.")});
+    QVERIFY(h.window.isMenuEnabled(MenuItem::ImprResultats));
+    const QStringList lines = canvasLines(h.canvas);
+    QCOMPARE(lines.value(0), QStringLiteral("Temps= 02:00  Suivi: V?FV"));
+    QCOMPARE(lines.value(2), QStringLiteral("Réussite:  66  %  Justes:  2  /  3 "));
+    QCOMPARE(lines.value(5), QStringLiteral("             Léa"));
+    // The report counts the working time up to the last answer.
+    QCOMPARE(h.state.endTime - h.state.startTime, 80);
+
+    // The next pupil starts afresh; the questions stay loaded until another text is opened.
+    h.window.answer(QStringLiteral("Tom"));
+    SignIn(h.context);
+    QCOMPARE(h.state.followUp, QString());
+    QCOMPARE(h.state.questionNo, 1);
+    QVERIFY(!h.window.isMenuEnabled(MenuItem::ImprResultats));
+    QCOMPARE(h.state.questionnaire.questionCount, 3);
+}
+
+QTEST_MAIN(SessionTest)
+#include "tst_session.moc"
