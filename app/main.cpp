@@ -1,1 +1,105 @@
-int main() { return 0; }
+// The program's entry: the command line, the settings, the sample library on a first run, then
+// the window with its sign-in.
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTranslator>
+
+#include "app/commandline.h"
+#include "app/form1.h"
+#include "library/samplelibrary.h"
+#include "state/clock.h"
+#include "state/passwordcommand.h"
+#include "state/settings.h"
+#include "state/window.h"
+
+namespace {
+
+QStringList argumentsAfterProgram(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+void nameTheApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("olmaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("olmaro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OLMARO_VERSION));
+}
+
+// ~/.config/olmaro/olmaro.conf, with /etc/xdg/olmaro/olmaro.conf for the whole classroom behind
+// it. On Linux the native format is the INI format; only it gives the ".conf" name.
+QSettings* openSettings(QObject* parent) {
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("olmaro"),
+                         QStringLiteral("olmaro"), parent);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+    switch (command.action) {
+        case olmaro::CommandLine::Action::Help:
+            print(stdout, olmaro::usageText());
+            return 0;
+        case olmaro::CommandLine::Action::Version:
+            print(stdout, olmaro::versionText());
+            return 0;
+        case olmaro::CommandLine::Action::Error:
+            print(stderr, QStringLiteral("olmaro : ") + command.error + QStringLiteral("\n\n") +
+                              olmaro::usageText());
+            return 2;
+        case olmaro::CommandLine::Action::SetTeacherPassword: {
+            // No window: this works over ssh or in a script, without a display.
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            return olmaro::runSetTeacherPassword(*store, stdin, stdout);
+        }
+        case olmaro::CommandLine::Action::Run:
+            break;
+    }
+
+    QApplication app(argc, argv);
+    nameTheApplication();
+    QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
+
+    // French buttons in the standard dialogs ("OK", "Annuler").
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_fr"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+
+    QSettings* store = openSettings(&app);
+    const olmaro::Settings settings = olmaro::loadSettings(*store);
+
+    // A first run finds its library filled with the sample exercises.
+    if (!QFileInfo::exists(settings.libraryRoot)) {
+        const QString error = olmaro::installSampleLibrary(settings.libraryRoot);
+        if (!error.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
+                            QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+    }
+
+    const olmaro::SystemClock clock;
+    olmaro::Form1 window(settings, clock);
+    window.load();  // the sign-in comes before the window is shown
+    if (window.quitRequested()) return 0;
+    window.show();
+    return app.exec();
+}

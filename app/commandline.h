@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace olmaro {
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Action {
+        Run,                 // open the window
+        Help,                // print the usage and stop
+        Version,             // print the version and stop
+        SetTeacherPassword,  // store the teacher's password and stop, with no window
+        Error,               // an unknown option or a stray argument: usage on stderr, status 2
+    };
+    Action action = Action::Run;
+    QString error;  // for Error: what was wrong, in French
+};
+
+// Reads the arguments after the program's name. The toolkit's own options (-platform, -style,
+// -display, ...) are let through for the window to take.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The text of --help, ending with a line end.
+QString usageText();
+// The text of --version: "olmaro 3.0.0" and a line end.
+QString versionText();
+
+}  // namespace olmaro

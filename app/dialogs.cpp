@@ -1,0 +1,64 @@
+#include "app/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "state/window.h"
+
+namespace olmaro {
+
+QString displayLines(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
+}
+
+InputDialog::InputDialog(const QString& prompt, const QString& title, const QString& defaultText,
+                         Echo echo, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
+    setModal(true);
+
+    prompt_ = new QLabel(displayLines(prompt), this);
+    prompt_->setObjectName(QStringLiteral("prompt"));
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt_->setMinimumWidth(260);
+
+    field_ = new QLineEdit(defaultText, this);
+    field_->setObjectName(QStringLiteral("answer"));
+    if (echo == Echo::Masked) field_->setEchoMode(QLineEdit::Password);
+    field_->selectAll();
+
+    // As the classic input box has it: prompt on the left, buttons on the right, field below.
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(prompt_, 0, 0);
+    layout->addWidget(buttons, 0, 1, Qt::AlignTop);
+    layout->addWidget(field_, 1, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    field_->setFocus();
+}
+
+QString InputDialog::ask() {
+    return exec() == QDialog::Accepted ? field_->text() : QString();
+}
+
+void showMessage(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? kApplicationTitle : title,
+                    displayLines(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace olmaro

@@ -1,0 +1,437 @@
+#include "app/form1.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/dialogs.h"
+#include "app/help.h"
+#include "app/lists.h"
+#include "app/titleclock.h"
+#include "canvas/canvaswidget.h"
+#include "library/editing.h"
+#include "library/exercise.h"
+#include "library/places.h"
+#include "quiz/finish.h"
+#include "quiz/question.h"
+#include "report/printer.h"
+#include "report/report.h"
+#include "state/settings.h"
+#include "state/signin.h"
+
+namespace olmaro {
+
+namespace {
+
+// A rectangle given in twips, in pixels.
+QRect twips(int left, int top, int width, int height) {
+    auto px = [](int value) { return qRound(double(value) / Form1::kTwipsPerPixel); };
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont comicSans12() {
+    return QFont(QStringLiteral("Comic Sans MS"), 12);
+}
+
+QFont msSansSerif() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(7.8);
+    return font;
+}
+
+// A picture box that sizes itself to its picture; without the picture it keeps its place and
+// shows nothing.
+QLabel* pictureBox(const QString& name, const QString& resource, const QRect& place,
+                   QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    const QPixmap picture(resource);
+    if (!picture.isNull()) {
+        label->setPixmap(picture);
+        label->resize(picture.size());
+    }
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
+    : QMainWindow(parent),
+      settings_(settings),
+      clock_(clock),
+      canvasWidget_(new CanvasWidget(this)),
+      measures_(canvasWidget_),
+      canvas_(measures_),
+      context_{*this, canvas_, clock_, state_, settings_} {
+    setWindowTitle(QStringLiteral("Olmaro 3.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/olmaro.png")));
+    canvasWidget_->setObjectName(QStringLiteral("canvas"));
+    canvasWidget_->setCanvas(&canvas_);
+    canvasWidget_->setFixedSize(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
+                                qRound(double(kClientHeightTwips) / kTwipsPerPixel));
+    setCentralWidget(canvasWidget_);
+    createControls();
+    createMenus();
+    // A fixed single border: the window keeps the size of its menu bar and client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connectEvents();
+    centreOnScreen();
+    timer1_->start();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls() {
+    // Created in the order the Tab key visits them, each at its place in twips. The controls are
+    // children of the canvas, which shows wherever none covers it.
+    QWidget* client = canvasWidget_;
+
+    drive1_ = new PlaceList([this] { return browsePlaces(settings_); }, client);
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+    drive1_->setGeometry(twips(0, 6120, 2410, 280));
+    drive1_->setFont(msSansSerif());
+
+    text1_ = new QPlainTextEdit(client);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(twips(4680, 720, 7215, 7450));
+    text1_->setFont(comicSans12());
+    QPalette textColours = text1_->palette();
+    textColours.setColor(QPalette::Base, Qt::black);
+    textColours.setColor(QPalette::Text, Qt::white);
+    text1_->setPalette(textColours);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text1_->setTabChangesFocus(true);
+    text1_->setPlainText(QStringLiteral("Text1"));
+
+    file1_ = new FileList(client);
+    file1_->setObjectName(QStringLiteral("File1"));
+    file1_->setGeometry(twips(0, 720, 4695, 5060));
+    file1_->setFont(msSansSerif());
+
+    dir1_ = new DirList(client);
+    dir1_->setObjectName(QStringLiteral("Dir1"));
+    dir1_->setGeometry(twips(2520, 6120, 2052, 2115));
+    dir1_->setFont(msSansSerif());
+
+    fin_ = new QPushButton(QStringLiteral("Fin"), client);
+    fin_->setObjectName(QStringLiteral("fin"));
+    fin_->setGeometry(twips(720, 4440, 2652, 492));
+    fin_->setFont(comicSans12());
+    fin_->setAutoDefault(false);
+
+    question_ = new QPushButton(QStringLiteral("Questions"), client);
+    question_->setObjectName(QStringLiteral("Question"));
+    question_->setGeometry(twips(840, 4440, 2412, 492));
+    question_->setFont(comicSans12());
+    question_->setAutoDefault(false);
+
+    picture1_ = pictureBox(QStringLiteral("Picture1"), QStringLiteral(":/faces/smile.png"),
+                           twips(1920, 3600, 336, 312), client);
+    picture2_ = pictureBox(QStringLiteral("Picture2"), QStringLiteral(":/faces/frown.png"),
+                           twips(1920, 3600, 336, 312), client);
+
+    setTabOrder(drive1_, text1_);
+    setTabOrder(text1_, file1_);
+    setTabOrder(file1_, dir1_);
+    setTabOrder(dir1_, fin_);
+    setTabOrder(fin_, question_);
+    setTabOrder(question_, picture1_);
+    setTabOrder(picture1_, picture2_);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(100);
+}
+
+void Form1::createMenus() {
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromUtf8(name));
+        return action;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    file->setObjectName(QStringLiteral("file"));
+    open_ = item(file, "open", QStringLiteral("&Ouvrir"));
+    open_->setShortcut(QKeySequence(Qt::Key_F1));
+    edite_ = item(file, "edite", QStringLiteral("&Parcourir, éditer"));
+    save_ = item(file, "save", QStringLiteral("&Sauver"));
+    quit_ = item(file, "quit", QStringLiteral("&Quitter"));
+    quit_->setShortcut(QKeySequence(Qt::Key_F12));
+
+    QMenu* imprimer = menuBar()->addMenu(QStringLiteral("&Imprimer"));
+    imprimer->setObjectName(QStringLiteral("imprimer"));
+    imprResultats_ = item(imprimer, "imprésultats", QStringLiteral("Résultats"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+    help->setObjectName(QStringLiteral("help"));
+    aide_ = item(help, "Aide", QStringLiteral("&Aide"));
+    resolution_ = item(help, "resolution", QStringLiteral("&Résolution d'écran"));
+    manuel_ = item(help, "Manuel", QStringLiteral("&Manuel"));
+    vers_ = item(help, "vers", QStringLiteral("A &propos de..."));
+}
+
+// The routing table: each user event of a control, menu item or the timer is one Event, and each
+// Event reaches one handler in route().
+void Form1::connectEvents() {
+    auto to = [this](Event event) { return [this, event] { route(event); }; };
+
+    connect(open_, &QAction::triggered, this, to(Event::Open));
+    connect(edite_, &QAction::triggered, this, to(Event::Edite));
+    connect(save_, &QAction::triggered, this, to(Event::Save));
+    connect(quit_, &QAction::triggered, this, to(Event::Quit));
+    connect(imprResultats_, &QAction::triggered, this, to(Event::ImprResultats));
+    connect(aide_, &QAction::triggered, this, to(Event::Aide));
+    connect(resolution_, &QAction::triggered, this, to(Event::Resolution));
+    connect(manuel_, &QAction::triggered, this, to(Event::Manuel));
+    connect(vers_, &QAction::triggered, this, to(Event::Vers));
+    connect(drive1_, &PlaceList::placeChosen, this, to(Event::Drive1Change));
+    connect(dir1_, &DirList::folderChosen, this, to(Event::Dir1Change));
+    // A double click arrives after the click on the same item.
+    connect(file1_, &FileList::clickedByUser, this, to(Event::File1Click));
+    connect(file1_, &FileList::doubleClickedByUser, this, to(Event::File1DblClick));
+    connect(question_, &QPushButton::clicked, this, to(Event::QuestionClick));
+    connect(fin_, &QPushButton::clicked, this, to(Event::FinClick));
+    connect(timer1_, &QTimer::timeout, this, to(Event::Timer1Tick));
+}
+
+void Form1::route(Event event) {
+    if (routeHook_ && routeHook_(event)) return;
+    Context& c = context_;
+    try {
+        switch (event) {
+            case Event::Load:
+                Form_Load(c);
+                break;
+            case Event::Open:
+                open_Click(c);
+                break;
+            case Event::Quit:
+                quit_Click(c);
+                break;
+            case Event::Edite:
+                edite_Click(c);
+                break;
+            case Event::Save:
+                save_Click(c);
+                break;
+            case Event::ImprResultats: {
+                const auto printer = makeSystemReportPrinter();
+                imprésultats_Click(c, *printer);
+                break;
+            }
+            case Event::Aide:
+                Aide_Click(c);
+                break;
+            case Event::Resolution:
+                resolution_Click(c);
+                break;
+            case Event::Manuel:
+                Manuel_Click(c);
+                break;
+            case Event::Vers:
+                vers_Click(c);
+                break;
+            case Event::Drive1Change:
+                Drive1_Change(c);
+                break;
+            case Event::Dir1Change:
+                Dir1_Change(c);
+                break;
+            case Event::File1Click:
+                File1_Click(c);
+                break;
+            case Event::File1DblClick:
+                File1_DblClick(c);
+                break;
+            case Event::QuestionClick:
+                Question_Click(c);
+                break;
+            case Event::FinClick:
+                fin_Click(c);
+                break;
+            case Event::Timer1Tick:
+                Timer1_Timer(c);
+                break;
+        }
+    } catch (const std::exception& error) {
+        // A handler that fails must not take the pupil's work with it: say so and keep running.
+        messageBox(QStringLiteral("Une erreur inattendue est survenue ; le programme continue.\r") +
+                   QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void Form1::load() {
+    route(Event::Load);
+}
+
+// Window --------------------------------------------------------------------------------------
+
+QWidget* Form1::widgetOf(Control control) const {
+    switch (control) {
+        case Control::Question:
+            return question_;
+        case Control::Fin:
+            return fin_;
+        case Control::File1:
+            return file1_;
+        case Control::Dir1:
+            return dir1_;
+        case Control::Drive1:
+            return drive1_;
+        case Control::Picture1:
+            return picture1_;
+        case Control::Picture2:
+            return picture2_;
+    }
+    return nullptr;
+}
+
+QAction* Form1::actionOf(MenuItem item) const {
+    switch (item) {
+        case MenuItem::Save:
+            return save_;
+        case MenuItem::Edite:
+            return edite_;
+        case MenuItem::ImprResultats:
+            return imprResultats_;
+    }
+    return nullptr;
+}
+
+void Form1::setVisible(Control control, bool visible) {
+    widgetOf(control)->setVisible(visible);
+}
+
+// The control's own flag: the sign-in sets it before the window is first shown.
+bool Form1::isVisible(Control control) const {
+    return !widgetOf(control)->isHidden();
+}
+
+void Form1::setQuestionCaption(const QString& caption) {
+    question_->setText(caption);
+}
+QString Form1::questionCaption() const {
+    return question_->text();
+}
+
+void Form1::setWindowCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+QString Form1::windowCaption() const {
+    return windowTitle();
+}
+
+void Form1::setMenuEnabled(MenuItem item, bool enabled) {
+    actionOf(item)->setEnabled(enabled);
+}
+bool Form1::isMenuEnabled(MenuItem item) const {
+    return actionOf(item)->isEnabled();
+}
+
+QString Form1::text() const {
+    return text1_->toPlainText();
+}
+void Form1::setText(const QString& text) {
+    text1_->setPlainText(text);
+}
+
+void Form1::setFileFolder(const QString& folder) {
+    file1_->setFolder(folder);
+}
+QString Form1::fileFolder() const {
+    return file1_->folder();
+}
+QString Form1::selectedFileName() const {
+    return file1_->selectedName();
+}
+
+void Form1::setDirFolder(const QString& folder) {
+    dir1_->setFolder(folder, drive1_->place());
+}
+QString Form1::dirFolder() const {
+    return dir1_->folder();
+}
+
+void Form1::setDrive(const QString& place) {
+    drive1_->setPlace(place);
+}
+QString Form1::drive() const {
+    return drive1_->place();
+}
+
+void Form1::messageBox(const QString& text, const QString& title) {
+    showMessage(this, text, title);
+    afterDialog();
+}
+
+QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
+    const QString answer = box.ask();
+    afterDialog();
+    return answer;
+}
+
+QString Form1::passwordBox(const QString& prompt, const QString& title) {
+    InputDialog box(prompt, title, QString(), InputDialog::Echo::Masked, this);
+    const QString answer = box.ask();
+    afterDialog();
+    return answer;
+}
+
+void Form1::afterDialog() {
+    // Without a window manager the focus stays nowhere once a dialog closes; F1 and F12 must
+    // keep working.
+    if (QMainWindow::isVisible()) activateWindow();
+}
+
+void Form1::beep() {
+    QApplication::beep();
+}
+
+void Form1::quit() {
+    // Files are opened and closed within each handler, so nothing is left open: end now.
+    quitRequested_ = true;
+    timer1_->stop();
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    quitRequested_ = true;
+    timer1_->stop();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void Form1::centreOnScreen() {
+    // Placed before the sign-in, so that its boxes already appear over the window's place; the
+    // frame, known once the window is shown, is taken into account then.
+    layout()->activate();
+    if (const QScreen* where = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    centreOnScreen();
+}
+
+}  // namespace olmaro

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+#include "canvas/textcanvas.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/window.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace olmaro {
+
+class CanvasWidget;
+class Clock;
+class DirList;
+class FileList;
+class PlaceList;
+struct Settings;
+
+// The program's one window: it holds every control, the menus and the text canvas, owns the
+// QuizState, implements Window with real widgets and routes each user event to its handler.
+class Form1 : public QMainWindow, public Window {
+    Q_OBJECT
+
+public:
+    // Every event that reaches a handler.
+    enum class Event {
+        Load,
+        Open,
+        Quit,
+        Edite,
+        Save,
+        ImprResultats,
+        Aide,
+        Resolution,
+        Manuel,
+        Vers,
+        Drive1Change,
+        Dir1Change,
+        File1Click,
+        File1DblClick,
+        QuestionClick,
+        FinClick,
+        Timer1Tick,
+    };
+    Q_ENUM(Event)
+
+    // The client area in twips, and how many twips make a pixel.
+    static constexpr int kClientWidthTwips = 11916;
+    static constexpr int kClientHeightTwips = 8388;
+    static constexpr int kTwipsPerPixel = 15;
+
+    // settings and clock must outlive the window.
+    Form1(const Settings& settings, const Clock& clock, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The window's load event: the sign-in, before the window is first shown.
+    void load();
+    // True once the program was asked to end (quit item, F12, the title-bar button).
+    bool quitRequested() const { return quitRequested_; }
+
+    QuizState& state() { return state_; }
+    TextCanvas& canvas() { return canvas_; }
+    Context& context() { return context_; }
+
+    // Sees every event before its handler; returning true keeps the handler from running. For
+    // tests that check where events go without opening the handlers' dialogs.
+    using RouteHook = std::function<bool(Event)>;
+    void setRouteHook(RouteHook hook) { routeHook_ = std::move(hook); }
+
+    // Window
+    void setVisible(Control control, bool visible) override;
+    bool isVisible(Control control) const override;
+    void setQuestionCaption(const QString& caption) override;
+    QString questionCaption() const override;
+    void setWindowCaption(const QString& caption) override;
+    QString windowCaption() const override;
+    void setMenuEnabled(MenuItem item, bool enabled) override;
+    bool isMenuEnabled(MenuItem item) const override;
+    QString text() const override;
+    void setText(const QString& text) override;
+    void setFileFolder(const QString& folder) override;
+    QString fileFolder() const override;
+    QString selectedFileName() const override;
+    void setDirFolder(const QString& folder) override;
+    QString dirFolder() const override;
+    void setDrive(const QString& place) override;
+    QString drive() const override;
+    void messageBox(const QString& text, const QString& title = QString()) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QString passwordBox(const QString& prompt, const QString& title) override;
+    void beep() override;
+    void quit() override;
+
+    // QWidget's own setVisible and isVisible stay reachable beside Window's.
+    using QMainWindow::isVisible;
+    using QMainWindow::setVisible;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void connectEvents();
+    void centreOnScreen();
+    void route(Event event);
+    void afterDialog();
+    QWidget* widgetOf(Control control) const;
+    QAction* actionOf(MenuItem item) const;
+
+    const Settings& settings_;
+    const Clock& clock_;
+
+    // The canvas widget comes first: the canvas measures its fonts on it.
+    CanvasWidget* canvasWidget_;
+    DeviceMeasures measures_;
+    TextCanvas canvas_;
+    QuizState state_;
+    Context context_;
+
+    QLabel* picture2_ = nullptr;
+    QLabel* picture1_ = nullptr;
+    QPushButton* question_ = nullptr;
+    QPushButton* fin_ = nullptr;
+    DirList* dir1_ = nullptr;
+    FileList* file1_ = nullptr;
+    PlaceList* drive1_ = nullptr;
+    QPlainTextEdit* text1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+
+    QAction* open_ = nullptr;
+    QAction* edite_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* quit_ = nullptr;
+    QAction* imprResultats_ = nullptr;
+    QAction* aide_ = nullptr;
+    QAction* resolution_ = nullptr;
+    QAction* manuel_ = nullptr;
+    QAction* vers_ = nullptr;
+
+    RouteHook routeHook_;
+    bool quitRequested_ = false;
+    bool shownOnce_ = false;
+};
+
+}  // namespace olmaro

@@ -1,0 +1,779 @@
+// The real window, offscreen: its geometry, controls, menus, keys, the Window interface on real
+// widgets, the routing of user events, and the real dialogs.
+
+#include <functional>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include "app/form1.h"
+#include "app/lists.h"
+#include "canvas/canvaswidget.h"
+#include "state/clock.h"
+#include "state/settings.h"
+
+using namespace olmaro;
+using Event = Form1::Event;
+
+Q_DECLARE_METATYPE(Qt::Key)
+
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write("x\r\n");
+}
+
+// What a modal dialog showed when a test looked at it.
+struct SeenDialog {
+    QString title;
+    QString prompt;
+    QString field;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QStringList buttons;  // their texts without the access-key "&"
+};
+
+SeenDialog look(QWidget* dialog) {
+    SeenDialog seen;
+    seen.title = dialog->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        seen.prompt = box->text();
+    } else if (auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"))) {
+        seen.prompt = prompt->text();
+    }
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("answer"))) {
+        seen.field = field->text();
+        seen.echo = field->echoMode();
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        seen.buttons.append(button->text().remove(QLatin1Char('&')));
+    return seen;
+}
+
+// Deals with the next modal dialog as soon as it is open: act sees it and closes it.
+void onNextDialog(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+void press(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    buttons->button(which)->click();
+}
+
+// Types text into an input box and presses OK.
+void answerWith(const QString& text, SeenDialog* seen = nullptr) {
+    onNextDialog([text, seen](QWidget* dialog) {
+        if (seen) *seen = look(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("answer"))->setText(text);
+        press(dialog, QDialogButtonBox::Ok);
+    });
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowAndClientArea();
+    void controlRectangles_data();
+    void controlRectangles();
+    void fontsColoursAndInitialState();
+    void menus_data();
+    void menus();
+    void tabOrder();
+    void shortcutsReachTheirHandlers_data();
+    void shortcutsReachTheirHandlers();
+    void f1SignsInThroughTheRealDialogs();
+    void f12AndTheTitleBarButtonEndTheProgram();
+    void timerTicksReachTheClock();
+    void showHideAndCaptions();
+    void settersRaiseNoEvents();
+    void file1ListsEveryFileOfItsFolder();
+    void file1ClickThenDoubleClick();
+    void dir1ShowsPathThenSubfolders();
+    void dir1UserChoiceIsRouted();
+    void drive1UserChoiceChainsToDir1AndFile1();
+    void inputBoxShowsPromptLines_data();
+    void inputBoxShowsPromptLines();
+    void passwordBoxIsMasked();
+    void messageBoxHasOkOnly();
+
+private:
+    Form1& form() { return *form_; }
+    template <typename T>
+    T* control(const char* name) {
+        T* widget = form_->findChild<T*>(QString::fromUtf8(name));
+        if (!widget) qFatal("no control %s", name);
+        return widget;
+    }
+    void showAndActivate();
+    // Events the window routed since the last call, timer ticks left out.
+    QList<Event> routed() {
+        QList<Event> events;
+        std::swap(events, events_);
+        return events;
+    }
+    void recordEventsOnly();
+
+    QTranslator translator_;
+    QTemporaryDir dir_;
+    QString library_;
+    Settings settings_;
+    ManualClock clock_;
+    std::unique_ptr<Form1> form_;
+    QList<Event> events_;
+};
+
+void Form1Test::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // Each test makes and drops its own window: the last one closing must not post a quit that
+    // would end the next test's dialogs at once.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(translator_.load(QStringLiteral("qtbase_fr"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&translator_);
+    QVERIFY(dir_.isValid());
+    library_ = dir_.filePath(QStringLiteral("olmaro"));
+    QVERIFY(QDir().mkpath(library_ + QStringLiteral("/textes/qcm")));
+    touch(library_ + QStringLiteral("/textes/conte.txt"));
+    touch(library_ + QStringLiteral("/textes/qcm/conte.qst"));
+    settings_.libraryRoot = library_;
+}
+
+void Form1Test::init() {
+    events_.clear();
+    form_ = std::make_unique<Form1>(settings_, clock_);
+}
+
+void Form1Test::cleanup() {
+    form_.reset();
+}
+
+void Form1Test::showAndActivate() {
+    form().show();
+    QApplication::setActiveWindow(&form());
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+}
+
+void Form1Test::recordEventsOnly() {
+    form().setRouteHook([this](Event event) {
+        if (event != Event::Timer1Tick) events_.append(event);
+        return true;
+    });
+}
+
+void Form1Test::windowAndClientArea() {
+    QCOMPARE(form().windowTitle(), QStringLiteral("Olmaro 3.0"));
+    showAndActivate();
+    // 11916 x 8388 twips at 15 twips per pixel, below the menu bar.
+    auto* canvas = qobject_cast<CanvasWidget*>(form().centralWidget());
+    QVERIFY(canvas);
+    QCOMPARE(canvas->size(), QSize(794, 559));
+    QVERIFY(form().menuBar()->isVisible());
+    QVERIFY(form().menuBar()->geometry().bottom() < canvas->geometry().top());
+    QCOMPARE(form().height(), form().menuBar()->height() + 559);
+    // Fixed size.
+    QCOMPARE(form().minimumSize(), form().maximumSize());
+    QCOMPARE(form().minimumSize(), form().size());
+
+    // Centred on the screen.
+    const QRect screen = form().screen()->availableGeometry();
+    QVERIFY(qAbs(form().frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form().frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    // The canvas, light blue at first, shows where no control covers it.
+    const QImage image = canvas->grab().toImage();
+    QCOMPARE(image.pixelColor(400, 10), QColor(0, 0, 255));
+    QCOMPARE(image.pixelColor(5, 550), QColor(0, 0, 255));
+}
+
+void Form1Test::controlRectangles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    // Twips divided by 15, rounded; relative to the client area.
+    QTest::newRow("Question") << "Question" << QRect(56, 296, 161, 33);
+    QTest::newRow("fin") << "fin" << QRect(48, 296, 177, 33);
+    QTest::newRow("Dir1") << "Dir1" << QRect(168, 408, 137, 141);
+    QTest::newRow("File1") << "File1" << QRect(0, 48, 313, 337);
+    QTest::newRow("Drive1") << "Drive1" << QRect(0, 408, 161, 19);
+    QTest::newRow("Text1") << "Text1" << QRect(312, 48, 481, 497);
+    QTest::newRow("Picture1") << "Picture1" << QRect(128, 240, 22, 21);
+    QTest::newRow("Picture2") << "Picture2" << QRect(128, 240, 22, 21);
+}
+
+void Form1Test::controlRectangles() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    auto* widget = form().findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), form().centralWidget());
+    if (auto* picture = qobject_cast<QLabel*>(widget); picture && !picture->pixmap().isNull()) {
+        // A picture box sizes itself to its picture, at its place.
+        QCOMPARE(widget->pos(), rect.topLeft());
+        QCOMPARE(widget->size(), picture->pixmap().size());
+    } else {
+        QCOMPARE(widget->geometry(), rect);
+    }
+}
+
+void Form1Test::fontsColoursAndInitialState() {
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    QCOMPARE(text1->font().family(), QStringLiteral("Comic Sans MS"));
+    QCOMPARE(text1->font().pointSize(), 12);
+    QCOMPARE(text1->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(text1->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!text1->isReadOnly());
+    QCOMPARE(text1->toPlainText(), QStringLiteral("Text1"));
+    QCOMPARE(form().text(), QStringLiteral("Text1"));
+
+    for (const char* name : {"Question", "fin"}) {
+        auto* button = control<QPushButton>(name);
+        QCOMPARE(button->font().family(), QStringLiteral("Comic Sans MS"));
+        QCOMPARE(button->font().pointSize(), 12);
+        QVERIFY(!button->isHidden());
+    }
+    QCOMPARE(control<QPushButton>("Question")->text(), QStringLiteral("Questions"));
+    QCOMPARE(control<QPushButton>("fin")->text(), QStringLiteral("Fin"));
+    QCOMPARE(form().questionCaption(), QStringLiteral("Questions"));
+
+    for (const char* name : {"File1", "Dir1", "Drive1"}) {
+        auto* list = control<QWidget>(name);
+        QCOMPARE(list->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(list->font().pointSizeF(), 7.8);
+        QVERIFY(!list->isHidden());
+    }
+    QVERIFY(control<QLabel>("Picture1")->isHidden());
+    QVERIFY(control<QLabel>("Picture2")->isHidden());
+
+    QVERIFY(!form().windowIcon().pixmap(32).isNull());
+
+    auto* timer = control<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 100);
+
+    // The canvas starts as the window's: light blue, white, Times New Roman 12 point bold.
+    QCOMPARE(form().canvas().background(), QColor(0, 0, 255));
+    QCOMPARE(form().canvas().textColor(), QColor(255, 255, 255));
+    QCOMPARE(form().canvas().font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form().canvas().font().pointSize(), 12);
+    QVERIFY(form().canvas().font().bold());
+}
+
+void Form1Test::menus_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("menuTitle");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("open") << "file"
+                          << "&Fichier"
+                          << "open"
+                          << "&Ouvrir" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("edite") << "file"
+                           << "&Fichier"
+                           << "edite"
+                           << "&Parcourir, éditer" << QKeySequence();
+    QTest::newRow("save") << "file"
+                          << "&Fichier"
+                          << "save"
+                          << "&Sauver" << QKeySequence();
+    QTest::newRow("quit") << "file"
+                          << "&Fichier"
+                          << "quit"
+                          << "&Quitter" << QKeySequence(Qt::Key_F12);
+    QTest::newRow("imprésultats") << "imprimer"
+                                  << "&Imprimer"
+                                  << "imprésultats"
+                                  << "Résultats" << QKeySequence();
+    QTest::newRow("Aide") << "help"
+                          << "?"
+                          << "Aide"
+                          << "&Aide" << QKeySequence();
+    QTest::newRow("resolution") << "help"
+                                << "?"
+                                << "resolution"
+                                << "&Résolution d'écran" << QKeySequence();
+    QTest::newRow("Manuel") << "help"
+                            << "?"
+                            << "Manuel"
+                            << "&Manuel" << QKeySequence();
+    QTest::newRow("vers") << "help"
+                          << "?"
+                          << "vers"
+                          << "A &propos de..." << QKeySequence();
+}
+
+void Form1Test::menus() {
+    QFETCH(QString, menu);
+    QFETCH(QString, menuTitle);
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+
+    // The menu bar holds the three menus in order.
+    QStringList titles;
+    for (QAction* action : form().menuBar()->actions()) titles.append(action->text());
+    QCOMPARE(titles, (QStringList{"&Fichier", "&Imprimer", "?"}));
+
+    auto* owner = form().menuBar()->findChild<QMenu*>(menu);
+    QVERIFY(owner);
+    QCOMPARE(owner->title(), menuTitle);
+    QAction* action = nullptr;
+    for (QAction* candidate : owner->actions())
+        if (candidate->objectName() == item) action = candidate;
+    QVERIFY2(action, qPrintable(item));
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QVERIFY(action->isEnabled());
+    QVERIFY(action->isVisible());
+}
+
+void Form1Test::tabOrder() {
+    showAndActivate();
+    const QStringList order{"Drive1", "Text1", "File1", "Dir1", "fin", "Question", "Drive1"};
+    control<QWidget>("Drive1")->setFocus();
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+    }
+
+    // Hidden controls are skipped.
+    form().setVisible(Control::Fin, false);
+    form().setVisible(Control::Dir1, false);
+    control<QWidget>("File1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Question"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("File1"));
+}
+
+void Form1Test::shortcutsReachTheirHandlers_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Event>("event");
+    for (const char* focus : {"Text1", "File1", "Dir1", "Drive1", "Question"}) {
+        QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << Event::Open;
+        QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << Event::Quit;
+    }
+}
+
+void Form1Test::shortcutsReachTheirHandlers() {
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Event, event);
+    recordEventsOnly();
+    showAndActivate();
+    auto* widget = form().findChild<QWidget*>(focus);
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, key);
+    QCOMPARE(routed(), QList<Event>{event});
+
+    // After the teacher's rights were taken away, the keys still work.
+    form().setMenuEnabled(MenuItem::Save, false);
+    form().setMenuEnabled(MenuItem::Edite, false);
+    form().setMenuEnabled(MenuItem::ImprResultats, false);
+    QTest::keyClick(widget, key);
+    QCOMPARE(routed(), QList<Event>{event});
+}
+
+void Form1Test::f1SignsInThroughTheRealDialogs() {
+    showAndActivate();
+    SeenDialog seen;
+    answerWith(QStringLiteral("Léa"), &seen);
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_F1);
+
+    QVERIFY(seen.prompt.contains(QLatin1Char('\n')));
+    QVERIFY(!seen.prompt.contains(QLatin1Char('\r')));
+    QCOMPARE(form().state().userName, QStringLiteral("Léa"));
+    QVERIFY(!form().state().teacherSignedIn);
+    QCOMPARE(form().fileFolder(), QDir::cleanPath(library_ + QStringLiteral("/textes")));
+    QCOMPARE(control<QListWidget>("File1")->count(), 1);
+    QCOMPARE(control<QListWidget>("File1")->item(0)->text(), QStringLiteral("conte.txt"));
+    QVERIFY(!form().quitRequested());
+}
+
+void Form1Test::f12AndTheTitleBarButtonEndTheProgram() {
+    // Inside the program's own event loop: it must end, with status 0. A stuck loop ends with 1.
+    const auto endsTheLoop = [](const std::function<void()>& action) {
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(10000);
+        QTimer::singleShot(0, action);
+        return QCoreApplication::exec();
+    };
+
+    showAndActivate();
+    QCOMPARE(endsTheLoop([this] { QTest::keyClick(control<QWidget>("File1"), Qt::Key_F12); }), 0);
+    QVERIFY(form().quitRequested());
+    QVERIFY(!form().isVisible());
+
+    form_ = std::make_unique<Form1>(settings_, clock_);
+    showAndActivate();
+    QVERIFY(!form().quitRequested());
+    QCOMPARE(endsTheLoop([this] { form().close(); }), 0);
+    QVERIFY(form().quitRequested());
+}
+
+void Form1Test::timerTicksReachTheClock() {
+    form().state().userName = QStringLiteral("Léa");
+    form().state().textFileName = QStringLiteral("conte.txt");
+    form().state().startTime = 9 * 3600;
+    clock_.setTime(9, 1, 15);
+    QTRY_COMPARE(form().windowTitle(),
+                 QStringLiteral("Olmaro: conte.txt       01:15 s          Utilisateur: Léa"));
+    QCOMPARE(form().windowCaption(), form().windowTitle());
+}
+
+void Form1Test::showHideAndCaptions() {
+    // Before the window is first shown, as during the sign-in: the controls' own flags count.
+    const QList<std::pair<Control, const char*>> controls = {
+        {Control::Question, "Question"}, {Control::Fin, "fin"},
+        {Control::File1, "File1"},       {Control::Dir1, "Dir1"},
+        {Control::Drive1, "Drive1"},     {Control::Picture1, "Picture1"},
+        {Control::Picture2, "Picture2"},
+    };
+    for (const auto& [which, name] : controls) {
+        form().setVisible(which, false);
+        QVERIFY(!form().isVisible(which));
+        QVERIFY(control<QWidget>(name)->isHidden());
+        form().setVisible(which, true);
+        QVERIFY2(form().isVisible(which), name);
+        QVERIFY(!control<QWidget>(name)->isHidden());
+    }
+    showAndActivate();
+    form().setVisible(Control::Picture1, false);
+    QVERIFY(!control<QWidget>("Picture1")->isVisible());
+    QVERIFY(control<QWidget>("Question")->isVisible());
+
+    form().setQuestionCaption(QStringLiteral("Question suivante"));
+    QCOMPARE(control<QPushButton>("Question")->text(), QStringLiteral("Question suivante"));
+    form().setWindowCaption(QStringLiteral("Olmaro: conte.txt"));
+    QCOMPARE(form().windowTitle(), QStringLiteral("Olmaro: conte.txt"));
+
+    form().setText(QStringLiteral("Il était une fois\r\nun renard."));
+    QCOMPARE(control<QPlainTextEdit>("Text1")->document()->blockCount(), 2);
+    QCOMPARE(form().text(), QStringLiteral("Il était une fois\nun renard."));
+
+    const QList<std::pair<MenuItem, const char*>> items = {
+        {MenuItem::Save, "save"},
+        {MenuItem::Edite, "edite"},
+        {MenuItem::ImprResultats, "imprésultats"}};
+    for (const auto& [item, name] : items) {
+        form().setMenuEnabled(item, false);
+        QVERIFY(!form().isMenuEnabled(item));
+        QVERIFY(!control<QAction>(name)->isEnabled());
+        form().setMenuEnabled(item, true);
+        QVERIFY(control<QAction>(name)->isEnabled());
+    }
+}
+
+void Form1Test::settersRaiseNoEvents() {
+    recordEventsOnly();
+    showAndActivate();
+    form().setDrive(library_);
+    form().setDirFolder(library_ + QStringLiteral("/textes"));
+    form().setFileFolder(library_ + QStringLiteral("/textes"));
+    form().setText(QStringLiteral("autre"));
+    form().setQuestionCaption(QStringLiteral("Questions"));
+    form().setVisible(Control::Fin, false);
+    form().setMenuEnabled(MenuItem::Save, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(routed(), QList<Event>{});
+}
+
+void Form1Test::file1ListsEveryFileOfItsFolder() {
+    QTemporaryDir folder;
+    for (const char* name : {"b.txt", "A.QST", "c", "été.txt", "Zèbre.doc"})
+        touch(folder.filePath(QString::fromUtf8(name)));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sous-dossier")));
+
+    form().setFileFolder(folder.path());
+    QCOMPARE(form().fileFolder(), QDir::cleanPath(folder.path()));
+    QStringList names;
+    auto* list = control<QListWidget>("File1");
+    for (int i = 0; i < list->count(); ++i) names.append(list->item(i)->text());
+    // Every file whatever its extension, no folder, sorted regardless of case and accents.
+    QCOMPARE(names, (QStringList{"A.QST", "b.txt", "c", "été.txt", "Zèbre.doc"}));
+    QCOMPARE(form().selectedFileName(), QString());
+
+    // Refilled, not added to; a folder that cannot be read shows an empty list.
+    form().setFileFolder(library_ + QStringLiteral("/textes"));
+    QCOMPARE(list->count(), 1);
+    form().setFileFolder(folder.filePath(QStringLiteral("absent")));
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(form().selectedFileName(), QString());
+}
+
+void Form1Test::file1ClickThenDoubleClick() {
+    QTemporaryDir folder;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        touch(folder.filePath(QString::fromUtf8(name)));
+    recordEventsOnly();
+    showAndActivate();
+    form().setFileFolder(folder.path());
+    auto* list = control<QListWidget>("File1");
+    QWidget* viewport = list->viewport();
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
+    QCOMPARE(routed(), QList<Event>{Event::File1Click});
+    QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
+
+    // A double click comes after the click on the same item.
+    const QPoint third = list->visualItemRect(list->item(2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, third);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, third);
+    const QList<Event> events = routed();
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.first(), Event::File1Click);
+    QCOMPARE(events.last(), Event::File1DblClick);
+    QCOMPARE(events.count(Event::File1DblClick), 1);
+    QCOMPARE(form().selectedFileName(), QStringLiteral("c.txt"));
+
+    // From the keyboard: an arrow key is a click, Enter opens.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(routed(), QList<Event>{Event::File1Click});
+    QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(routed(), (QList<Event>{Event::File1Click, Event::File1DblClick}));
+    QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
+}
+
+void Form1Test::dir1ShowsPathThenSubfolders() {
+    const QString place = dir_.filePath(QStringLiteral("lieu"));
+    QVERIFY(QDir().mkpath(place + QStringLiteral("/Zoo/profond")));
+    QVERIFY(QDir().mkpath(place + QStringLiteral("/animaux")));
+    QVERIFY(QDir().mkpath(place + QStringLiteral("/Zoo/bêtes")));
+    touch(place + QStringLiteral("/Zoo/un fichier.txt"));
+
+    form().setDrive(place);
+    QCOMPARE(form().drive(), QDir::cleanPath(place));
+    form().setDirFolder(place + QStringLiteral("/Zoo/"));
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(place + QStringLiteral("/Zoo")));
+
+    auto* list = control<QListWidget>("Dir1");
+    QStringList texts, paths;
+    for (int i = 0; i < list->count(); ++i) {
+        texts.append(list->item(i)->text());
+        paths.append(DirList::entryPath(list->item(i)));
+    }
+    // The path from the place down to the current folder, then its subfolders; no files.
+    QCOMPARE(texts, (QStringList{"lieu", "Zoo", "bêtes", "profond"}));
+    QCOMPARE(paths.first(), QDir::cleanPath(place));
+    QCOMPARE(paths.last(), QDir::cleanPath(place + QStringLiteral("/Zoo/profond")));
+    QCOMPARE(list->currentRow(), 1);
+
+    // A folder outside the place is shown from the root of the tree.
+    form().setDirFolder(library_ + QStringLiteral("/textes"));
+    QCOMPARE(DirList::entryPath(list->item(0)), QDir::rootPath());
+    QCOMPARE(DirList::entryPath(list->item(list->count() - 1)),
+             QDir::cleanPath(library_ + QStringLiteral("/textes/qcm")));
+}
+
+void Form1Test::dir1UserChoiceIsRouted() {
+    const QString place = dir_.filePath(QStringLiteral("choix"));
+    QVERIFY(QDir().mkpath(place + QStringLiteral("/a/b")));
+    recordEventsOnly();
+    showAndActivate();
+    form().setDrive(place);
+    form().setDirFolder(place);
+    auto* list = control<QListWidget>("Dir1");
+    QCOMPARE(list->count(), 2);
+
+    // A single click only highlights.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QCOMPARE(routed(), QList<Event>{});
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
+
+    // A double click chooses the folder before its change event.
+    QString folderSeen;
+    form().setRouteHook([&](Event event) {
+        if (event == Event::Dir1Change) folderSeen = form().dirFolder();
+        if (event != Event::Timer1Tick) events_.append(event);
+        return true;
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(1)).center());
+    QCOMPARE(routed(), QList<Event>{Event::Dir1Change});
+    QCOMPARE(folderSeen, QDir::cleanPath(place + QStringLiteral("/a")));
+    QCOMPARE(list->count(), 3);
+
+    // Enter on the top entry goes back up; Enter on the current folder changes nothing.
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(routed(), QList<Event>{Event::Dir1Change});
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(routed(), QList<Event>{});
+}
+
+void Form1Test::drive1UserChoiceChainsToDir1AndFile1() {
+    // The real handlers: choosing the library place points Dir1 at it and File1 at Dir1.
+    const QString other = dir_.filePath(QStringLiteral("ailleurs"));
+    QVERIFY(QDir().mkpath(other));
+    touch(library_ + QStringLiteral("/manuel.txt"));
+    showAndActivate();
+    form().setDrive(other);
+    form().setDirFolder(other);
+    form().setFileFolder(other);
+    auto* drive1 = control<QComboBox>("Drive1");
+    QVERIFY(drive1->count() >= 2);
+    QCOMPARE(drive1->itemData(0).toString(), QDir::cleanPath(library_));
+
+    drive1->setFocus();
+    QTest::keyClick(drive1, Qt::Key_Home);
+    QCOMPARE(form().drive(), QDir::cleanPath(library_));
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(library_));
+    QCOMPARE(form().fileFolder(), QDir::cleanPath(library_));
+    auto* file1 = control<QListWidget>("File1");
+    QCOMPARE(file1->count(), 1);
+    QCOMPARE(file1->item(0)->text(), QStringLiteral("manuel.txt"));
+
+    // Choosing the place already shown raises nothing.
+    recordEventsOnly();
+    QTest::keyClick(drive1, Qt::Key_Home);
+    QCOMPARE(routed(), QList<Event>{});
+}
+
+void Form1Test::inputBoxShowsPromptLines_data() {
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("lines, OK") << "Question 1\r1: oui\r2: non"
+                               << "Question 1\n1: oui\n2: non"
+                               << "Olmaro"
+                               << "Olmaro" << false << "2"
+                               << "2";
+    QTest::newRow("Cancel gives an empty text") << "Tapez votre nom:"
+                                                << "Tapez votre nom:"
+                                                << "Bienvenue"
+                                                << "Bienvenue" << true << "Léa"
+                                                << "";
+    QTest::newRow("no title gives the application's") << "a\r\rb"
+                                                      << "a\n\nb"
+                                                      << ""
+                                                      << "Olmaro 3" << false << "x"
+                                                      << "x";
+    QTest::newRow("markup is shown as typed") << "<b>gras</b> & co"
+                                              << "<b>gras</b> & co"
+                                              << "t"
+                                              << "t" << false << ""
+                                              << "";
+}
+
+void Form1Test::inputBoxShowsPromptLines() {
+    QFETCH(QString, prompt);
+    QFETCH(QString, shown);
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(bool, cancel);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+
+    SeenDialog seen;
+    onNextDialog([&](QWidget* dialog) {
+        seen = look(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("answer"))->setText(typed);
+        press(dialog, cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
+    });
+    QCOMPARE(form().inputBox(prompt, title, QStringLiteral("défaut")), result);
+    QCOMPARE(seen.prompt, shown);
+    QCOMPARE(seen.title, shownTitle);
+    QCOMPARE(seen.field, QStringLiteral("défaut"));
+    QCOMPARE(seen.echo, QLineEdit::Normal);
+    QCOMPARE(seen.buttons, (QStringList{"OK", "Annuler"}));
+    auto* label = form().findChild<QLabel*>(QStringLiteral("prompt"));
+    QVERIFY(!label);  // the box is gone once answered
+}
+
+void Form1Test::passwordBoxIsMasked() {
+    SeenDialog seen;
+    answerWith(QStringLiteral("secret"), &seen);
+    QCOMPARE(form().passwordBox(QStringLiteral("Mot de passe :"), QStringLiteral("Enseignant")),
+             QStringLiteral("secret"));
+    QCOMPARE(seen.echo, QLineEdit::Password);
+    QCOMPARE(seen.field, QString());
+    QCOMPARE(seen.title, QStringLiteral("Enseignant"));
+
+    // Escape is Cancel.
+    onNextDialog([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("answer"))->setText(QStringLiteral("x"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(form().passwordBox(QStringLiteral("Mot de passe :"), QString()), QString());
+}
+
+void Form1Test::messageBoxHasOkOnly() {
+    SeenDialog seen;
+    onNextDialog([&](QWidget* dialog) {
+        seen = look(dialog);
+        QVERIFY(qobject_cast<QMessageBox*>(dialog));
+        QCOMPARE(qobject_cast<QMessageBox*>(dialog)->textFormat(), Qt::PlainText);
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    form().messageBox(QStringLiteral("Travail terminé.\rBravo <Léa>"));
+    QCOMPARE(seen.title, QStringLiteral("Olmaro 3"));
+    QCOMPARE(seen.prompt, QStringLiteral("Travail terminé.\nBravo <Léa>"));
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+
+    onNextDialog([&](QWidget* dialog) {
+        seen = look(dialog);
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    form().messageBox(QStringLiteral("Ce programme affiche un texte."),
+                      QStringLiteral("Olmaro: instructions"));
+    QCOMPARE(seen.title, QStringLiteral("Olmaro: instructions"));
+}
+
+QTEST_MAIN(Form1Test)
+#include "tst_form1.moc"
