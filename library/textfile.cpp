@@ -220,8 +220,11 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
 
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        // The new content goes first into a file beside the old one, so these are about the folder.
+    // Unbuffered: with a write buffer, a full disk shows only when commit() flushes it, and
+    // commit() then renames the cut temporary file over the original all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The new content goes first into a file beside the old one, so these are about the
+        // folder.
         const int error = errno;
         if (error == ENOENT)
             result.reason = QStringLiteral("son dossier n'existe plus");
@@ -233,9 +236,15 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
     }
     errno = 0;
     const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        // A full disk can give a short write without an error: never commit what is cut.
-        const int error = errno;
+    int error = errno;
+    bool whole = written == bytes.size() && file.error() == QFileDevice::NoError;
+    if (whole && !file.flush()) {
+        whole = false;
+        error = errno;
+    }
+    if (!whole) {
+        // Never commit what may be cut short: the original stays as it was.
+        if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
         file.cancelWriting();
         result.reason = error != 0 ? fileErrorReason(error)
                                    : QStringLiteral(
@@ -245,10 +254,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
     }
     errno = 0;
     if (!file.commit()) {
-        const int error = errno;
-        result.reason = error != 0 || file.error() != QFileDevice::ResourceError
-                            ? fileErrorReason(error)
-                            : fileErrorReason(ENOSPC);
+        result.reason = fileErrorReason(errno != 0 ? errno : EIO);
         return result;
     }
     result.ok = true;
