@@ -1,8 +1,10 @@
 #include "report/printer.h"
 
+#include <cerrno>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,6 +14,8 @@
 #include <QStandardPaths>
 
 #include "canvas/textcanvas.h"
+#include "library/fileerror.h"
+#include "library/textfile.h"
 #include "report/report.h"
 
 namespace olmaro {
@@ -32,6 +36,12 @@ PrintOutcome failed(const QString& error) {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+// Why a file operation failed, in French: from the system's error number, taken right after the
+// call, or from Qt's own words when there is none.
+QString reasonFor(int error, const QString& fallback) {
+    return error != 0 ? fileErrorReason(error) : fallback;
 }
 
 int utf8Length(char32_t c) {
@@ -127,55 +137,62 @@ PrintOutcome QtReportPrinter::printOnDefaultPrinter(const ReportJob& job) {
 }
 
 PrintOutcome QtReportPrinter::writePdf(const ReportJob& job) {
-    if (pdfFolder_.isEmpty() || !QDir().mkpath(pdfFolder_))
-        return failed(
-            QStringLiteral("Le dossier « %1 » n'a pas pu être créé.").arg(native(pdfFolder_)));
-    const QDir folder(pdfFolder_);
-
-    const QString first = reportFileName(job.moment, job.userName);
-    const QString stem = first.chopped(4);  // without ".pdf"
-    QFile file;
-    bool created = false;
-    for (int n = 1; n <= kMaxVariants && !created; ++n) {
-        const QString name = n == 1 ? first : QStringLiteral("%1 (%2).pdf").arg(stem).arg(n);
-        file.setFileName(folder.absoluteFilePath(name));
-        // NewOnly refuses an existing file, so an earlier report is never overwritten.
-        created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        if (!created && !file.exists())
-            return failed(QStringLiteral("Le fichier « %1 » n'a pas pu être créé : %2.")
-                              .arg(native(file.fileName()), file.errorString()));
-    }
-    if (!created)
-        return failed(QStringLiteral("Le dossier « %1 » contient déjà trop de rapports de ce "
-                                     "nom.")
-                          .arg(native(pdfFolder_)));
-
-    bool painted = false;
+    // The page is made in memory first: nothing is created when it cannot be drawn.
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(documentName(job));
         writer.setCreator(QStringLiteral("Olmaro " OLMARO_VERSION));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
         QPainter painter;
-        if (painter.begin(&writer)) {
-            paintReport(writer, painter, job);
-            painted = painter.end();
+        if (!painter.begin(&writer))
+            return failed(QStringLiteral("La page du rapport n'a pas pu être préparée."));
+        paintReport(writer, painter, job);
+        if (!painter.end() || pdf.isEmpty())
+            return failed(QStringLiteral("La page du rapport n'a pas pu être préparée."));
+    }
+
+    errno = 0;
+    if (pdfFolder_.isEmpty() || !QDir().mkpath(pdfFolder_)) {
+        const int error = errno;
+        return failed(
+            QStringLiteral("Le dossier « %1 » n'a pas pu être créé : %2.")
+                .arg(native(pdfFolder_), reasonFor(error, QStringLiteral("il n'a pas de nom"))));
+    }
+    const QDir folder(pdfFolder_);
+
+    // The name is taken by creating the file: NewOnly refuses an existing one, so an earlier
+    // report (or anything else) is never overwritten.
+    const QString first = reportFileName(job.moment, job.userName);
+    const QString stem = first.chopped(4);  // without ".pdf"
+    QString path;
+    for (int n = 1; n <= kMaxVariants && path.isEmpty(); ++n) {
+        QFile file(folder.absoluteFilePath(
+            n == 1 ? first : QStringLiteral("%1 (%2).pdf").arg(stem).arg(n)));
+        errno = 0;
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            path = file.fileName();
+        } else if (const int error = errno; !file.exists()) {
+            return failed(QStringLiteral("Le fichier « %1 » n'a pas pu être créé : %2.")
+                              .arg(native(file.fileName()), reasonFor(error, file.errorString())));
         }
     }
-    file.flush();
-    const bool written = painted && file.error() == QFileDevice::NoError && file.size() > 0;
-    const QString reason = file.error() != QFileDevice::NoError
-                               ? file.errorString()
-                               : QStringLiteral("la page n'a pas pu être dessinée");
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        // A half-written report is worse than none.
-        file.remove();
+    if (path.isEmpty())
+        return failed(QStringLiteral("Le dossier « %1 » contient déjà trop de rapports de ce "
+                                     "nom.")
+                          .arg(native(pdfFolder_)));
+
+    // The reserved empty file is then replaced in one step by the whole report.
+    const FileWrite written = replaceFile(path, pdf);
+    if (!written.ok) {
+        QFile::remove(path);
         return failed(QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2.")
-                          .arg(native(file.fileName()), reason));
+                          .arg(native(path), written.reason));
     }
-    return {PrintOutcome::Status::SavedAsPdf, file.fileName(), QString()};
+    return {PrintOutcome::Status::SavedAsPdf, path, QString()};
 }
 
 std::unique_ptr<ReportPrinter> makeSystemReportPrinter() {

@@ -1,6 +1,10 @@
 // The results report: its print lines as laid out on a page, the click that prints it, and the
 // PDF back end (file names, no overwrite, failures, the text read back from the PDF).
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +136,7 @@ private slots:
     void pdfFileNameIsSafe();
     void pdfNeverOverwrites();
     void pdfFolderThatCannotBeMade();
+    void pdfThatCannotBeWrittenLeavesNothing();
 };
 
 void TestReport::exampleLaidOutOnPage() {
@@ -457,11 +462,43 @@ void TestReport::pdfFolderThatCannotBeMade() {
 
     QCOMPARE(h.window.messages(),
              QStringList{"Les résultats n'ont pas pu être imprimés.\rLe dossier « " + folder +
-                         " » n'a pas pu être créé."});
+                         " » n'a pas pu être créé : un élément de son chemin n'est pas un "
+                         "dossier."});
     QCOMPARE(QFileInfo(blocker).isFile(), true);
     QCOMPARE(QFileInfo(blocker).size(), 0);
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Documents"});
+}
+
+void TestReport::pdfThatCannotBeWrittenLeavesNothing() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString folder = home.filePath(QStringLiteral("Olmaro"));
+    QtReportPrinter printer(QtReportPrinter::Mode::PdfOnly, folder);
+    const ReportJob job{reportLines(exampleRun(), kMoment), kMoment, QStringLiteral("Léa")};
+
+    // Files of this process may not grow past 2000 bytes, far less than a report: the write
+    // fails half-way, as on a full disk.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const PrintOutcome outcome = printer.print(job);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(int(outcome.status), int(PrintOutcome::Status::Failed));
+    const QString path = QDir(folder).filePath(QStringLiteral("2026-03-02_09-15-30_Léa.pdf"));
+    QVERIFY2(outcome.error.startsWith("Le fichier « " + path + " » n'a pas pu être écrit : "),
+             qPrintable(outcome.error));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+
+    // With room again, the same report is written whole.
+    QCOMPARE(int(printer.print(job).status), int(PrintOutcome::Status::SavedAsPdf));
+    QVERIFY(readPdfText(path).contains(QStringLiteral("Réussite: 80 %")));
 }
 
 QTEST_MAIN(TestReport)
