@@ -1,5 +1,9 @@
 // The widget that shows the canvas: what was printed stays on screen without being printed again.
 
+#include <cstddef>
+#include <cstring>
+#include <new>
+
 #include <QTest>
 
 #include "canvas/canvaswidget.h"
@@ -85,17 +89,21 @@ void CanvasWidgetTest::showsEachChange() {
 
 void CanvasWidgetTest::canvasOutlivingItsViewIsSafe() {
     // The report lays out lines on canvases of its own; a canvas once shown must not reach back
-    // into a view that was destroyed.
+    // into a view that was destroyed. The view lives in storage of the test's own, wiped once the
+    // view is gone, so that a late repaint request would find nothing valid there and crash.
     QImage image(100, 100, QImage::Format_RGB32);
     DeviceMeasures measures(&image);
     TextCanvas canvas(measures);
-    {
-        CanvasWidget view;
-        view.setCanvas(&canvas);
-    }
+    alignas(CanvasWidget) std::byte storage[sizeof(CanvasWidget)];
+    auto* view = new (storage) CanvasWidget;
+    view->setCanvas(&canvas);
+    view->~CanvasWidget();
+    std::memset(storage, 0, sizeof storage);
+
     canvas.printText(QStringLiteral("après"));
-    canvas.clear();
-    QCOMPARE(canvas.runs().size(), 0);
+    canvas.setBackground(Palette::Black);
+    canvas.printText(QStringLiteral("encore"));
+    QCOMPARE(canvas.runs().size(), 1);
 }
 
 QTEST_MAIN(CanvasWidgetTest)
