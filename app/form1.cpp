@@ -74,6 +74,10 @@ Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
       measures_(canvasWidget_),
       canvas_(measures_),
       context_{*this, canvas_, clock_, state_, settings_} {
+    // A fixed single border: no maximise button, and the size stays (below).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Olmaro 3.0"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/olmaro.png")));
     canvasWidget_->setObjectName(QStringLiteral("canvas"));
@@ -83,7 +87,7 @@ Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
-    // A fixed single border: the window keeps the size of its menu bar and client area.
+    // The window keeps the size of its menu bar and client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connectEvents();
     centreOnScreen();

@@ -208,7 +208,9 @@ void Form1Test::windowAndClientArea() {
     QVERIFY(form().menuBar()->isVisible());
     QVERIFY(form().menuBar()->geometry().bottom() < canvas->geometry().top());
     QCOMPARE(form().height(), form().menuBar()->height() + 559);
-    // Fixed size.
+    // Fixed size, no maximise button.
+    QVERIFY(!(form().windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form().windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(form().minimumSize(), form().maximumSize());
     QCOMPARE(form().minimumSize(), form().size());
 
