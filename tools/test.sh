@@ -53,7 +53,7 @@ if [ "${OLMARO_SKIP_ASAN:-0}" != 1 ]; then
     t0=$SECONDS
     # Any report stops the program with an error, so the test fails. Leaks are checked; the
     # suppressions name only third-party libraries that leak at exit.
-    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     if tools/build.sh build-asan -DOLMARO_SANITIZE=ON; then

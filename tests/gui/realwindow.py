@@ -13,6 +13,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, openbox or pdftotext 
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -51,10 +52,20 @@ TEACHER = "Régent"
 PASSWORD = "Craie-Verte-42"
 
 LIGHT_BLUE, BLACK, BLUE = (0, 0, 255), (0, 0, 0), (0, 0, 128)
+OVERALL_SECONDS = 420  # the whole test; ctest's own timeout is longer, so cleanup always runs
 
 
 class Failure(Exception):
     pass
+
+
+def die_with_parent():
+    """In a child before exec: end when this script ends, even if it is killed outright."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def fail_on_signal(signum, _frame):
+    raise Failure(f"stopped by signal {signum}")
 
 
 def check(condition, message):
@@ -94,7 +105,8 @@ class Desktop:
             self.display = free_display()
             xvfb = subprocess.Popen(
                 ["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                preexec_fn=die_with_parent)
             socket = Path(f"/tmp/.X11-unix/X{self.display}")
             deadline = time.monotonic() + 10
             while not socket.exists() and xvfb.poll() is None and time.monotonic() < deadline:
@@ -131,7 +143,8 @@ class Desktop:
         })
         self.env = env
         openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   preexec_fn=die_with_parent)
         self.procs.append(openbox)
         # openbox is ready when it owns the window manager selection.
         deadline = time.monotonic() + 10
@@ -159,7 +172,8 @@ class Desktop:
     def start_program(self):
         self.stdout = open(self.shots / "olmaro-output.txt", "w")
         self.program = subprocess.Popen([str(self.olmaro)], env=self.env, stdout=self.stdout,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        preexec_fn=die_with_parent)
         log(f"olmaro started, pid {self.program.pid}")
 
     # --- looking ----------------------------------------------------------------------------
@@ -218,9 +232,16 @@ class Desktop:
         return self.windows().get(wid)
 
     def geometry(self, wid):
-        out = self.xdo("getwindowgeometry", "--shell", wid)
-        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """Root position and size of a window's inside, as xwininfo gives them (xdotool's own
+        geometry is off by the frame under a window manager)."""
+        out = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True,
+                             text=True, timeout=10, check=True).stdout
+
+        def field(name):
+            return int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
+
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
 
     def shot(self, name):
         self.shot_no += 1
@@ -237,6 +258,15 @@ class Desktop:
         match = re.search(r"\((\d+),(\d+),(\d+)", out.stdout.splitlines()[-1])
         return tuple(int(v) for v in match.groups())
 
+    def colours(self, shot, x, y, width, height):
+        """The set of colours in a client rectangle of a screenshot."""
+        rx, ry = self.origin[0] + x, self.origin[1] + y
+        out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{rx}+{ry}",
+                              "-depth", "8", "txt:-"], capture_output=True, text=True, timeout=30,
+                             check=True)
+        return {tuple(int(v) for v in m.groups())
+                for m in re.finditer(r"\((\d+),(\d+),(\d+)", out.stdout)}
+
     # --- acting -----------------------------------------------------------------------------
 
     def activate(self, wid):
@@ -251,7 +281,9 @@ class Desktop:
 
     def click(self, x, y, double=False):
         rx, ry = self.origin[0] + x, self.origin[1] + y
-        self.xdo("mousemove", "--sync", rx, ry)
+        where = dict(line.split("=") for line in self.xdo("getmouselocation", "--shell").split())
+        if (int(where["X"]), int(where["Y"])) != (rx, ry):  # --sync waits for a move that must come
+            self.xdo("mousemove", "--sync", rx, ry)
         time.sleep(0.05)
         if double:
             self.xdo("click", "--repeat", "2", "--delay", "80", "1")
@@ -432,12 +464,18 @@ class Scenario:
             shot = desk.shot(f"q{q}-{'VF?'.index(verdict)}-{verdict.replace('?', 'invalid')}")
             canvas = desk.pixel(shot, *CANVAS_SPOT)
             check(canvas == BLACK, f"question {q}: the feedback canvas is {canvas}, not black")
-            face = desk.pixel(shot, px(1920) + 12, px(3600) + 4)
+            # The faces' place: a yellow face after a right answer, a red one after a wrong one,
+            # none after an invalid answer or once the last question has its answer.
+            face = desk.colours(shot, px(1920), px(3600), 24, 22)
+            yellow = any(r > 200 and g > 200 and b < 80 for r, g, b in face)
+            red = any(r > 200 and g < 80 and b < 80 for r, g, b in face)
             last = step == len(plan) - 1
             if verdict == "?" or last:
-                check(face == BLACK, f"question {q}: a face shows after '{verdict}' ({face})")
+                check(face == {BLACK}, f"question {q}: a picture shows after '{verdict}'")
+            elif verdict == "V":
+                check(yellow and not red, f"question {q}: no smiling yellow face after 'V'")
             else:
-                check(face != BLACK, f"question {q}: no face after '{verdict}'")
+                check(red and not yellow, f"question {q}: no frowning red face after 'F'")
         right = follow_up.count("V")
         log(f"answers judged {follow_up}")
 
@@ -574,26 +612,23 @@ class Scenario:
         log(f"saved {opened}: exactly the one change, in Windows-1252 with CRLF")
 
     def open_in_dir_list(self, folder, file_names):
-        """Opens folder in Dir1, then double-clicks the first file of File1; returns its name."""
+        """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
+        double-clicks the first file that File1 lists; returns that file's name."""
         desk = self.desk
-        left, top, width, height = CONTROLS["Dir1"]
-        # Find the row of the folder: try the rows from the top until File1 shows its files.
-        row_height = 16
-        for row in range(px(height) // row_height):
-            desk.click(px(left) + 30, px(top) + row_height * row + row_height // 2, double=True)
-            time.sleep(0.4)
-            f_left, f_top, _, _ = CONTROLS["File1"]
-            desk.click(px(f_left) + 30, px(f_top) + 7, double=True)
+        left, top, _, _ = CONTROLS["Dir1"]
+        desk.click(px(left) + 30, px(top) + 7)  # focus the list on its first entry
+        desk.key("End", "Return")  # the folder list's way to choose an entry, as a double click
+        time.sleep(0.5)
+        desk.shot(f"dir1-{folder}")
+        f_left, f_top, _, _ = CONTROLS["File1"]
+        desk.click(px(f_left) + 30, px(f_top) + 7, double=True)
 
-            def opened(ws):
-                m = re.fullmatch(r"Olmaro: (.+?) {7}\d\d:\d\d s {10}Utilisateur: " +
-                                 re.escape(TEACHER), ws.get(self.main, ""))
-                return m.group(1) if m else None
+        def opened(ws):
+            m = re.fullmatch(r"Olmaro: (.+?) {7}\d\d:\d\d s {10}Utilisateur: " +
+                             re.escape(TEACHER), ws.get(self.main, ""))
+            return m.group(1) if m and m.group(1) in file_names else None
 
-            name = desk.wait_for("a file opened in edit mode", opened, timeout=5)
-            if name in file_names:
-                return name
-        raise Failure(f"could not open the {folder} folder in the folder list")
+        return desk.wait_for(f"a file of {folder} opened in edit mode", opened, timeout=10)
 
     def quit(self):
         desk = self.desk
@@ -612,7 +647,8 @@ def main():
     parser.add_argument("--olmaro", required=True, type=Path)
     parser.add_argument("--shots", required=True, type=Path)
     args = parser.parse_args()
-    missing = [t for t in ("Xvfb", "xdotool", "openbox", "xprop", "import", "convert", "pdftotext")
+    missing = [t for t in ("Xvfb", "xdotool", "openbox", "xprop", "xwininfo", "import", "convert",
+                                 "pdftotext")
                if shutil.which(t) is None]
     if missing:
         print(f"SKIPPED: the real-window test needs {', '.join(missing)} (run tools/deps.sh)")
@@ -625,7 +661,9 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
         desk = Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
-        signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(Failure("terminated")))
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
+            signal.signal(signum, fail_on_signal)
+        signal.alarm(OVERALL_SECONDS)
         try:
             desk.start()
             scenario = Scenario(desk)
@@ -645,6 +683,7 @@ def main():
             print(f"screenshots in {args.shots}")
             return 1
         finally:
+            signal.alarm(0)
             desk.stop()
             if getattr(desk, "stdout", None):
                 desk.stdout.close()
