@@ -2,7 +2,9 @@
 // bad file with the message that tells the teacher what to fix, and what a load keeps or replaces.
 #include <QtTest>
 
+#include "library/paths.h"
 #include "library/questionfile.h"
+#include "library/textfile.h"
 
 using namespace olmaro;
 
@@ -82,6 +84,7 @@ private slots:
     void loadKeepsSlotsBeyondNewCounts();
     void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
+    void sampleLibraryReads();
 };
 
 // Two number fields read one after the other from text.
@@ -392,6 +395,19 @@ void TestQuestionFile::failedLoadChangesNothing() {
     QVERIFY(result.message.contains(fixture(file)));
     QCOMPARE(loaded.questionCount, 2);
     QCOMPARE(dump(loaded, Questionnaire::kMaxQuestions), before);
+}
+
+// Every text that the program installs as its sample library has questions that read whole.
+void TestQuestionFile::sampleLibraryReads() {
+    const QString texts = QStringLiteral(OLMARO_FIXTURES "/../../assets/library/textes");
+    const QStringList names = QDir(texts).entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names) {
+        const TextFileRead text = readTextFile(texts + QLatin1Char('/') + name);
+        QVERIFY2(text.ok, qPrintable(name + QStringLiteral(": ") + text.reason));
+        const QuestionFileResult questions = readQuestionFile(findQuestionFile(texts, name));
+        QVERIFY2(questions.ok, qPrintable(questions.message));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQuestionFile)
