@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/help.h"
 #include "app/lists.h"
+#include "app/textbox.h"
 #include "app/titleclock.h"
 #include "canvas/canvaswidget.h"
 #include "library/editing.h"
@@ -106,7 +107,7 @@ void Form1::createControls() {
     drive1_->setGeometry(twips(0, 6120, 2410, 280));
     drive1_->setFont(msSansSerif());
 
-    text1_ = new QPlainTextEdit(client);
+    text1_ = new TextBox(client);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(twips(4680, 720, 7215, 7450));
     text1_->setFont(comicSans12());
@@ -346,7 +347,7 @@ bool Form1::isMenuEnabled(MenuItem item) const {
 }
 
 QString Form1::text() const {
-    return text1_->toPlainText();
+    return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
     text1_->setPlainText(text);

@@ -11,7 +11,6 @@
 
 class QAction;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -22,6 +21,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class TextBox;
 struct Settings;
 
 // The program's one window: it holds every control, the menus and the text canvas, owns the
@@ -135,7 +135,7 @@ private:
     DirList* dir1_ = nullptr;
     FileList* file1_ = nullptr;
     PlaceList* drive1_ = nullptr;
-    QPlainTextEdit* text1_ = nullptr;
+    TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
 
     QAction* open_ = nullptr;

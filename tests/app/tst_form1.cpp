@@ -123,6 +123,9 @@ private slots:
     void f12AndTheTitleBarButtonEndTheProgram();
     void timerTicksReachTheClock();
     void showHideAndCaptions();
+    void text1GivesBackWhatItHolds_data();
+    void text1GivesBackWhatItHolds();
+    void text1TypingGivesPlainLineEnds();
     void settersRaiseNoEvents();
     void file1ListsEveryFileOfItsFolder();
     void file1ClickThenDoubleClick();
@@ -493,10 +496,6 @@ void Form1Test::showHideAndCaptions() {
     form().setWindowCaption(QStringLiteral("Olmaro: conte.txt"));
     QCOMPARE(form().windowTitle(), QStringLiteral("Olmaro: conte.txt"));
 
-    form().setText(QStringLiteral("Il était une fois\r\nun renard."));
-    QCOMPARE(control<QPlainTextEdit>("Text1")->document()->blockCount(), 2);
-    QCOMPARE(form().text(), QStringLiteral("Il était une fois\nun renard."));
-
     const QList<std::pair<MenuItem, const char*>> items = {
         {MenuItem::Save, "save"},
         {MenuItem::Edite, "edite"},
@@ -508,6 +507,42 @@ void Form1Test::showHideAndCaptions() {
         form().setMenuEnabled(item, true);
         QVERIFY(control<QAction>(name)->isEnabled());
     }
+}
+
+void Form1Test::text1GivesBackWhatItHolds_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("lines") << "Il était une fois\r\nun renard.\r\n"
+                           << "Il était une fois\nun renard.\n";
+    QTest::newRow("blank lines and a lone carriage return") << "a\r\n\r\nb\rc"
+                                                            << "a\n\nb\nc";
+    QTest::newRow("no-break spaces before French punctuation")
+        << "«\u00A0Bonjour\u00A0!\u00A0» : oui\u00A0?"
+        << "«\u00A0Bonjour\u00A0!\u00A0» : oui\u00A0?";
+    QTest::newRow("tabs, trailing blanks, a soft line break") << "\tun  \u2028deux\t"
+                                                              << "\tun  \u2028deux\t";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void Form1Test::text1GivesBackWhatItHolds() {
+    QFETCH(QString, given);
+    QFETCH(QString, back);
+    form().setText(given);
+    QCOMPARE(form().text(), back);
+}
+
+void Form1Test::text1TypingGivesPlainLineEnds() {
+    showAndActivate();
+    form().setText(QStringLiteral("un"));
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    text1->setFocus();
+    text1->moveCursor(QTextCursor::End);
+    QTest::keyClick(text1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(text1, QStringLiteral("deux"));
+    QTest::keyClick(text1, Qt::Key_Return);
+    QTest::keyClicks(text1, QStringLiteral("trois"));
+    QCOMPARE(form().text(), QStringLiteral("un\ndeux\ntrois"));
 }
 
 void Form1Test::settersRaiseNoEvents() {

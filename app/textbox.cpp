@@ -1,0 +1,28 @@
+#include "app/textbox.h"
+
+#include <QKeyEvent>
+#include <QTextDocument>
+
+namespace olmaro {
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+
+QString TextBox::rawText() const {
+    // toPlainText() would turn no-break spaces into blanks and soft line breaks into line ends.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter would insert a soft line break, which no text file has: make it a line end.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier) && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+}  // namespace olmaro
