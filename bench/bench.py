@@ -80,7 +80,7 @@ def xwait(build, title, command, env):
     if out.returncode != 0:
         raise RuntimeError(f"{command[0]}: {out.stderr.strip()}")
     fields = dict(part.split("=") for part in out.stdout.split())
-    return float(fields["ms"]), int(fields["maxrss_kib"])
+    return float(fields["ms"]), int(fields["maxrss_kib"]), float(fields["cpu_ms"])
 
 
 def ratio_line(name, value, floor, unit, target=None):
@@ -101,14 +101,18 @@ def bench_startup(build, runs, xvfb, home):
     xwait(build, "Plancher", floor, env)
     times = {"olmaro": [], "floor": []}
     rss = {"olmaro": [], "floor": []}
+    cpu = {"olmaro": [], "floor": []}
     for _ in range(runs):  # alternate, so that both meet the same machine
         for name, command, title in (("olmaro", olmaro, "Olmaro 3.0"), ("floor", floor, "Plancher")):
-            ms, kib = xwait(build, title, command, env)
+            ms, kib, cpu_ms = xwait(build, title, command, env)
             times[name].append(ms)
             rss[name].append(kib)
+            cpu[name].append(cpu_ms)
     print(f"start-up, process start to the sign-in box mapped, median of {runs}:")
     ratio_line("  start-up", statistics.median(times["olmaro"]), statistics.median(times["floor"]),
                "ms", TARGETS["startup"])
+    ratio_line("  CPU time up to then (user+system)", statistics.median(cpu["olmaro"]),
+               statistics.median(cpu["floor"]), "ms")
     ratio_line("  peak memory (max RSS)", statistics.median(rss["olmaro"]) / 1024,
                statistics.median(rss["floor"]) / 1024, "MiB", TARGETS["memory"])
 

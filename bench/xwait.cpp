@@ -4,7 +4,7 @@
 // top-level windows are children of the root window.
 //
 //   olmaro_xwait TITLE TIMEOUT_SECONDS -- PROGRAM ARGS...
-//   prints: ms=123.4 maxrss_kib=45678
+//   prints: ms=123.4 maxrss_kib=45678 cpu_ms=98.7 (user and system time up to then)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no window titled \"%s\" within %s s\n", wanted.c_str(), argv[2]);
         return 1;
     }
-    std::printf("ms=%.1f maxrss_kib=%ld\n", shownMs, usage.ru_maxrss);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    std::printf("ms=%.1f maxrss_kib=%ld cpu_ms=%.1f\n", shownMs, usage.ru_maxrss, cpuMs);
     return 0;
 }
