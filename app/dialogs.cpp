@@ -58,6 +58,13 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? kApplicationTitle : title,
                     displayLines(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // A short text makes a narrow box whose title the window manager cuts ("Fin ... aire"):
+    // keep the box wide enough for its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

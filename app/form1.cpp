@@ -215,6 +215,7 @@ void Form1::connectEvents() {
 void Form1::route(Event event) {
     if (routeHook_ && routeHook_(event)) return;
     Context& c = context_;
+    if ((event == Event::Load || event == Event::Open) && beforeSignIn_) beforeSignIn_();
     try {
         switch (event) {
             case Event::Load:

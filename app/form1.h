@@ -75,6 +75,9 @@ public:
     using RouteHook = std::function<bool(Event)>;
     void setRouteHook(RouteHook hook) { routeHook_ = std::move(hook); }
 
+    // Runs before every sign-in, so that a password set while the program runs counts at once.
+    void setBeforeSignIn(std::function<void()> refresh) { beforeSignIn_ = std::move(refresh); }
+
     // Window
     void setVisible(Control control, bool visible) override;
     bool isVisible(Control control) const override;
@@ -149,6 +152,7 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
+    std::function<void()> beforeSignIn_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
 };

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&translator);
 
     QSettings* store = openSettings(&app);
-    const olmaro::Settings settings = olmaro::loadSettings(*store);
+    olmaro::Settings settings = olmaro::loadSettings(*store);
 
     // A first run finds its library filled with the sample exercises.
     if (!QFileInfo::exists(settings.libraryRoot)) {
@@ -98,6 +98,14 @@ int main(int argc, char** argv) {
 
     const olmaro::SystemClock clock;
     olmaro::Form1 window(settings, clock);
+    // The teacher may set a password with the command while the program runs: each sign-in
+    // reads who the teacher is and the password's hash afresh (the library root stays).
+    window.setBeforeSignIn([store, &settings] {
+        store->sync();
+        const olmaro::Settings fresh = olmaro::loadSettings(*store);
+        settings.teacherName = fresh.teacherName;
+        settings.teacherPasswordHash = fresh.teacherPasswordHash;
+    });
     window.load();  // the sign-in comes before the window is shown
     if (window.quitRequested()) return 0;
     window.show();
