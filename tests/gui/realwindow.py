@@ -562,6 +562,8 @@ class Scenario:
         self.find_main(TEACHER)
         shot = desk.shot("teacher-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "no light blue canvas for the teacher")
+        check(desk.colours(shot, px(0) + 200, px(720) + 250, 40, 40) == {(255, 255, 255)},
+              "the file list does not show after the teacher signed in")
 
     def teacher_edit(self):
         desk = self.desk
