@@ -12,7 +12,9 @@ using namespace olmaro;
 
 namespace {
 
-const QString kPath = QStringLiteral("/bibliothèque/textes/qcm/essai.qst");
+// Folder names may hold per cent signs (a name copied from a web address, "CM1 %1" typed by
+// hand); the message must name the file as it is.
+const QString kPath = QStringLiteral("/bibliothèque/CM1%1 Mes%20textes/qcm/essai.qst");
 
 // The questions as a question file writes them, with CR LF line ends.
 QString written(const Questionnaire& questionnaire) {

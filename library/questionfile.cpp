@@ -103,15 +103,14 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     Questionnaire& read = result.questionnaire;
     QuestionFieldReader reader(text);
 
+    // One arg() call for all four: a path holding "%1" must not take the place of what follows.
     auto fail = [&](int line, const QString& expected, const QString& instead) {
         result.ok = false;
         result.line = line;
         result.message = QStringLiteral(
                              "Le fichier de questions %1 est incomplet ou incorrect : à la "
                              "ligne %2, on attendait %3, mais %4.")
-                             .arg(path)
-                             .arg(line)
-                             .arg(expected, instead);
+                             .arg(path, QString::number(line), expected, instead);
     };
     auto endOfFile = [&]() {
         return text.isEmpty() ? QStringLiteral("le fichier est vide")

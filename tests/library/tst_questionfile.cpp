@@ -51,9 +51,7 @@ QString faultMessage(const QString& file, int line, const QString& expected,
     return QStringLiteral(
                "Le fichier de questions %1 est incomplet ou incorrect : à la ligne %2, on "
                "attendait %3, mais %4.")
-        .arg(fixture(file))
-        .arg(line)
-        .arg(expected, instead);
+        .arg(fixture(file), QString::number(line), expected, instead);
 }
 
 QString choiceCount(int q) {
@@ -84,6 +82,8 @@ private slots:
     void loadKeepsSlotsBeyondNewCounts();
     void failedLoadChangesNothing_data();
     void failedLoadChangesNothing();
+    void messageNamesThePathAsItIs_data();
+    void messageNamesThePathAsItIs();
     void sampleLibraryReads();
 };
 
@@ -395,6 +395,25 @@ void TestQuestionFile::failedLoadChangesNothing() {
     QVERIFY(result.message.contains(fixture(file)));
     QCOMPARE(loaded.questionCount, 2);
     QCOMPARE(dump(loaded, Questionnaire::kMaxQuestions), before);
+}
+
+void TestQuestionFile::messageNamesThePathAsItIs_data() {
+    QTest::addColumn<QString>("path");
+    // Found by fuzzing: a "%1" in a folder name took the place of the line number in the message.
+    QTest::newRow("per cent one") << "/classe/CM1%1/qcm/conte.qst";
+    QTest::newRow("escaped blank") << "/classe/Mes%20textes/qcm/conte.qst";
+    QTest::newRow("per cent signs") << "/classe/100%%/qcm/%2%3.qst";
+}
+
+void TestQuestionFile::messageNamesThePathAsItIs() {
+    QFETCH(QString, path);
+
+    const QuestionFileResult result = parseQuestionnaire(u"", path);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, QStringLiteral("Le fichier de questions ") + path +
+                                 QStringLiteral(" est incomplet ou incorrect : à la ligne 1, on "
+                                                "attendait ") +
+                                 kQuestionCount + QStringLiteral(", mais le fichier est vide."));
 }
 
 // Every text that the program installs as its sample library has questions that read whole.
