@@ -104,9 +104,8 @@ void save_Click(Context& context) {
             QStringLiteral("Le fichier %1 n'a pas été sauvé : le caractère %2, à la ligne %3, ne "
                            "peut pas être écrit dans ce fichier, qui est en %4. Remplacez-le ou "
                            "supprimez-le, puis sauvez de nouveau.")
-                .arg(path, describeCharacter(encoded.badCharacter))
-                .arg(encoded.badLine)
-                .arg(encodingName(state.textEncoding)),
+                .arg(path, describeCharacter(encoded.badCharacter),
+                     QString::number(encoded.badLine), encodingName(state.textEncoding)),
             kSavingTitle);
         return;
     }

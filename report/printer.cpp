@@ -171,7 +171,7 @@ PrintOutcome QtReportPrinter::writePdf(const ReportJob& job) {
     QString path;
     for (int n = 1; n <= kMaxVariants && path.isEmpty(); ++n) {
         QFile file(folder.absoluteFilePath(
-            n == 1 ? first : QStringLiteral("%1 (%2).pdf").arg(stem).arg(n)));
+            n == 1 ? first : QStringLiteral("%1 (%2).pdf").arg(stem, QString::number(n))));
         errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             path = file.fileName();

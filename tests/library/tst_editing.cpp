@@ -109,6 +109,7 @@ private slots:
     void savedBytes_data();
     void savedBytes();
     void unencodableCharacterRefused();
+    void refusalNamesPathWithPerCent();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
     void saveBeforeOpening();
@@ -323,6 +324,25 @@ void TestEditing::savedBytes() {
     QCOMPARE(t.h.window.messages(), QStringList());
     QCOMPARE(readBytes(t.path(QStringLiteral("fichier.txt"))), saved);
     QCOMPARE(t.h.state.textContent, edited);
+}
+
+// A per cent sign in a folder name is part of the path, not a place for the line number.
+void TestEditing::refusalNamesPathWithPerCent() {
+    Teacher t;
+    QVERIFY(QDir().mkpath(t.path(QStringLiteral("CM1 %1"))));
+    QVERIFY(t.open(QStringLiteral("CM1 %1/conte.txt"), QByteArrayLiteral("Un\r\n")));
+    t.h.window.setText(QStringLiteral("Un ✓\n"));
+
+    save_Click(t.h.context);
+
+    QCOMPARE(
+        t.h.window.messages(),
+        QStringList{
+            QStringLiteral("Le fichier ") + t.path(QStringLiteral("CM1 %1/conte.txt")) +
+            QStringLiteral(" n'a pas été sauvé : le caractère « ✓ » (U+2713), à la ligne 1, ne "
+                           "peut pas être écrit dans ce fichier, qui est en Windows-1252 "
+                           "(Europe occidentale). Remplacez-le ou supprimez-le, puis sauvez de "
+                           "nouveau.")});
 }
 
 void TestEditing::unencodableCharacterRefused() {

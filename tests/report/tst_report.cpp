@@ -135,6 +135,7 @@ private slots:
     void pdfFileNameIsSafe_data();
     void pdfFileNameIsSafe();
     void pdfNeverOverwrites();
+    void pdfVariantKeepsPerCentInName();
     void pdfFolderThatCannotBeMade();
     void pdfThatCannotBeWrittenLeavesNothing();
 };
@@ -441,6 +442,22 @@ void TestReport::pdfNeverOverwrites() {
     QCOMPARE(file.readAll(), QByteArray("précieux"));
     QVERIFY(readPdfText(second.path).contains(QStringLiteral("Réussite: 80 %")));
     QVERIFY(readPdfText(third.path).contains(QStringLiteral("Réussite: 80 %")));
+}
+
+// A per cent sign in the pupil's name is part of the name: "%1" in it must not take the number's
+// place in the second report's name.
+void TestReport::pdfVariantKeepsPerCentInName() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QtReportPrinter printer(QtReportPrinter::Mode::PdfOnly, home.path());
+    const ReportJob job{reportLines(exampleRun(), kMoment), kMoment, QStringLiteral("Zoé%1")};
+
+    const PrintOutcome first = printer.print(job);
+    const PrintOutcome second = printer.print(job);
+
+    QCOMPARE(QFileInfo(first.path).fileName(), QStringLiteral("2026-03-02_09-15-30_Zoé%1.pdf"));
+    QCOMPARE(QFileInfo(second.path).fileName(),
+             QStringLiteral("2026-03-02_09-15-30_Zoé%1 (2).pdf"));
 }
 
 void TestReport::pdfFolderThatCannotBeMade() {
