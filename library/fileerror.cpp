@@ -12,6 +12,8 @@ QString fileErrorReason(int error) {
         case EACCES:
         case EPERM:
             return QStringLiteral("vous n'avez pas le droit d'y accéder");
+        case EEXIST:
+            return QStringLiteral("un fichier porte déjà ce nom");
         case EISDIR:
             return QStringLiteral("c'est un dossier, pas un fichier");
         case ENOTDIR:

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,42 +14,13 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include "library/fileerror.h"
+
 namespace olmaro {
 
 namespace {
 
 const QString kResourceRoot = QStringLiteral(":/library");
-
-// What errno means, said plainly in French.
-QString reasonFor(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("accès refusé");
-        case ENOSPC:
-            return QStringLiteral("le disque est plein");
-        case EDQUOT:
-            return QStringLiteral("le quota de disque est dépassé");
-        case EROFS:
-            return QStringLiteral("le support est en lecture seule");
-        case ENOTDIR:
-            return QStringLiteral("un élément du chemin n'est pas un dossier");
-        case ENOENT:
-            return QStringLiteral("un dossier du chemin n'existe pas");
-        case EEXIST:
-            return QStringLiteral("un fichier porte déjà ce nom");
-        case ENAMETOOLONG:
-            return QStringLiteral("le nom est trop long");
-        case ELOOP:
-            return QStringLiteral("trop de liens symboliques dans le chemin");
-        case EIO:
-            return QStringLiteral("erreur de lecture ou d'écriture sur le disque");
-        default:
-            return QStringLiteral("erreur du système n° %1 (%2)")
-                .arg(error)
-                .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
 
 enum class Kind { Folder, File };
 
@@ -135,7 +105,7 @@ QString installSampleLibrary(const QString& rootPath) {
     struct stat info {};
     if (::stat(local(root).constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return {};
-        return failure(Kind::Folder, root, reasonFor(EEXIST));
+        return failure(Kind::Folder, root, fileErrorReason(EEXIST));
     }
 
     const QStringList entries = resourceEntries();
@@ -145,7 +115,7 @@ QString installSampleLibrary(const QString& rootPath) {
 
     int error = 0;
     const QString parent = QFileInfo(root).absolutePath();
-    if (!makeFolders(parent, error)) return failure(Kind::Folder, parent, reasonFor(error));
+    if (!makeFolders(parent, error)) return failure(Kind::Folder, parent, fileErrorReason(error));
 
     // Build the library beside its place under a hidden name, then rename it in one step, so
     // that a failure never leaves a half-filled library where the program would look for one.
@@ -157,7 +127,7 @@ QString installSampleLibrary(const QString& rootPath) {
         if (::mkdir(local(candidate).constData(), 0777) == 0) {
             staging = candidate;
         } else if (errno != EEXIST || attempt > 20) {
-            return failure(Kind::Folder, root, reasonFor(errno));
+            return failure(Kind::Folder, root, fileErrorReason(errno));
         }
     }
 
@@ -172,7 +142,7 @@ QString installSampleLibrary(const QString& rootPath) {
         const QString shown = root + QLatin1Char('/') + entry;
         if (QFileInfo(source).isDir()) {
             if (::mkdir(local(target).constData(), 0777) != 0)
-                return abandon(failure(Kind::Folder, shown, reasonFor(errno)));
+                return abandon(failure(Kind::Folder, shown, fileErrorReason(errno)));
             continue;
         }
         QFile file(source);
@@ -181,7 +151,7 @@ QString installSampleLibrary(const QString& rootPath) {
                                    QStringLiteral("l'exemple est illisible dans le programme")));
         const QByteArray bytes = file.readAll();
         if (!writeWhole(target, bytes, error))
-            return abandon(failure(Kind::File, shown, reasonFor(error)));
+            return abandon(failure(Kind::File, shown, fileErrorReason(error)));
     }
 
     if (::renameat2(AT_FDCWD, local(staging).constData(), AT_FDCWD, local(root).constData(),
@@ -189,7 +159,7 @@ QString installSampleLibrary(const QString& rootPath) {
         const int renameError = errno;
         // Someone made the library meanwhile: theirs stays, ours goes.
         if (renameError == EEXIST) return abandon(QString());
-        return abandon(failure(Kind::Folder, root, reasonFor(renameError)));
+        return abandon(failure(Kind::Folder, root, fileErrorReason(renameError)));
     }
     return {};
 }

@@ -8,7 +8,7 @@ packages=(
   # fonts the window and the report ask for
   fonts-liberation2 fonts-comic-neue fontconfig
   # tests: a real window, a print queue, reading PDFs and screenshots
-  xvfb xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
+  xvfb x11-xkb-utils xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
   python3 libx11-dev
 )
 

@@ -142,6 +142,10 @@ class Desktop:
             "LC_ALL": "C.UTF-8",
         })
         self.env = env
+        # A French keyboard, as in the classroom: é, è, à and ç are keys of their own, so typing
+        # them needs no keycode remapped for the moment of one key press, which the program may
+        # read only after the map was put back (the letter is then lost).
+        subprocess.run(["setxkbmap", "-layout", "fr"], env=env, check=True, timeout=10)
         openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    preexec_fn=die_with_parent)
@@ -649,7 +653,7 @@ def main():
     parser.add_argument("--olmaro", required=True, type=Path)
     parser.add_argument("--shots", required=True, type=Path)
     args = parser.parse_args()
-    missing = [t for t in ("Xvfb", "xdotool", "openbox", "xprop", "xwininfo", "import", "convert",
+    missing = [t for t in ("Xvfb", "xdotool", "openbox", "setxkbmap", "xprop", "xwininfo", "import", "convert",
                                  "pdftotext")
                if shutil.which(t) is None]
     if missing:

@@ -38,39 +38,11 @@ struct Snapshot {
     bool picture1, picture2, question, fin, results;
 };
 
-class RecordingWindow : public FakeWindow {
-public:
-    const TextCanvas* canvas = nullptr;
-    QList<Snapshot> snapshots;
-
-    void messageBox(const QString& text, const QString& title) override {
-        record(Dialog::Kind::Message);
-        FakeWindow::messageBox(text, title);
-    }
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override {
-        record(Dialog::Kind::Input);
-        return FakeWindow::inputBox(prompt, title, defaultText);
-    }
-    QList<Dialog> inputs() const {
-        QList<Dialog> out;
-        for (const Dialog& d : dialogs)
-            if (d.kind == Dialog::Kind::Input) out.append(d);
-        return out;
-    }
-
-private:
-    void record(Dialog::Kind kind) {
-        snapshots.append({kind, canvasLines(*canvas), canvas->runs(), isVisible(Control::Picture1),
-                          isVisible(Control::Picture2), isVisible(Control::Question),
-                          isVisible(Control::Fin), isMenuEnabled(MenuItem::ImprResultats)});
-    }
-};
-
-// The program right after an exercise was opened at 9:00:00, with the double recording every
-// dialog, and the pupil signed in.
+// The program right after an exercise was opened at 9:00:00, with a picture of the window taken
+// at every dialog, and the pupil signed in.
 struct Run {
-    RecordingWindow window;
+    FakeWindow window;
+    QList<Snapshot> snapshots;
     FixedMeasures measures;
     TextCanvas canvas{measures};
     ManualClock clock;
@@ -79,7 +51,13 @@ struct Run {
     Context context{window, canvas, clock, state, settings};
 
     explicit Run(const QList<Q>& questions) {
-        window.canvas = &canvas;
+        window.onDialog = [this](Dialog::Kind kind) {
+            snapshots.append({kind, canvasLines(canvas), canvas.runs(),
+                              window.isVisible(Control::Picture1),
+                              window.isVisible(Control::Picture2),
+                              window.isVisible(Control::Question), window.isVisible(Control::Fin),
+                              window.isMenuEnabled(MenuItem::ImprResultats)});
+        };
         clock.setTime(9, 0, 0);
         state.userName = kPupil;
         state.textFileName = kTextName;
@@ -242,7 +220,7 @@ void QuestionnaireTest::lettersBeforeEachQuestion() {
     Run run(firstQuestions(2));
     run.answer({"1", "9", "1"}, false);
 
-    const QList<Dialog> inputs = run.window.inputs();
+    const QList<Dialog> inputs = inputBoxes(run.window.dialogs);
     QCOMPARE(inputs.size(), 3);
     QCOMPARE(inputs[2].text, inputs[1].text);
     QCOMPARE(inputs[2].title, inputs[1].title);
@@ -253,7 +231,7 @@ void QuestionnaireTest::lettersBeforeEachQuestion() {
                                        QStringLiteral("Réussite:  100  %  Justes:  1  /  1 "),
                                        QStringLiteral("Réussite:  100  %  Justes:  1  /  1 ")};
     for (int i = 0; i < 3; ++i) {
-        const Snapshot& shot = run.window.snapshots[i];
+        const Snapshot& shot = run.snapshots[i];
         QVERIFY2(shot.lines.value(0).endsWith(expectedSuivi[i]), qPrintable(shot.lines.value(0)));
         QCOMPARE(shot.lines.value(2), expectedScore[i]);
         QCOMPARE(Run::lettersIn(shot.runs).size(), expectedSuivi[i].size() - 7);
@@ -273,7 +251,7 @@ void QuestionnaireTest::firstQuestionPanel() {
     run.window.answer("1");
     Question_Click(run.context);
 
-    const Snapshot& shot = run.window.snapshots.first();
+    const Snapshot& shot = run.snapshots.first();
     QCOMPARE(shot.lines.value(0), QStringLiteral("Temps= 00:00  Suivi: "));
     QCOMPARE(shot.lines.value(1), underscores(70));
     // No percentage yet: "Réussite: " is followed directly by " %".
@@ -297,7 +275,7 @@ void QuestionnaireTest::questionScreen() {
     run.clock.advance(2);
     Question_Click(run.context);
 
-    const Snapshot& shot = run.window.snapshots[1];
+    const Snapshot& shot = run.snapshots[1];
     const QStringList expected = {
         QStringLiteral("Temps= 00:02  Suivi: F"),
         underscores(70),
@@ -369,7 +347,7 @@ void QuestionnaireTest::inputBox() {
     run.window.answer("1");
     Question_Click(run.context);
 
-    const QList<Dialog> inputs = run.window.inputs();
+    const QList<Dialog> inputs = inputBoxes(run.window.dialogs);
     QCOMPARE(inputs.size(), 1);
     QCOMPARE(inputs[0].title, title);
     QCOMPARE(inputs[0].text, prompt);
@@ -464,7 +442,7 @@ void QuestionnaireTest::facesHiddenAtNextQuestion() {
     Question_Click(run.context);
     QVERIFY(!run.window.isVisible(Control::Picture1));
     QVERIFY(!run.window.isVisible(Control::Picture2));
-    for (const Snapshot& shot : run.window.snapshots) {
+    for (const Snapshot& shot : run.snapshots) {
         QVERIFY(!shot.picture1);
         QVERIFY(!shot.picture2);
     }
@@ -528,7 +506,7 @@ void QuestionnaireTest::workingTime() {
     run.window.answer("1");
     Question_Click(run.context);
 
-    QCOMPARE(run.window.snapshots.first().lines.value(0), "Temps= " + elapsed + "  Suivi: ");
+    QCOMPARE(run.snapshots.first().lines.value(0), "Temps= " + elapsed + "  Suivi: ");
     QCOMPARE(run.window.windowCaption(),
              "Olmaro: le-renard.txt      Utilisateur: Léa       " + elapsed + " s");
     QCOMPARE(run.state.endTime, answered.msecsSinceStartOfDay() / 1000);
@@ -596,7 +574,7 @@ void QuestionnaireTest::endScreen() {
     // The box comes once the panel is drawn and fin is gone; only then can results be printed.
     QCOMPARE(run.window.messages(), QStringList{QStringLiteral("Travail terminé.")});
     QCOMPARE(run.window.dialogs.last().title, QStringLiteral("Fin de questionnaire"));
-    const Snapshot& atBox = run.window.snapshots.last();
+    const Snapshot& atBox = run.snapshots.last();
     QCOMPARE(atBox.kind, Dialog::Kind::Message);
     QCOMPARE(atBox.lines, expected);
     QVERIFY(!atBox.fin && !atBox.question && !atBox.results);
@@ -652,10 +630,10 @@ void QuestionnaireTest::choiceCountBeyondTheSlots() {
     run.window.answer("12");
     Question_Click(run.context);
 
-    const QString prompt = run.window.inputs().first().text;
+    const QString prompt = inputBoxes(run.window.dialogs).first().text;
     QCOMPARE(prompt.count(QLatin1Char('\r')), 11);
     QVERIFY(prompt.endsWith(QStringLiteral(" 10- x\r")));
-    QCOMPARE(run.window.snapshots.first().lines.filter(QStringLiteral(" -x")).size(), 10);
+    QCOMPARE(run.snapshots.first().lines.filter(QStringLiteral(" -x")).size(), 10);
     QCOMPARE(run.state.verdict, QStringLiteral("?"));
     QCOMPARE(run.state.questionNo, 1);
 }

@@ -146,9 +146,9 @@ private slots:
                                         << "un fichier porte déjà ce nom";
         QTest::newRow("parent is a file") << "ecole"
                                           << "ecole/olmaro"
-                                          << "un élément du chemin n'est pas un dossier";
+                                          << "un élément de son chemin n'est pas un dossier";
         QTest::newRow("unwritable parent") << QString() << "lecture-seule/olmaro"
-                                           << "accès refusé";
+                                           << "vous n'avez pas le droit d'y accéder";
     }
     void failures() {
         QFETCH(QString, blocker);

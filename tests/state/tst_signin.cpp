@@ -42,44 +42,25 @@ const QList<Control> kAllControls = {Control::Question, Control::Fin,    Control
                                      Control::Dir1,     Control::Drive1, Control::Picture1,
                                      Control::Picture2};
 
-// The double, taking a picture of the window every time a dialog opens.
-class RecordingWindow : public FakeWindow {
-public:
-    const TextCanvas* canvas = nullptr;
-    QList<Snapshot> snapshots;
-
-    void messageBox(const QString& text, const QString& title) override {
-        record(Dialog::Kind::Message);
-        FakeWindow::messageBox(text, title);
-    }
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& defaultText) override {
-        record(Dialog::Kind::Input);
-        return FakeWindow::inputBox(prompt, title, defaultText);
-    }
-    QString passwordBox(const QString& prompt, const QString& title) override {
-        record(Dialog::Kind::Password);
-        return FakeWindow::passwordBox(prompt, title);
-    }
-
-private:
-    void record(Dialog::Kind kind) {
-        Snapshot s{
-            kind, text(), {}, questionCaption(), int(canvas->runs().size()), canvas->background()};
-        for (Control c : kAllControls)
-            if (isVisible(c)) s.visible.insert(c);
-        snapshots.append(s);
-    }
-};
-
-// Harness with the recording double in place of the plain one.
+// Harness taking a picture of the window every time a dialog opens.
 struct RecordingHarness {
     RecordingHarness() {
-        window.canvas = &canvas;
+        window.onDialog = [this](Dialog::Kind kind) {
+            Snapshot s{kind,
+                       window.text(),
+                       {},
+                       window.questionCaption(),
+                       int(canvas.runs().size()),
+                       canvas.background()};
+            for (Control c : kAllControls)
+                if (window.isVisible(c)) s.visible.insert(c);
+            snapshots.append(s);
+        };
         settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
         settings.teacherPasswordHash = teacherHash();
     }
-    RecordingWindow window;
+    FakeWindow window;
+    QList<Snapshot> snapshots;
     FixedMeasures measures;
     TextCanvas canvas{measures};
     ManualClock clock;
@@ -299,17 +280,17 @@ private slots:
         h.window.answerAll({"", h.settings.teacherName, "faux", h.settings.teacherName, kPassword});
         SignIn(h.context);
 
-        QCOMPARE(h.window.snapshots.size(), 7);
-        for (const Snapshot& s : h.window.snapshots) {
+        QCOMPARE(h.snapshots.size(), 7);
+        for (const Snapshot& s : h.snapshots) {
             QCOMPARE(s.text1, kEnterName);
             QCOMPARE(s.questionCaption, QStringLiteral("Questions"));
             QCOMPARE(s.canvasRuns, 0);
             // The canvas turns light blue only at the very end.
             QCOMPARE(s.canvasBackground, paletteColor(Palette::White));
-            const bool greeting = &s == &h.window.snapshots.last();
+            const bool greeting = &s == &h.snapshots.last();
             QCOMPARE(s.visible, greeting ? std::set<Control>{Control::File1} : std::set<Control>{});
         }
-        QCOMPARE(h.window.snapshots.last().kind, Dialog::Kind::Message);
+        QCOMPARE(h.snapshots.last().kind, Dialog::Kind::Message);
         QCOMPARE(h.window.messages().last(), kGreeting);
     }
 

@@ -39,6 +39,7 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 }
 
 void FakeWindow::messageBox(const QString& text, const QString& title) {
+    if (onDialog) onDialog(Dialog::Kind::Message);
     dialogs.append({Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
 }
 
@@ -54,15 +55,24 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
+    if (onDialog) onDialog(Dialog::Kind::Input);
     return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}});
 }
 
 QString FakeWindow::passwordBox(const QString& prompt, const QString& title) {
+    if (onDialog) onDialog(Dialog::Kind::Password);
     return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}});
 }
 
 Harness::Harness() {
     settings.libraryRoot = QStringLiteral("/nonexistent/olmaro");
+}
+
+QList<Dialog> inputBoxes(const QList<Dialog>& dialogs) {
+    QList<Dialog> out;
+    for (const Dialog& d : dialogs)
+        if (d.kind == Dialog::Kind::Input) out.append(d);
+    return out;
 }
 
 QStringList canvasLines(const TextCanvas& canvas) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -63,6 +64,9 @@ public:
     int beeps = 0;
     bool quitCalled = false;
     QStringList captions;  // every window caption set, in order
+    // Called as each dialog opens, before it is recorded or answered: a test takes its picture
+    // of the window here.
+    std::function<void(Dialog::Kind)> onDialog;
 
     void setVisible(Control control, bool visible) override;
     bool isVisible(Control control) const override;
@@ -112,6 +116,9 @@ struct Harness {
     Settings settings;
     Context context{window, canvas, clock, state, settings};
 };
+
+// The input boxes among the dialogs, in order.
+QList<Dialog> inputBoxes(const QList<Dialog>& dialogs);
 
 // The canvas's screen lines as plain text, top to bottom (runs on one line joined by position).
 QStringList canvasLines(const TextCanvas& canvas);
