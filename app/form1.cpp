@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <exception>
+#include <initializer_list>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,12 +106,10 @@ void Form1::createControls() {
     drive1_ = new PlaceList([this] { return browsePlaces(settings_); }, client);
     drive1_->setObjectName(QStringLiteral("Drive1"));
     drive1_->setGeometry(twips(0, 6120, 2410, 280));
-    drive1_->setFont(msSansSerif());
 
     text1_ = new TextBox(client);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(twips(4680, 720, 7215, 7450));
-    text1_->setFont(comicSans12());
     QPalette textColours = text1_->palette();
     textColours.setColor(QPalette::Base, Qt::black);
     textColours.setColor(QPalette::Text, Qt::white);
@@ -123,23 +122,19 @@ void Form1::createControls() {
     file1_ = new FileList(client);
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setGeometry(twips(0, 720, 4695, 5060));
-    file1_->setFont(msSansSerif());
 
     dir1_ = new DirList(client);
     dir1_->setObjectName(QStringLiteral("Dir1"));
     dir1_->setGeometry(twips(2520, 6120, 2052, 2115));
-    dir1_->setFont(msSansSerif());
 
     fin_ = new QPushButton(QStringLiteral("Fin"), client);
     fin_->setObjectName(QStringLiteral("fin"));
     fin_->setGeometry(twips(720, 4440, 2652, 492));
-    fin_->setFont(comicSans12());
     fin_->setAutoDefault(false);
 
     question_ = new QPushButton(QStringLiteral("Questions"), client);
     question_->setObjectName(QStringLiteral("Question"));
     question_->setGeometry(twips(840, 4440, 2412, 492));
-    question_->setFont(comicSans12());
     question_->setAutoDefault(false);
 
     picture1_ = pictureBox(QStringLiteral("Picture1"), QStringLiteral(":/faces/smile.png"),
@@ -437,7 +432,18 @@ void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    applyControlFonts();
     centreOnScreen();
+}
+
+void Form1::applyControlFonts() {
+    // Given when the window first shows, not when it is built: the sign-in box comes before the
+    // window, and it need not wait while a list or the text box loads its font and lays itself
+    // out again for it.
+    for (QWidget* list : std::initializer_list<QWidget*>{drive1_, file1_, dir1_})
+        list->setFont(msSansSerif());
+    for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
+        control->setFont(comicSans12());
 }
 
 }  // namespace olmaro

@@ -116,6 +116,7 @@ private:
     void createMenus();
     void connectEvents();
     void centreOnScreen();
+    void applyControlFonts();
     void route(Event event);
     void afterDialog();
     QWidget* widgetOf(Control control) const;

@@ -258,6 +258,9 @@ void Form1Test::controlRectangles() {
 }
 
 void Form1Test::fontsColoursAndInitialState() {
+    // The controls take their fonts when the window first shows.
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
     auto* text1 = control<QPlainTextEdit>("Text1");
     QCOMPARE(text1->font().family(), QStringLiteral("Comic Sans MS"));
     QCOMPARE(text1->font().pointSize(), 12);
