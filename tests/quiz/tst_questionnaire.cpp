@@ -40,15 +40,8 @@ struct Snapshot {
 
 // The program right after an exercise was opened at 9:00:00, with a picture of the window taken
 // at every dialog, and the pupil signed in.
-struct Run {
-    FakeWindow window;
+struct Run : Harness {
     QList<Snapshot> snapshots;
-    FixedMeasures measures;
-    TextCanvas canvas{measures};
-    ManualClock clock;
-    QuizState state;
-    Settings settings;
-    Context context{window, canvas, clock, state, settings};
 
     explicit Run(const QList<Q>& questions) {
         window.onDialog = [this](Dialog::Kind kind) {

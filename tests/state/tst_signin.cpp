@@ -43,7 +43,7 @@ const QList<Control> kAllControls = {Control::Question, Control::Fin,    Control
                                      Control::Picture2};
 
 // Harness taking a picture of the window every time a dialog opens.
-struct RecordingHarness {
+struct RecordingHarness : Harness {
     RecordingHarness() {
         window.onDialog = [this](Dialog::Kind kind) {
             Snapshot s{kind,
@@ -59,14 +59,7 @@ struct RecordingHarness {
         settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
         settings.teacherPasswordHash = teacherHash();
     }
-    FakeWindow window;
     QList<Snapshot> snapshots;
-    FixedMeasures measures;
-    TextCanvas canvas{measures};
-    ManualClock clock;
-    QuizState state;
-    Settings settings;
-    Context context{window, canvas, clock, state, settings};
 };
 
 QList<Dialog::Kind> kinds(const QList<Dialog>& dialogs) {
