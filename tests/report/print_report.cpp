@@ -10,6 +10,7 @@
 #include "report/printer.h"
 #include "report/report.h"
 #include "state/quizstate.h"
+#include "tests/report/examplerun.h"
 
 using namespace olmaro;
 
@@ -19,15 +20,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PDF_FOLDER\n", argv[0]);
         return 1;
     }
-    QuizState state;
-    state.userName = QStringLiteral("Léa");
-    state.textFileName = QStringLiteral("conte.txt");
-    state.questionnaire.questionCount = 5;
-    state.followUp = QStringLiteral("VF?V?VV");
-    state.correctCount = 4;
-    state.startTime = 9 * 3600;
-    state.endTime = 9 * 3600 + 3 * 60 + 25;
-    const QDateTime moment(QDate(2026, 3, 2), QTime(9, 15, 30));
+    const QuizState state = testing::exampleRun();
+    const QDateTime moment = testing::kExampleMoment;
 
     QtReportPrinter printer(QtReportPrinter::Mode::SystemPrinterIfAny,
                             QString::fromLocal8Bit(argv[1]));

@@ -18,6 +18,7 @@
 #include "canvas/textcanvas.h"
 #include "report/printer.h"
 #include "report/report.h"
+#include "tests/report/examplerun.h"
 #include "tests/support/fakewindow.h"
 
 using namespace olmaro;
@@ -25,23 +26,8 @@ using namespace olmaro::testing;
 
 namespace {
 
-const QDateTime kMoment(QDate(2026, 3, 2), QTime(9, 15, 30));
+const QDateTime kMoment = kExampleMoment;
 const QString kRule(28, QLatin1Char('_'));
-
-// The run of the example: five questions answered V, F, ?, V, ?, V, V in 3 min 25 s.
-QuizState exampleRun() {
-    QuizState state;
-    state.userName = QStringLiteral("Léa");
-    state.textFileName = QStringLiteral("conte.txt");
-    state.questionnaire.questionCount = 5;
-    state.followUp = QStringLiteral("VF?V?VV");
-    state.correctCount = 4;
-    state.successPercent = 80;
-    state.questionNo = 6;
-    state.startTime = 9 * 3600;
-    state.endTime = 9 * 3600 + 3 * 60 + 25;
-    return state;
-}
 
 // The report exactly as the page shows it for the example, one entry per print line.
 QStringList exampleReport() {
