@@ -48,7 +48,9 @@ void TextCanvas::clear() {
     notify();
 }
 
-void TextCanvas::setBackground(int paletteIndex) { setBackgroundColor(paletteColor(paletteIndex)); }
+void TextCanvas::setBackground(int paletteIndex) {
+    setBackgroundColor(paletteColor(paletteIndex));
+}
 
 void TextCanvas::setBackgroundColor(const QColor& colour) {
     // A new background erases what was printed; the print position is left where it was.
@@ -57,19 +59,25 @@ void TextCanvas::setBackgroundColor(const QColor& colour) {
     notify();
 }
 
-void TextCanvas::setTextColor(int paletteIndex) { textColor_ = paletteColor(paletteIndex); }
+void TextCanvas::setTextColor(int paletteIndex) {
+    textColor_ = paletteColor(paletteIndex);
+}
 
-void TextCanvas::setTextColorValue(const QColor& colour) { textColor_ = colour; }
+void TextCanvas::setTextColorValue(const QColor& colour) {
+    textColor_ = colour;
+}
 
-void TextCanvas::setFontName(const QString& family) { font_.setFamily(family); }
+void TextCanvas::setFontName(const QString& family) {
+    font_.setFamily(family);
+}
 
 void TextCanvas::printLine(const PrintLine& items) {
     bool lineOpen = false;
     for (const PrintItem& item : items) {
         const QString value = renderedValue(item);
         if (!value.isEmpty()) {
-            runs_.append({position_, position_.y() + measures_.ascent(font_), value, textColor_,
-                          font_});
+            runs_.append(
+                {position_, position_.y() + measures_.ascent(font_), value, textColor_, font_});
             position_.rx() += measures_.textWidth(font_, value);
         }
         switch (item.separator) {
@@ -95,9 +103,13 @@ void TextCanvas::printLine(const PrintLine& items) {
     notify();
 }
 
-void TextCanvas::printText(const QString& text) { printLine({textItem(text)}); }
+void TextCanvas::printText(const QString& text) {
+    printLine({textItem(text)});
+}
 
-void TextCanvas::printEmptyLine() { printLine({}); }
+void TextCanvas::printEmptyLine() {
+    printLine({});
+}
 
 QStringList TextCanvas::lineTexts() const {
     QMap<double, QMap<double, QString>> lines;

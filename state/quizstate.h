@@ -37,13 +37,13 @@ struct QuizState {
     QString textContent;           // whole content of the last opened file
     TextEncoding textEncoding = TextEncoding::Windows1252;
     Questionnaire questionnaire;
-    int questionNo = 0;            // the question to ask next
-    QString followUp;              // one letter per judged answer: V, F or ?
-    QString verdict;               // last judged answer, not yet in followUp
+    int questionNo = 0;  // the question to ask next
+    QString followUp;    // one letter per judged answer: V, F or ?
+    QString verdict;     // last judged answer, not yet in followUp
     int correctCount = 0;
     std::optional<int> successPercent;
-    int startTime = 0;             // seconds since midnight when the exercise was opened
-    int endTime = 0;               // when the last question got a valid answer
+    int startTime = 0;  // seconds since midnight when the exercise was opened
+    int endTime = 0;    // when the last question got a valid answer
 };
 
 }  // namespace olmaro

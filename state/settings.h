@@ -10,8 +10,8 @@ namespace olmaro {
 // What a classroom can configure.
 struct Settings {
     QString teacherName = QStringLiteral("Régent");
-    QString libraryRoot;            // default ~/olmaro
-    QByteArray teacherPasswordHash; // argon2id, as crypto_pwhash_str writes it; empty when unset
+    QString libraryRoot;             // default ~/olmaro
+    QByteArray teacherPasswordHash;  // argon2id, as crypto_pwhash_str writes it; empty when unset
 };
 
 inline const QString kTeacherNameKey = QStringLiteral("teacherName");
@@ -22,7 +22,7 @@ inline const QString kTeacherPasswordHashKey = QStringLiteral("teacherPasswordHa
 Settings loadSettings(QSettings& store);
 
 // Folders and files below the library root.
-QString textsFolder(const Settings& settings);   // <root>/textes
-QString manualPath(const Settings& settings);    // <root>/manuel.txt
+QString textsFolder(const Settings& settings);  // <root>/textes
+QString manualPath(const Settings& settings);   // <root>/manuel.txt
 
 }  // namespace olmaro

@@ -29,13 +29,14 @@ count_ctest() {
     failed_tests=$((failed_tests + bad))
 }
 
-run_ctest() {  # name, build folder
-    local log="$2/ctest.log"
-    if ctest --test-dir "$2" --output-on-failure -j "$jobs" 2>&1 | tee "$log"; then
+run_ctest() {  # name, build folder, extra ctest arguments
+    local name=$1 dir=$2 log="$2/ctest.log"
+    shift 2
+    if ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"; then
         count_ctest "$log"
     else
         count_ctest "$log"
-        failed+=("$1")
+        failed+=("$name")
     fi
 }
 
@@ -57,7 +58,8 @@ if [ "${OLMARO_SKIP_ASAN:-0}" != 1 ]; then
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     if tools/build.sh build-asan -DOLMARO_SANITIZE=ON; then
-        run_ctest "sanitized tests" build-asan
+        # The soaks against real services (label "heavy") ran in the normal stage already.
+        run_ctest "sanitized tests" build-asan -LE heavy
     else
         failed+=("sanitized build")
     fi

@@ -45,11 +45,10 @@ struct Run : Harness {
 
     explicit Run(const QList<Q>& questions) {
         window.onDialog = [this](Dialog::Kind kind) {
-            snapshots.append({kind, canvasLines(canvas), canvas.runs(),
-                              window.isVisible(Control::Picture1),
-                              window.isVisible(Control::Picture2),
-                              window.isVisible(Control::Question), window.isVisible(Control::Fin),
-                              window.isMenuEnabled(MenuItem::ImprResultats)});
+            snapshots.append(
+                {kind, canvasLines(canvas), canvas.runs(), window.isVisible(Control::Picture1),
+                 window.isVisible(Control::Picture2), window.isVisible(Control::Question),
+                 window.isVisible(Control::Fin), window.isMenuEnabled(MenuItem::ImprResultats)});
         };
         clock.setTime(9, 0, 0);
         state.userName = kPupil;

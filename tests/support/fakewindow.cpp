@@ -6,8 +6,8 @@ namespace olmaro::testing {
 
 FakeWindow::FakeWindow() {
     // Every control but the two faces starts visible, every menu item enabled.
-    for (Control c : {Control::Question, Control::Fin, Control::File1, Control::Dir1,
-                      Control::Drive1})
+    for (Control c :
+         {Control::Question, Control::Fin, Control::File1, Control::Dir1, Control::Drive1})
         visible_.insert(c);
     for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats}) menus_[m] = true;
 }
@@ -26,7 +26,9 @@ void FakeWindow::setVisible(Control control, bool visible) {
         visible_.erase(control);
 }
 
-bool FakeWindow::isVisible(Control control) const { return visible_.count(control) != 0; }
+bool FakeWindow::isVisible(Control control) const {
+    return visible_.count(control) != 0;
+}
 
 void FakeWindow::setWindowCaption(const QString& caption) {
     windowCaption_ = caption;
@@ -40,7 +42,8 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 
 void FakeWindow::messageBox(const QString& text, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Message);
-    dialogs.append({Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
+    dialogs.append(
+        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
 }
 
 QString FakeWindow::nextAnswer(const Dialog& dialog) {

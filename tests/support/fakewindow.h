@@ -39,7 +39,7 @@ public:
 struct Dialog {
     enum class Kind { Message, Input, Password };
     Kind kind;
-    QString text;   // message text or prompt
+    QString text;  // message text or prompt
     QString title;
     QString defaultText;
     QString answer;  // what the script answered (input and password boxes)
@@ -59,7 +59,7 @@ public:
     // Files that File1 lists for a folder, and the name a test selects in it.
     void selectFile(const QString& name) { selected_ = name; }
 
-    QList<Dialog> dialogs;  // every dialog, in order
+    QList<Dialog> dialogs;         // every dialog, in order
     QStringList messages() const;  // texts of the message boxes, in order
     int beeps = 0;
     bool quitCalled = false;
