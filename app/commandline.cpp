@@ -43,6 +43,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     bool help = false;
     bool version = false;
     bool setPassword = false;
+    bool resultsCsv = false;
+    QString resultsText;
+    QDate resultsSince;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
@@ -51,6 +54,21 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             version = true;
         } else if (argument == QLatin1String("--set-teacher-password")) {
             setPassword = true;
+        } else if (argument == QLatin1String("--results-csv")) {
+            resultsCsv = true;
+        } else if (argument == QLatin1String("--text") || argument == QLatin1String("--since")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                return {CommandLine::Action::Error,
+                        QStringLiteral("l'option « %1 » attend une valeur").arg(argument)};
+            const QString value = arguments[++i];
+            if (argument == QLatin1String("--text")) {
+                resultsText = value;
+            } else {
+                resultsSince = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
+                if (!resultsSince.isValid())
+                    return {CommandLine::Action::Error,
+                            QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA").arg(value)};
+            }
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             // The toolkit reads "-style x" and "--style x" alike.
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -69,7 +87,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (help) return {CommandLine::Action::Help, {}};
     if (version) return {CommandLine::Action::Version, {}};
+    if ((!resultsText.isEmpty() || resultsSince.isValid()) && !resultsCsv)
+        return {CommandLine::Action::Error,
+                QStringLiteral("--text et --since ne vont qu'avec --results-csv")};
+    if (resultsCsv && setPassword)
+        return {CommandLine::Action::Error,
+                QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble")};
     if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}};
+    if (resultsCsv) return {CommandLine::Action::ResultsCsv, {}, resultsText, resultsSince};
     return {};
 }
 
@@ -85,10 +110,14 @@ QString usageText() {
         "                          terminal, il est demandé deux fois sans être affiché ;\n"
         "                          sinon, une ligne est lue sur l'entrée standard.\n"
         "                          Seule son empreinte (argon2id) est enregistrée.\n"
+        "  --results-csv [--text NOM] [--since JJ/MM/AAAA]\n"
+        "                          écrit sur la sortie standard les résultats de la classe\n"
+        "                          (réglage resultsFolder), en tableau pour un tableur :\n"
+        "                          ceux d'un texte, ceux depuis une date.\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"
-        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot).\n");
+        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot, resultsFolder).\n");
 }
 
 QString versionText() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +13,14 @@ struct CommandLine {
         Help,                // print the usage and stop
         Version,             // print the version and stop
         SetTeacherPassword,  // store the teacher's password and stop, with no window
+        ResultsCsv,          // print the class's results as a spreadsheet file, with no window
         Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
     QString error;  // for Error: what was wrong, in French
+    // For ResultsCsv: --text NAME and --since JJ/MM/AAAA, empty or null when not given.
+    QString resultsText;
+    QDate resultsSince;
 };
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,

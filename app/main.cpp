@@ -15,6 +15,7 @@
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
+#include "results/csvcommand.h"
 #include "state/clock.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
             nameTheApplication();
             QSettings* store = openSettings(&app);
             return olmaro::runSetTeacherPassword(*store, stdin, stdout);
+        }
+        case olmaro::CommandLine::Action::ResultsCsv: {
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
+                                                  {command.resultsText, command.resultsSince},
+                                                  stdout, stderr);
         }
         case olmaro::CommandLine::Action::Run:
             break;

@@ -47,6 +47,9 @@ Settings loadSettings(QSettings& store) {
                                           : expandedFolder(root);
 
     settings.teacherPasswordHash = textValue(store, kTeacherPasswordHashKey).trimmed().toUtf8();
+
+    const QString results = textValue(store, kResultsFolderKey).trimmed();
+    if (!results.isEmpty()) settings.resultsFolder = expandedFolder(results);
     return settings;
 }
 

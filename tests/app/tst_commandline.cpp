@@ -15,6 +15,7 @@ class CommandLineTest : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void resultsFilter();
     void texts();
 };
 
@@ -46,6 +47,21 @@ void CommandLineTest::parse_data() {
     QTest::newRow("a password on the command line is refused")
         << QStringList{"--set-teacher-password", "secret"} << Action::Error
         << "argument inattendu « secret »";
+    QTest::newRow("--results-csv") << QStringList{"--results-csv"} << Action::ResultsCsv << "";
+    QTest::newRow("--results-csv with a text and a day")
+        << QStringList{"--since", "01/03/2026", "--results-csv", "--text", "conte.txt"}
+        << Action::ResultsCsv << "";
+    QTest::newRow("--since in another form")
+        << QStringList{"--results-csv", "--since", "2026-03-01"} << Action::Error
+        << "« 2026-03-01 » n'est pas une date JJ/MM/AAAA";
+    QTest::newRow("--since an impossible day")
+        << QStringList{"--results-csv", "--since", "30/02/2026"} << Action::Error
+        << "« 30/02/2026 » n'est pas une date JJ/MM/AAAA";
+    QTest::newRow("--text without its name")
+        << QStringList{"--results-csv", "--text"} << Action::Error
+        << "l'option « --text » attend une valeur";
+    QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
+                                  << "--text et --since ne vont qu'avec --results-csv";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
 }
@@ -59,11 +75,18 @@ void CommandLineTest::parse() {
     QCOMPARE(command.error, error);
 }
 
+void CommandLineTest::resultsFilter() {
+    const CommandLine command =
+        parseCommandLine({"--results-csv", "--text", "La Rivière.txt", "--since", "04/03/2026"});
+    QCOMPARE(command.resultsText, QStringLiteral("La Rivière.txt"));
+    QCOMPARE(command.resultsSince, QDate(2026, 3, 4));
+}
+
 void CommandLineTest::texts() {
     QCOMPARE(versionText(), QStringLiteral("olmaro 3.0.0\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
-    for (const char* option : {"--set-teacher-password", "--help", "--version"})
+    for (const char* option : {"--set-teacher-password", "--results-csv", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }
