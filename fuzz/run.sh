@@ -13,6 +13,7 @@ targets=(
     "questionfile tests/fixtures assets/library/textes/qcm"
     "textfile tests/fixtures assets/library"
     "answer"
+    "record tests/fixtures/results/class"
 )
 
 status=0

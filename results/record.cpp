@@ -82,12 +82,6 @@ bool consistent(const RunRecord& r) {
 
 }  // namespace
 
-bool operator==(const AnsweredQuestion& a, const AnsweredQuestion& b) {
-    return a.text == b.text && a.typed == b.typed && a.chosen == b.chosen &&
-           a.chosenText == b.chosenText && a.rightChoice == b.rightChoice &&
-           a.rightText == b.rightText && a.verdict == b.verdict;
-}
-
 QByteArray encodeRecord(const RunRecord& r) {
     QJsonArray questions;
     for (const AnsweredQuestion& q : r.questions)

@@ -17,6 +17,8 @@ struct AnsweredQuestion {
     int rightChoice = 0;
     QString rightText;
     QChar verdict;  // 'V' right, 'F' wrong, null when the question got no valid answer
+
+    bool operator==(const AnsweredQuestion&) const = default;
 };
 
 // One pupil's run of one text, as its record file keeps it.
@@ -39,7 +41,6 @@ struct RunRecord {
 
     bool operator==(const RunRecord&) const = default;
 };
-bool operator==(const AnsweredQuestion& a, const AnsweredQuestion& b);
 
 // The version this program writes; it reads this one and every older one.
 inline constexpr int kRecordVersion = 1;
