@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const DecodedRecord decoded = decodeRecord(bytes);
+    // The class's tables read without the question texts: the same files must pass.
+    if (decodeRecord(bytes, Detail::Figures).refusal != decoded.refusal) std::abort();
     if (decoded.refusal != Refusal::None) return 0;
     const RunRecord& r = decoded.record;
     if (r.questionCount < 1 || r.questionCount > 20 || r.questions.size() != r.questionCount)

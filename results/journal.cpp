@@ -4,16 +4,20 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QThread>
 
 #include "library/fileerror.h"
 
@@ -69,10 +73,6 @@ int writeUnder(const QString& folder, const QString& name, const QByteArray& byt
     if (error == 0) error = renameNew(temporary, target);
     if (error != 0) ::unlink(temporary.constData());
     return error;
-}
-
-bool isRecordName(const QString& name) {
-    return name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -136,60 +136,129 @@ WriteOutcome probeFolder(const QString& folder) {
     return {true, folder, QString()};
 }
 
-JournalRead readJournal(const QString& folder) {
-    JournalRead read;
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) {
-        read.error =
-            QStringLiteral("Le dossier des résultats « %1 » est introuvable.").arg(native(folder));
-        return read;
+namespace {
+
+// What one reader thread makes of its share of the folder's names.
+struct Share {
+    QList<JournalEntry> entries;
+    SkippedFiles skipped;
+};
+
+void count(SkippedFiles& skipped, Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None:
+            break;
+        case Refusal::Damaged:
+            ++skipped.damaged;
+            break;
+        case Refusal::Newer:
+            ++skipped.newer;
+            break;
+        case Refusal::TooLarge:
+            ++skipped.tooLarge;
+            break;
+        case Refusal::Foreign:
+            ++skipped.foreign;
+            break;
     }
-    if (!dir.isReadable()) {
-        read.error = QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
-                         .arg(native(folder));
+}
+
+// Reads and decodes the record files names[from, to) of folder.
+void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
+               size_t to, Detail detail, Share& share) {
+    // One buffer for all: a file is read up to one byte past the largest record.
+    std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    for (size_t i = from; i < to; ++i) {
+        const QByteArray path = folder + '/' + names[i];
+        // No blocking on a pipe someone left in the folder.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // Listed, then gone: deleted or renamed by another computer meanwhile.
+            if (errno != ENOENT) ++share.skipped.unreadable;
+            continue;
+        }
+        size_t size = 0;
+        bool failed = false;
+        while (size < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            size += size_t(n);
+        }
+        ::close(fd);
+        if (failed) {
+            // A folder named like a record is no file at all.
+            if (errno != EISDIR) ++share.skipped.unreadable;
+            continue;
+        }
+        DecodedRecord decoded =
+            decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
+        if (decoded.refusal == Refusal::None)
+            share.entries.append({QFile::decodeName(names[i]), std::move(decoded.record)});
+        else
+            count(share.skipped, decoded.refusal);
+    }
+}
+
+}  // namespace
+
+std::optional<RunRecord> readRecordFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    DecodedRecord decoded = decodeRecord(file.read(kMaxRecordBytes + 1));
+    if (decoded.refusal != Refusal::None) return std::nullopt;
+    return std::move(decoded.record);
+}
+
+JournalRead readJournal(const QString& folder, Detail detail) {
+    JournalRead read;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = folder.isEmpty() ? nullptr : ::opendir(path.constData());
+    if (!dir) {
+        const int error = errno;
+        read.error = error == EACCES || error == EPERM
+                         ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
+                               .arg(native(folder))
+                         : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
+                               .arg(native(folder));
         return read;
     }
     read.ok = true;
-    // Hidden files are records being written (or the system's own); they are not looked at.
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (!isRecordName(name)) {
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Hidden files are records being written (or the system's own); subfolders are no
+        // business of the journal.
+        if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
+        const QByteArray name(entry->d_name);
+        if (name.endsWith(".json") || name.endsWith(".JSON") ||
+            QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            names.push_back(name);
+        else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
             ++read.skipped.foreign;
-            continue;
-        }
-        QFile file(it.filePath());
-        errno = 0;
-        if (!file.open(QIODevice::ReadOnly)) {
-            // Listed, then gone: deleted or renamed by another computer meanwhile.
-            if (errno != ENOENT) ++read.skipped.unreadable;
-            continue;
-        }
-        // A huge file is never read whole.
-        const QByteArray bytes = file.read(kMaxRecordBytes + 1);
-        if (file.error() != QFileDevice::NoError) {
-            ++read.skipped.unreadable;
-            continue;
-        }
-        DecodedRecord decoded = decodeRecord(bytes);
-        switch (decoded.refusal) {
-            case Refusal::None:
-                read.entries.append({name, std::move(decoded.record)});
-                break;
-            case Refusal::Damaged:
-                ++read.skipped.damaged;
-                break;
-            case Refusal::Newer:
-                ++read.skipped.newer;
-                break;
-            case Refusal::TooLarge:
-                ++read.skipped.tooLarge;
-                break;
-            case Refusal::Foreign:
-                ++read.skipped.foreign;
-                break;
-        }
+    }
+    ::closedir(dir);
+
+    // Thousands of records are read by several threads at once, each on its own share of the
+    // names; the result does not depend on how they are shared out.
+    const size_t threads =
+        std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<Share> shares(threads);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(readShare, std::cref(path), std::cref(names),
+                             names.size() * t / threads, names.size() * (t + 1) / threads, detail,
+                             std::ref(shares[t]));
+    readShare(path, names, 0, names.size() / threads, detail, shares[0]);
+    for (std::thread& worker : workers) worker.join();
+
+    for (Share& share : shares) {
+        read.entries.append(std::move(share.entries));
+        read.skipped.damaged += share.skipped.damaged;
+        read.skipped.newer += share.skipped.newer;
+        read.skipped.tooLarge += share.skipped.tooLarge;
+        read.skipped.foreign += share.skipped.foreign;
+        read.skipped.unreadable += share.skipped.unreadable;
     }
     std::sort(read.entries.begin(), read.entries.end(),
               [](const JournalEntry& a, const JournalEntry& b) {

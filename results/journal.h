@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -58,7 +60,10 @@ struct JournalRead {
 
 // Reads every record of folder. Hidden files (records still being written) and subfolders are
 // left out; any other file that is no record is skipped and counted, never fatal.
-JournalRead readJournal(const QString& folder);
+JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
+
+// One record file read whole, or nothing when it is no longer a record.
+std::optional<RunRecord> readRecordFile(const QString& path);
 
 struct DeleteOutcome {
     int deleted = 0;

@@ -64,8 +64,13 @@ struct DecodedRecord {
     RunRecord record;
 };
 
+// How much of a record to keep: everything, or all but the texts of its questions (the question,
+// what was typed, the two choices), which the class's tables and figures do not show and which
+// make most of a record's size. Both check the whole record alike.
+enum class Detail { Full, Figures };
+
 // Reads a record file's bytes. Never throws and never trusts a figure: counts, percentages and
 // letters that contradict each other make the record Damaged.
-DecodedRecord decodeRecord(const QByteArray& bytes);
+DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail = Detail::Full);
 
 }  // namespace olmaro::results

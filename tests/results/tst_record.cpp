@@ -54,6 +54,7 @@ class RecordTest : public QObject {
 private slots:
     void writtenBytes();
     void readsBack();
+    void figuresOnly();
     void refused_data();
     void refused();
 };
@@ -77,6 +78,24 @@ void RecordTest::readsBack() {
     QVERIFY(r == smallRun());
 }
 
+// The class's tables read records without their question texts, checked all the same.
+void RecordTest::figuresOnly() {
+    const DecodedRecord decoded = decodeRecord(kSmallRunJson, Detail::Figures);
+    QCOMPARE(decoded.refusal, Refusal::None);
+    const RunRecord& r = decoded.record;
+    QCOMPARE(r.pupil, QStringLiteral("Léa"));
+    QCOMPARE(r.percent, 100);
+    QCOMPARE(r.questions.size(), 2);
+    QCOMPARE(r.questions[0].verdict, QChar(u'V'));
+    QCOMPARE(r.questions[0].chosen, 2);
+    QVERIFY(r.questions[0].text.isEmpty());
+    QVERIFY(r.questions[0].typed.isEmpty());
+    QVERIFY(r.questions[1].rightText.isEmpty());
+    QByteArray badText = kSmallRunJson;
+    badText.replace("\"text\":\"Qui ?\"", "\"text\":7");
+    QCOMPARE(decodeRecord(badText, Detail::Figures).refusal, Refusal::Damaged);
+}
+
 void RecordTest::refused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Refusal>("refusal");
@@ -91,6 +110,27 @@ void RecordTest::refused_data() {
 
     QTest::newRow("unknown field of the same version")
         << edited("\"wrong\":0", "\"wrong\":0,\"mood\":\"ok\"") << Refusal::None;
+    QTest::newRow("laid out by an editor")
+        << QByteArray(good).replace(",\"", ",\n    \"").replace("\":", "\" :\t") << Refusal::None;
+    QTest::newRow("escaped accent and emoji") << edited(
+                                                     "\"pupil\":\"L\xC3\xA9"
+                                                     "a\"",
+                                                     "\"pupil\":\"L\\u00e9a \\ud83d\\ude00\"")
+                                              << Refusal::None;
+    QTest::newRow("lone surrogate") << edited(
+                                           "\"pupil\":\"L\xC3\xA9"
+                                           "a\"",
+                                           "\"pupil\":\"L\\ud83d\"")
+                                    << Refusal::Damaged;
+    QTest::newRow("control character in a text") << edited(
+                                                        "\"pupil\":\"L\xC3\xA9"
+                                                        "a\"",
+                                                        "\"pupil\":\"L\ta\"")
+                                                 << Refusal::Damaged;
+    QTest::newRow("something after the record") << QByteArray(good + "{}") << Refusal::Damaged;
+    QTest::newRow("unknown field nested deep")
+        << edited("\"wrong\":0", "\"wrong\":0,\"x\":" + QByteArray(40, '[') + QByteArray(40, ']'))
+        << Refusal::Damaged;
     QTest::newRow("cut in the middle") << good.left(good.size() / 2) << Refusal::Damaged;
     QTest::newRow("cut before the last brace") << good.left(good.size() - 2) << Refusal::Damaged;
     QTest::newRow("empty file") << QByteArray() << Refusal::Damaged;
@@ -141,6 +181,7 @@ void RecordTest::refused() {
     QFETCH(QByteArray, bytes);
     QFETCH(Refusal, refusal);
     QCOMPARE(decodeRecord(bytes).refusal, refusal);
+    QCOMPARE(decodeRecord(bytes, Detail::Figures).refusal, refusal);
 }
 
 QTEST_GUILESS_MAIN(RecordTest)
