@@ -85,6 +85,7 @@ void Question_Click(Context& context) {
 
     const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
     state.verdict = verdictLetter(judgement);
+    if (judgement != Judgement::Invalid) state.answers[q] = typed;
     switch (judgement) {
         case Judgement::Right:
             canvas.setTextColor(Palette::LightGreen);

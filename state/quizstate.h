@@ -44,6 +44,8 @@ struct QuizState {
     std::optional<int> successPercent;
     int startTime = 0;  // seconds since midnight when the exercise was opened
     int endTime = 0;    // when the last question got a valid answer
+    // What was typed for each question's valid answer (slot 0 unused), for the class journal.
+    std::array<QString, Questionnaire::kMaxQuestions + 1> answers;
 };
 
 }  // namespace olmaro
