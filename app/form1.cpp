@@ -312,12 +312,12 @@ QAction* Form1::actionOf(MenuItem item) const {
     return nullptr;
 }
 
-void Form1::setVisible(Control control, bool visible) {
+void Form1::showControl(Control control, bool visible) {
     widgetOf(control)->setVisible(visible);
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.
-bool Form1::isVisible(Control control) const {
+bool Form1::isControlShown(Control control) const {
     return !widgetOf(control)->isHidden();
 }
 
@@ -395,7 +395,7 @@ QString Form1::passwordBox(const QString& prompt, const QString& title) {
 void Form1::afterDialog() {
     // Without a window manager the focus stays nowhere once a dialog closes; F1 and F12 must
     // keep working.
-    if (QMainWindow::isVisible()) activateWindow();
+    if (isVisible()) activateWindow();
 }
 
 void Form1::beep() {

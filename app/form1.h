@@ -79,8 +79,8 @@ public:
     void setBeforeSignIn(std::function<void()> refresh) { beforeSignIn_ = std::move(refresh); }
 
     // Window
-    void setVisible(Control control, bool visible) override;
-    bool isVisible(Control control) const override;
+    void showControl(Control control, bool visible) override;
+    bool isControlShown(Control control) const override;
     void setQuestionCaption(const QString& caption) override;
     QString questionCaption() const override;
     void setWindowCaption(const QString& caption) override;
@@ -102,10 +102,6 @@ public:
     QString passwordBox(const QString& prompt, const QString& title) override;
     void beep() override;
     void quit() override;
-
-    // QWidget's own setVisible and isVisible stay reachable beside Window's.
-    using QMainWindow::isVisible;
-    using QMainWindow::setVisible;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

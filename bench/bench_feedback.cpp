@@ -35,8 +35,8 @@ namespace {
 class BenchWindow : public Window {
 public:
     std::function<void()> whileAsking;
-    void setVisible(Control, bool) override {}
-    bool isVisible(Control) const override { return false; }
+    void showControl(Control, bool) override {}
+    bool isControlShown(Control) const override { return false; }
     void setQuestionCaption(const QString& c) override { caption_ = c; }
     QString questionCaption() const override { return caption_; }
     void setWindowCaption(const QString& c) override { title_ = c; }

@@ -21,7 +21,7 @@ void FinishQuestionnaire(Context& context) {
 
     // The last question's verdict; the panel below adds none once every question is answered.
     state.followUp += state.verdict;
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::Question, false);
     canvas.setTextColor(Palette::LightCyan);
     canvas.setBackground(Palette::Blue);
 
@@ -36,7 +36,7 @@ void FinishQuestionnaire(Context& context) {
     canvas.setTextColor(Palette::White);
     canvas.printText(QString(67, QLatin1Char('_')));
 
-    window.setVisible(Control::Fin, false);
+    window.showControl(Control::Fin, false);
     window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));
     window.setMenuEnabled(MenuItem::ImprResultats, true);
 }

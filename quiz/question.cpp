@@ -39,9 +39,9 @@ void Question_Click(Context& context) {
         return;
     const QuestionEntry& entry = questionnaire.entries[q];
 
-    window.setVisible(Control::Picture1, false);
-    window.setVisible(Control::Picture2, false);
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::Picture1, false);
+    window.showControl(Control::Picture2, false);
+    window.showControl(Control::Question, false);
     canvas.setBackground(Palette::LightBlue);
     // Whatever the pupil typed into the text is undone.
     window.setText(state.textContent);
@@ -90,7 +90,7 @@ void Question_Click(Context& context) {
             canvas.setTextColor(Palette::LightGreen);
             for (int i = 0; i < 6; ++i) canvas.printEmptyLine();
             canvas.printText(QStringLiteral("    C'est exact!....  BRAVO."));
-            window.setVisible(Control::Picture1, true);
+            window.showControl(Control::Picture1, true);
             state.questionNo = q + 1;
             break;
         case Judgement::Wrong:
@@ -98,7 +98,7 @@ void Question_Click(Context& context) {
             for (int i = 0; i < 5; ++i) canvas.printEmptyLine();
             canvas.printText(QStringLiteral("               ERREUR !"));
             window.beep();
-            window.setVisible(Control::Picture2, true);
+            window.showControl(Control::Picture2, true);
             state.questionNo = q + 1;
             break;
         case Judgement::Invalid:
@@ -117,13 +117,13 @@ void Question_Click(Context& context) {
 
     if (state.questionNo > questionCount) {
         state.endTime = now;
-        window.setVisible(Control::Fin, true);
-        window.setVisible(Control::Question, false);
-        window.setVisible(Control::Picture1, false);
-        window.setVisible(Control::Picture2, false);
+        window.showControl(Control::Fin, true);
+        window.showControl(Control::Question, false);
+        window.showControl(Control::Picture1, false);
+        window.showControl(Control::Picture2, false);
     } else {
         window.setQuestionCaption(QStringLiteral("Question ") + NumberText(state.questionNo));
-        window.setVisible(Control::Question, true);
+        window.showControl(Control::Question, true);
     }
 }
 

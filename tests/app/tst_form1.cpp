@@ -385,8 +385,8 @@ void Form1Test::tabOrder() {
     }
 
     // Hidden controls are skipped.
-    form().setVisible(Control::Fin, false);
-    form().setVisible(Control::Dir1, false);
+    form().showControl(Control::Fin, false);
+    form().showControl(Control::Dir1, false);
     control<QWidget>("File1")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Question"));
@@ -482,15 +482,15 @@ void Form1Test::showHideAndCaptions() {
         {Control::Picture2, "Picture2"},
     };
     for (const auto& [which, name] : controls) {
-        form().setVisible(which, false);
-        QVERIFY(!form().isVisible(which));
+        form().showControl(which, false);
+        QVERIFY(!form().isControlShown(which));
         QVERIFY(control<QWidget>(name)->isHidden());
-        form().setVisible(which, true);
-        QVERIFY2(form().isVisible(which), name);
+        form().showControl(which, true);
+        QVERIFY2(form().isControlShown(which), name);
         QVERIFY(!control<QWidget>(name)->isHidden());
     }
     showAndActivate();
-    form().setVisible(Control::Picture1, false);
+    form().showControl(Control::Picture1, false);
     QVERIFY(!control<QWidget>("Picture1")->isVisible());
     QVERIFY(control<QWidget>("Question")->isVisible());
 
@@ -556,7 +556,7 @@ void Form1Test::settersRaiseNoEvents() {
     form().setFileFolder(library_ + QStringLiteral("/textes"));
     form().setText(QStringLiteral("autre"));
     form().setQuestionCaption(QStringLiteral("Questions"));
-    form().setVisible(Control::Fin, false);
+    form().showControl(Control::Fin, false);
     form().setMenuEnabled(MenuItem::Save, false);
     QCoreApplication::processEvents();
     QCOMPARE(routed(), QList<Event>{});

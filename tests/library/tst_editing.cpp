@@ -124,27 +124,27 @@ void TestEditing::editeShowsTheLists() {
     Harness& h = t.h;
     h.state.editMode = 0;
     for (Control c : {Control::File1, Control::Dir1, Control::Drive1})
-        h.window.setVisible(c, false);
-    h.window.setVisible(Control::Question, true);
+        h.window.showControl(c, false);
+    h.window.showControl(Control::Question, true);
     h.canvas.printText(QStringLiteral("Travail terminé."));
 
     edite_Click(h.context);
 
     QCOMPARE(h.state.editMode, 1);
     QCOMPARE(canvasLines(h.canvas), QStringList());
-    QVERIFY(!h.window.isVisible(Control::Question));
+    QVERIFY(!h.window.isControlShown(Control::Question));
     for (Control c : {Control::File1, Control::Dir1, Control::Drive1})
-        QVERIFY(h.window.isVisible(c));
+        QVERIFY(h.window.isControlShown(c));
     QCOMPARE(h.window.dialogs.size(), 0);
 }
 
 void TestEditing::editeRefusedToPupil() {
     Harness h;
     h.state.userName = h.settings.teacherName;  // the name without the password is not enough
-    h.window.setVisible(Control::Dir1, false);
+    h.window.showControl(Control::Dir1, false);
     edite_Click(h.context);
     QCOMPARE(h.state.editMode, 0);
-    QVERIFY(!h.window.isVisible(Control::Dir1));
+    QVERIFY(!h.window.isControlShown(Control::Dir1));
 }
 
 void TestEditing::browsingChain() {
@@ -272,7 +272,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
         QString text = h.window.text();
         h.window.setText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString shown = h.window.text();
 
     save_Click(h.context);
@@ -283,7 +283,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
     QCOMPARE(h.state.textContent, shown);
     QCOMPARE(canvasLines(h.canvas), QStringList{QStringLiteral("Sauvergarde de ") + path});
     QCOMPARE(h.window.windowCaption(), path);
-    QVERIFY(h.window.isVisible(Control::File1));
+    QVERIFY(h.window.isControlShown(Control::File1));
 }
 
 void TestEditing::savedBytes_data() {
@@ -442,7 +442,7 @@ void TestEditing::saveBeforeOpening() {
     Teacher t;
     Harness& h = t.h;
     h.window.setText(QStringLiteral("Un texte tapé sans fichier ouvert."));
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
     save_Click(h.context);
@@ -454,7 +454,7 @@ void TestEditing::saveBeforeOpening() {
     QCOMPARE(listing(t.dir.path()), QStringList{QStringLiteral("textes")});
     QCOMPARE(canvasLines(h.canvas), QStringList());
     QCOMPARE(h.window.windowCaption(), caption);
-    QVERIFY(!h.window.isVisible(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::File1));
     QCOMPARE(h.state.textContent, QString());
 }
 
@@ -478,7 +478,7 @@ void TestEditing::rightsComeFromSignIn() {
     h.state.userName = userName;
     h.state.teacherSignedIn = teacherSignedIn;
     h.window.setText(QStringLiteral("Le renard et le corbeau\n"));
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
     save_Click(h.context);
@@ -495,7 +495,7 @@ void TestEditing::rightsComeFromSignIn() {
     QCOMPARE(h.window.messages(), QStringList{kPupilRefusal});
     QCOMPARE(h.window.dialogs.first().title, QStringLiteral("Olmaro 3"));
     QCOMPARE(readBytes(path), original);
-    QVERIFY(!h.window.isVisible(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::File1));
     QCOMPARE(h.window.windowCaption(), caption);
     QCOMPARE(h.state.textContent, QStringLiteral("Le renard\r\n"));
 }

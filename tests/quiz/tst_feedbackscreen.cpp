@@ -118,8 +118,8 @@ void FeedbackScreenTest::faceWhereItStands() {
     // As after opening an exercise: the lists are hidden, Question offered.
     Window& window = form;
     for (Control hidden : {Control::File1, Control::Dir1, Control::Drive1, Control::Fin})
-        window.setVisible(hidden, false);
-    window.setVisible(Control::Question, true);
+        window.showControl(hidden, false);
+    window.showControl(Control::Question, true);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

@@ -46,9 +46,10 @@ struct Run : Harness {
     explicit Run(const QList<Q>& questions) {
         window.onDialog = [this](Dialog::Kind kind) {
             snapshots.append(
-                {kind, canvasLines(canvas), canvas.runs(), window.isVisible(Control::Picture1),
-                 window.isVisible(Control::Picture2), window.isVisible(Control::Question),
-                 window.isVisible(Control::Fin), window.isMenuEnabled(MenuItem::ImprResultats)});
+                {kind, canvasLines(canvas), canvas.runs(), window.isControlShown(Control::Picture1),
+                 window.isControlShown(Control::Picture2), window.isControlShown(Control::Question),
+                 window.isControlShown(Control::Fin),
+                 window.isMenuEnabled(MenuItem::ImprResultats)});
         };
         clock.setTime(9, 0, 0);
         state.userName = kPupil;
@@ -66,21 +67,21 @@ struct Run : Harness {
             entry.correctChoice = questions[i].correct;
         }
         window.setText(kTextContent);
-        window.setVisible(Control::Fin, false);
-        window.setVisible(Control::Question, true);
+        window.showControl(Control::Fin, false);
+        window.showControl(Control::Question, true);
         window.setMenuEnabled(MenuItem::ImprResultats, false);
     }
 
     // Answers one question per typed text, a few seconds apart, then clicks fin if it shows.
     void answer(const QStringList& typed, bool finish = true) {
         for (const QString& text : typed) {
-            QVERIFY2(window.isVisible(Control::Question), "Question is not shown");
+            QVERIFY2(window.isControlShown(Control::Question), "Question is not shown");
             window.answer(text);
             clock.advance(7);
             Question_Click(context);
         }
         if (finish) {
-            QVERIFY2(window.isVisible(Control::Fin), "fin is not shown after the last answer");
+            QVERIFY2(window.isControlShown(Control::Fin), "fin is not shown after the last answer");
             clock.advance(5);
             fin_Click(context);
         }
@@ -408,14 +409,14 @@ void QuestionnaireTest::feedback() {
         QCOMPARE(r.font.pointSize(), 12);
         QVERIFY(r.font.bold());
     }
-    QCOMPARE(run.window.isVisible(Control::Picture1), smile);
-    QCOMPARE(run.window.isVisible(Control::Picture2), frown);
+    QCOMPARE(run.window.isControlShown(Control::Picture1), smile);
+    QCOMPARE(run.window.isControlShown(Control::Picture2), frown);
     QCOMPARE(run.window.beeps, beeps);
     // The canvas is ready for the next print in white Times; the same or next question waits.
     QCOMPARE(run.canvas.textColor(), colour(Palette::White));
     QCOMPARE(run.canvas.font().family(), QStringLiteral("times new roman"));
-    QVERIFY(run.window.isVisible(Control::Question));
-    QVERIFY(!run.window.isVisible(Control::Fin));
+    QVERIFY(run.window.isControlShown(Control::Question));
+    QVERIFY(!run.window.isControlShown(Control::Fin));
     QCOMPARE(run.window.questionCaption(), "Question " + NumberText(nextQuestion));
     QCOMPARE(run.state.followUp, QString());
 }
@@ -426,14 +427,14 @@ void QuestionnaireTest::facesHiddenAtNextQuestion() {
     Run run(firstQuestions(3));
     run.window.answerAll({"1", "1", "0"});
     Question_Click(run.context);
-    QVERIFY(run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     Question_Click(run.context);
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(run.window.isControlShown(Control::Picture2));
     Question_Click(run.context);
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     for (const Snapshot& shot : run.snapshots) {
         QVERIFY(!shot.picture1);
         QVERIFY(!shot.picture2);
@@ -466,10 +467,10 @@ void QuestionnaireTest::lastQuestion() {
 
     QCOMPARE(canvasLines(run.canvas), lines);
     // The face goes at once after the last valid answer; only the message stays, with fin.
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
-    QCOMPARE(run.window.isVisible(Control::Fin), finished);
-    QCOMPARE(run.window.isVisible(Control::Question), !finished);
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
+    QCOMPARE(run.window.isControlShown(Control::Fin), finished);
+    QCOMPARE(run.window.isControlShown(Control::Question), !finished);
     QCOMPARE(run.window.questionCaption(), QStringLiteral("Question  2"));
     QCOMPARE(run.state.questionNo, finished ? 3 : 2);
     QCOMPARE(run.state.endTime, finished ? 9 * 3600 + 3 * 60 + 20 : 1234);
@@ -571,10 +572,10 @@ void QuestionnaireTest::endScreen() {
     QCOMPARE(atBox.lines, expected);
     QVERIFY(!atBox.fin && !atBox.question && !atBox.results);
     QVERIFY(run.window.isMenuEnabled(MenuItem::ImprResultats));
-    QVERIFY(!run.window.isVisible(Control::Fin));
-    QVERIFY(!run.window.isVisible(Control::Question));
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Fin));
+    QVERIFY(!run.window.isControlShown(Control::Question));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     QCOMPARE(run.canvas.textColor(), colour(Palette::White));
 }
 

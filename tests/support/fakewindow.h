@@ -68,8 +68,8 @@ public:
     // of the window here.
     std::function<void(Dialog::Kind)> onDialog;
 
-    void setVisible(Control control, bool visible) override;
-    bool isVisible(Control control) const override;
+    void showControl(Control control, bool visible) override;
+    bool isControlShown(Control control) const override;
     void setQuestionCaption(const QString& caption) override { questionCaption_ = caption; }
     QString questionCaption() const override { return questionCaption_; }
     void setWindowCaption(const QString& caption) override;
