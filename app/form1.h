@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -21,6 +22,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class ReportPrinter;
 class TextBox;
 struct Settings;
 
@@ -30,28 +32,6 @@ class Form1 : public QMainWindow, public Window {
     Q_OBJECT
 
 public:
-    // Every event that reaches a handler.
-    enum class Event {
-        Load,
-        Open,
-        Quit,
-        Edite,
-        Save,
-        ImprResultats,
-        Aide,
-        Resolution,
-        Manuel,
-        Vers,
-        Drive1Change,
-        Dir1Change,
-        File1Click,
-        File1DblClick,
-        QuestionClick,
-        FinClick,
-        Timer1Tick,
-    };
-    Q_ENUM(Event)
-
     // The client area in twips, and how many twips make a pixel.
     static constexpr int kClientWidthTwips = 11916;
     static constexpr int kClientHeightTwips = 8388;
@@ -70,9 +50,9 @@ public:
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
 
-    // Sees every event before its handler; returning true keeps the handler from running. For
-    // tests that check where events go without opening the handlers' dialogs.
-    using RouteHook = std::function<bool(Event)>;
+    // Sees the name of the handler an event is about to reach ("open_Click"); returning true keeps
+    // the handler from running. For tests that check where events go without opening dialogs.
+    using RouteHook = std::function<bool(const QString& handler)>;
     void setRouteHook(RouteHook hook) { routeHook_ = std::move(hook); }
 
     // Runs before every sign-in, so that a password set while the program runs counts at once.
@@ -110,10 +90,14 @@ protected:
 private:
     void createControls();
     void createMenus();
+    struct Route;
+    static const std::vector<Route>& routes();
     void connectEvents();
     void centreOnScreen();
     void applyControlFonts();
-    void route(Event event);
+    void route(const char* handler, void (*call)(Form1&));
+    void run(void (*handler)(Context&));
+    void run(void (*handler)(Context&, ReportPrinter&));
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
