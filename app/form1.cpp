@@ -69,14 +69,17 @@ QLabel* pictureBox(const QString& name, const QString& resource, const QRect& pl
 
 }  // namespace
 
-Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
+Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
+             QWidget* parent)
     : QMainWindow(parent),
-      settings_(settings),
+      settingsSource_(settings),
+      settings_(settings.load()),
       clock_(clock),
+      printers_(std::move(printers)),
       canvasWidget_(new CanvasWidget(this)),
       measures_(canvasWidget_),
       canvas_(measures_),
-      context_{*this, canvas_, clock_, state_, settings_} {
+      context_{*this, canvas_, clock_, state_, settings_, settingsSource_} {
     // A fixed single border: no maximise button, and the size stays (below).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -264,12 +267,11 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
 }
 
 void Form1::run(void (*handler)(Context&)) {
-    if ((handler == &Form_Load || handler == &open_Click) && beforeSignIn_) beforeSignIn_();
     handler(context_);
 }
 
 void Form1::run(void (*handler)(Context&, ReportPrinter&)) {
-    const auto printer = makeSystemReportPrinter();
+    const std::unique_ptr<ReportPrinter> printer = printers_();
     handler(context_, *printer);
 }
 

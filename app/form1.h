@@ -6,8 +6,10 @@
 #include <QMainWindow>
 
 #include "canvas/textcanvas.h"
+#include "report/printer.h"
 #include "state/context.h"
 #include "state/quizstate.h"
+#include "state/settings.h"
 #include "state/window.h"
 
 class QAction;
@@ -22,9 +24,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
-class ReportPrinter;
 class TextBox;
-struct Settings;
 
 // The program's one window: it holds every control, the menus and the text canvas, owns the
 // QuizState, implements Window with real widgets and routes each user event to its handler.
@@ -37,8 +37,10 @@ public:
     static constexpr int kClientHeightTwips = 8388;
     static constexpr int kTwipsPerPixel = 15;
 
-    // settings and clock must outlive the window.
-    Form1(const Settings& settings, const Clock& clock, QWidget* parent = nullptr);
+    // The settings are read from settings now and at each sign-in; settings and clock must
+    // outlive the window. Each report is printed on a printer that printers makes.
+    Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // The window's load event: the sign-in, before the window is first shown.
@@ -54,9 +56,6 @@ public:
     // the handler from running. For tests that check where events go without opening dialogs.
     using RouteHook = std::function<bool(const QString& handler)>;
     void setRouteHook(RouteHook hook) { routeHook_ = std::move(hook); }
-
-    // Runs before every sign-in, so that a password set while the program runs counts at once.
-    void setBeforeSignIn(std::function<void()> refresh) { beforeSignIn_ = std::move(refresh); }
 
     // Window
     void showControl(Control control, bool visible) override;
@@ -102,8 +101,10 @@ private:
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
 
-    const Settings& settings_;
+    const SettingsSource& settingsSource_;
+    Settings settings_;
     const Clock& clock_;
+    ReportPrinterFactory printers_;
 
     // The canvas widget comes first: the canvas measures its fonts on it.
     CanvasWidget* canvasWidget_;
@@ -133,7 +134,6 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
-    std::function<void()> beforeSignIn_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
 };

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
             SystemClock clock;
             QuizState state;
             Settings settings;
-            Context context{window, canvas, clock, state, settings};
+            const StoredSettings source(settings);
+            Context context{window, canvas, clock, state, settings, source};
             state.userName = QStringLiteral("Léa");
             state.followUp = QStringLiteral("VFV?VVFVVV?FVVVVFVV");
             state.verdict = QStringLiteral("V");

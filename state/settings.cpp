@@ -50,6 +50,11 @@ Settings loadSettings(QSettings& store) {
     return settings;
 }
 
+Settings QSettingsSource::load() const {
+    store_.sync();
+    return loadSettings(store_);
+}
+
 QString textsFolder(const Settings& settings) {
     return childPath(settings.libraryRoot, QStringLiteral("textes"));
 }

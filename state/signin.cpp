@@ -73,6 +73,12 @@ void SignIn(Context& context) {
     Window& window = context.window;
     QuizState& state = context.state;
 
+    // Who the teacher is and the password's hash are read afresh, so that a password set with
+    // the command while the program runs counts at once; the library stays where it is.
+    const Settings fresh = context.settingsSource.load();
+    context.settings.teacherName = fresh.teacherName;
+    context.settings.teacherPasswordHash = fresh.teacherPasswordHash;
+
     window.setText(QStringLiteral("Entrez votre nom."));
     window.showControl(Control::Picture1, false);
     window.showControl(Control::Picture2, false);

@@ -29,6 +29,7 @@
 #include "app/form1.h"
 #include "app/lists.h"
 #include "canvas/canvaswidget.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
 
@@ -123,6 +124,7 @@ private slots:
     void everyEventReachesItsHandler_data();
     void everyEventReachesItsHandler();
     void everyMenuItemIsRouted();
+    void resultsGoToTheGivenPrinter();
     void shortcutsReachTheirHandlers_data();
     void shortcutsReachTheirHandlers();
     void f1SignsInThroughTheRealDialogs();
@@ -152,6 +154,7 @@ private:
         return widget;
     }
     void showAndActivate();
+    std::unique_ptr<ReportPrinter> printer();
     // Events the window routed since the last call, timer ticks left out.
     QStringList routed() {
         QStringList handlers;
@@ -163,7 +166,8 @@ private:
     QTranslator translator_;
     QTemporaryDir dir_;
     QString library_;
-    Settings settings_;
+    StoredSettings source_;
+    QList<ReportJob> printed_;  // every report sent to the test's printer
     ManualClock clock_;
     std::unique_ptr<Form1> form_;
     QStringList events_;
@@ -182,16 +186,33 @@ void Form1Test::initTestCase() {
     QVERIFY(QDir().mkpath(library_ + QStringLiteral("/textes/qcm")));
     touch(library_ + QStringLiteral("/textes/conte.txt"));
     touch(library_ + QStringLiteral("/textes/qcm/conte.qst"));
-    settings_.libraryRoot = library_;
+    source_.stored.libraryRoot = library_;
 }
 
 void Form1Test::init() {
     events_.clear();
-    form_ = std::make_unique<Form1>(settings_, clock_);
+    printed_.clear();
+    form_ = std::make_unique<Form1>(source_, clock_, [this] { return printer(); });
 }
 
 void Form1Test::cleanup() {
     form_.reset();
+}
+
+// A printer that keeps each report it is given and says it printed it.
+std::unique_ptr<ReportPrinter> Form1Test::printer() {
+    class Keeping : public ReportPrinter {
+    public:
+        explicit Keeping(QList<ReportJob>& jobs) : jobs_(jobs) {}
+        PrintOutcome print(const ReportJob& job) override {
+            jobs_.append(job);
+            return {PrintOutcome::Status::Printed, QStringLiteral("test"), {}};
+        }
+
+    private:
+        QList<ReportJob>& jobs_;
+    };
+    return std::make_unique<Keeping>(printed_);
 }
 
 void Form1Test::showAndActivate() {
@@ -491,6 +512,21 @@ void Form1Test::everyMenuItemIsRouted() {
                                  "resolution", "Manuel", "vers"}));
 }
 
+void Form1Test::resultsGoToTheGivenPrinter() {
+    form().state().userName = QStringLiteral("Léa");
+    form().state().textFileName = QStringLiteral("conte.txt");
+    clock_.set(QDateTime(QDate(2026, 3, 2), QTime(10, 30, 0)));
+    QAction* results = form().findChild<QAction*>(QStringLiteral("imprésultats"));
+    results->trigger();
+    clock_.setTime(10, 31, 0);
+    results->trigger();
+    QCOMPARE(printed_.size(), 2);
+    QCOMPARE(printed_[0].userName, QStringLiteral("Léa"));
+    QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 2), QTime(10, 30, 0)));
+    QCOMPARE(printed_[1].moment, QDateTime(QDate(2026, 3, 2), QTime(10, 31, 0)));
+    QCOMPARE(printed_[0].lines.size(), 19);
+}
+
 void Form1Test::shortcutsReachTheirHandlers_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<Qt::Key>("key");
@@ -553,7 +589,7 @@ void Form1Test::f12AndTheTitleBarButtonEndTheProgram() {
     QVERIFY(form().quitRequested());
     QVERIFY(!form().isVisible());
 
-    form_ = std::make_unique<Form1>(settings_, clock_);
+    form_ = std::make_unique<Form1>(source_, clock_, [this] { return printer(); });
     showAndActivate();
     QVERIFY(!form().quitRequested());
     QCOMPARE(endsTheLoop([this] { form().close(); }), 0);

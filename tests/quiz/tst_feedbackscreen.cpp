@@ -98,7 +98,8 @@ void FeedbackScreenTest::faceWhereItStands() {
     Settings settings;
     settings.libraryRoot = root.path();
     ManualClock clock;
-    Form1 form(settings, clock);
+    const StoredSettings source(settings);
+    Form1 form(source, clock, makeSystemReportPrinter);
 
     QuizState& state = form.state();
     state.userName = QStringLiteral("Léa");

@@ -367,6 +367,32 @@ private slots:
                 QCOMPARE(now.choiceText[c], before.choiceText[c]);
         }
     }
+
+    // Each sign-in reads who the teacher is and the password's hash again: a password set while
+    // the program runs counts at once. The library stays where the program found it.
+    void signInReadsTheTeacherAfresh() {
+        Harness h;
+        h.settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
+        StoredSettings file;
+        file.stored.teacherName = QStringLiteral("Maîtresse Anne");
+        file.stored.teacherPasswordHash = teacherHash();
+        file.stored.libraryRoot = QStringLiteral("/ailleurs");
+        Context context{h.window, h.canvas, h.clock, h.state, h.settings, file};
+
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), kPassword});
+        open_Click(context);
+        QVERIFY(h.state.teacherSignedIn);
+        QCOMPARE(h.settings.teacherName, QStringLiteral("Maîtresse Anne"));
+        QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));
+
+        // The password taken away while the program runs: the next sign-in has no teacher.
+        file.stored.teacherPasswordHash.clear();
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), QStringLiteral("Tom")});
+        open_Click(context);
+        QVERIFY(!h.state.teacherSignedIn);
+        QCOMPARE(h.state.userName, QStringLiteral("Tom"));
+        QCOMPARE(h.window.messages().last(), kNoPassword);
+    }
 };
 
 QTEST_MAIN(SignInTest)
