@@ -156,7 +156,7 @@ void Form1::createControls() {
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(100);
+    timer1_->setInterval(kClockTickMs);
 }
 
 void Form1::createMenus() {
@@ -404,13 +404,11 @@ void Form1::beep() {
 }
 
 void Form1::quit() {
-    // Files are opened and closed within each handler, so nothing is left open: end now.
-    quitRequested_ = true;
-    timer1_->stop();
-    hide();
-    QCoreApplication::exit(0);
+    close();
 }
 
+// The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
+// within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
     quitRequested_ = true;
     timer1_->stop();

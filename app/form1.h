@@ -36,6 +36,8 @@ public:
     static constexpr int kClientWidthTwips = 11916;
     static constexpr int kClientHeightTwips = 8388;
     static constexpr int kTwipsPerPixel = 15;
+    // How often the title clock is rewritten.
+    static constexpr int kClockTickMs = 100;
 
     // The settings are read from settings now and at each sign-in; settings and clock must
     // outlive the window. Each report is printed on a printer that printers makes.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "canvas/palette.h"
+#include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
 #include "state/context.h"
 #include "state/password.h"
@@ -15,10 +16,6 @@ namespace olmaro {
 namespace {
 
 const QString kSignInTitle = QStringLiteral("Olmaro 3.0");
-
-QString blanks(int count) {
-    return QString(count, QLatin1Char(' '));
-}
 
 enum class Who { Pupil, Teacher, AskAgain };
 

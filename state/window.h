@@ -5,8 +5,6 @@
 
 namespace olmaro {
 
-class TextCanvas;
-
 // Controls that the handlers show or hide.
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
 
