@@ -15,6 +15,7 @@
 #include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -203,12 +204,8 @@ void TestEditing::browsingRefusesUnusableFolder() {
     if (kind == QLatin1String("file")) QVERIFY(writeBytes(folder, "pas un dossier"));
     if (kind == QLatin1String("closed")) {
         QVERIFY(QDir().mkpath(folder));
+        QVERIFY(giveToUnprivilegedUser(t.dir.path()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
-        if (::access(QFile::encodeName(folder), R_OK | X_OK) == 0) {
-            QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user opens every folder (root)");
-        }
     }
     h.window.setDirFolder(t.folder);
     if (viaPlace)
@@ -216,14 +213,19 @@ void TestEditing::browsingRefusesUnusableFolder() {
     else
         h.window.setDirFolder(folder);
 
-    if (viaPlace)
-        Drive1_Change(h.context);
-    else
-        Dir1_Change(h.context);
+    // What the change leaves in the window. A closed folder does not stop root: that change runs
+    // in a child without root's rights, which sends this back.
+    const auto change = [&] {
+        if (viaPlace)
+            Drive1_Change(h.context);
+        else
+            Dir1_Change(h.context);
+        return QStringList{h.window.messages().join(QLatin1Char('\n')), h.window.fileFolder(),
+                           h.window.dirFolder()};
+    };
+    const QStringList seen = kind == QLatin1String("closed") ? withoutRoot(change) : change();
 
-    QCOMPARE(h.window.messages(), QStringList{message.arg(folder)});
-    QCOMPARE(h.window.fileFolder(), t.folder);
-    if (viaPlace) QCOMPARE(h.window.dirFolder(), t.folder);
+    QCOMPARE(seen, (QStringList{message.arg(folder), t.folder, viaPlace ? t.folder : folder}));
     if (kind == QLatin1String("closed"))
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -407,12 +409,8 @@ void TestEditing::failedSaveKeepsOriginal() {
     h.window.setText(edited);
 
     if (kind == QLatin1String("closed")) {
+        QVERIFY(giveToUnprivilegedUser(t.dir.path()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (::access(QFile::encodeName(folder), W_OK) == 0) {
-            QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user writes in every folder (root): see the read-only file system");
-        }
     }
     if (kind == QLatin1String("readonly")) QVERIFY(scratch.makeReadOnly());
     if (kind == QLatin1String("full")) QVERIFY(fillDisk(folder));
@@ -420,18 +418,23 @@ void TestEditing::failedSaveKeepsOriginal() {
     const QStringList before = listing(folder);
     const QByteArray onDisk = readBytes(path);
 
-    save_Click(h.context);
+    // What the save leaves in the window and the state. A closed folder does not stop root: that
+    // save runs in a child without root's rights, which sends this back.
+    const auto save = [&] {
+        save_Click(h.context);
+        return QStringList{h.window.messages().join(QLatin1Char('\n')),
+                           h.window.dialogs.value(0).title, h.window.text(), h.state.textContent};
+    };
+    const QStringList seen = kind == QLatin1String("closed") ? withoutRoot(save) : save();
 
-    QCOMPARE(h.window.messages(), QStringList{saveFailure(path, reason)});
-    QCOMPARE(h.window.dialogs.first().title, QStringLiteral("Olmaro: sauvegarde"));
+    QCOMPARE(seen, (QStringList{saveFailure(path, reason), QStringLiteral("Olmaro: sauvegarde"),
+                                edited, content}));
     QCOMPARE(readBytes(path), onDisk);
     QCOMPARE(listing(folder), before);
     if (kind == QLatin1String("gone"))
         QVERIFY(!QFileInfo::exists(folder));
     else
         QCOMPARE(onDisk, original);
-    QCOMPARE(h.window.text(), edited);
-    QCOMPARE(h.state.textContent, content);
 
     if (kind == QLatin1String("closed"))
         QFile::setPermissions(
