@@ -506,22 +506,36 @@ void TestEditing::rightsComeFromSignIn() {
 void TestEditing::savedQuestionFileChecked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("edited");
-    QTest::addColumn<int>("line");  // 0: no message
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("message");  // %1 the file's path; empty: no message
 
     const QString bad = QStringLiteral("1\nQuelle heure est-il ?\n2\nMidi\nMinuit\n3\n");
+    const QByteArray badSaved = "1\r\nQuelle heure est-il ?\r\n2\r\nMidi\r\nMinuit\r\n3\r\n";
+    const QString badRight = QStringLiteral(
+        "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 6, on attendait le "
+        "numéro de la bonne réponse à la question 1 (un nombre entier de 1 à 2, le nombre de ses "
+        "choix), mais on y trouve « 3 ».");
     const QString good = QStringLiteral("1\nQuelle heure est-il ?\n2\nMidi\nMinuit\n2\n");
-    QTest::newRow("malformed, in qcm") << "qcm/heure.qst" << bad << 6;
-    QTest::newRow("malformed, in QCM without the extension") << "QCM/heure" << bad << 6;
-    QTest::newRow("malformed, .QST elsewhere") << "heure.QST" << bad << 6;
-    QTest::newRow("half-written, in qcm") << "qcm/heure.qst" << QStringLiteral("2\nQuelle") << 3;
-    QTest::newRow("correct, in qcm") << "qcm/heure.qst" << good << 0;
-    QTest::newRow("a text is not checked") << "heure.txt" << bad << 0;
+    const QByteArray goodSaved = "1\r\nQuelle heure est-il ?\r\n2\r\nMidi\r\nMinuit\r\n2\r\n";
+    QTest::newRow("malformed, in qcm") << "qcm/heure.qst" << bad << badSaved << badRight;
+    QTest::newRow("malformed, in QCM without the extension")
+        << "QCM/heure" << bad << badSaved << badRight;
+    QTest::newRow("malformed, .QST elsewhere") << "heure.QST" << bad << badSaved << badRight;
+    QTest::newRow("half-written, in qcm")
+        << "qcm/heure.qst" << QStringLiteral("2\nQuelle") << QByteArray("2\r\nQuelle\r\n")
+        << QStringLiteral(
+               "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 3, "
+               "on attendait le nombre de choix de la question 1 (un nombre entier de "
+               "1 à 10), mais le fichier se termine là.");
+    QTest::newRow("correct, in qcm") << "qcm/heure.qst" << good << goodSaved << QString();
+    QTest::newRow("a text is not checked") << "heure.txt" << bad << badSaved << QString();
 }
 
 void TestEditing::savedQuestionFileChecked() {
     QFETCH(QString, name);
     QFETCH(QString, edited);
-    QFETCH(int, line);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, message);
 
     Teacher t;
     QVERIFY(t.open(name, fixtureBytes(QStringLiteral("conte_crlf.qst"))));
@@ -529,18 +543,16 @@ void TestEditing::savedQuestionFileChecked() {
     save_Click(t.h.context);
 
     const QString path = t.path(name);
-    const QByteArray saved = withFileLineEnds(edited).toLatin1();
     QCOMPARE(readBytes(path), saved);
-    if (line == 0) {
+    if (message.isEmpty()) {
         QCOMPARE(t.h.window.messages(), QStringList());
         return;
     }
-    const QuestionFileResult check = parseQuestionFile(saved, path);
-    QCOMPARE(check.line, line);
-    QCOMPARE(t.h.window.messages(),
-             QStringList{check.message + QStringLiteral("\r\rLe fichier a tout de même été sauvé "
-                                                        ": corrigez-le, puis sauvez de "
-                                                        "nouveau.")});
+    QCOMPARE(
+        t.h.window.messages(),
+        QStringList{message.arg(path) + QStringLiteral("\r\rLe fichier a tout de même été sauvé "
+                                                       ": corrigez-le, puis sauvez de "
+                                                       "nouveau.")});
     QCOMPARE(t.h.state.textContent, edited);
 }
 

@@ -166,16 +166,20 @@ void QuestionnaireTest::wholeRun_data() {
     QTest::addColumn<QString>("followUp");
     QTest::addColumn<int>("correct");
     QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("score");  // the end screen's third line
 
-    QTest::newRow("right, invalid, wrong on two")
-        << 2 << QStringList{"1", "9", "1"} << "V?F" << 1 << 50;
+    QTest::newRow("right, invalid, wrong on two") << 2 << QStringList{"1", "9", "1"} << "V?F" << 1
+                                                  << 50 << "Réussite:  50  %  Justes:  1  /  2 ";
     QTest::newRow("right, wrong, invalid, wrong, right on four")
-        << 4 << QStringList{"1", "1", "0", "2", "1"} << "VF?FV" << 2 << 50;
+        << 4 << QStringList{"1", "1", "0", "2", "1"} << "VF?FV" << 2 << 50
+        << "Réussite:  50  %  Justes:  2  /  4 ";
     QTest::newRow("two right of three is 66, not 67")
-        << 3 << QStringList{"1", "2", "1"} << "VVF" << 2 << 66;
-    QTest::newRow("all right") << 3 << QStringList{"1", "2", "3"} << "VVV" << 3 << 100;
-    QTest::newRow("all wrong after invalid ones")
-        << 2 << QStringList{"", "-1", "2", "3"} << "??FF" << 0 << 0;
+        << 3 << QStringList{"1", "2", "1"} << "VVF" << 2 << 66
+        << "Réussite:  66  %  Justes:  2  /  3 ";
+    QTest::newRow("all right") << 3 << QStringList{"1", "2", "3"} << "VVV" << 3 << 100
+                               << "Réussite:  100  %  Justes:  3  /  3 ";
+    QTest::newRow("all wrong after invalid ones") << 2 << QStringList{"", "-1", "2", "3"} << "??FF"
+                                                  << 0 << 0 << "Réussite:  0  %  Justes:  0  /  2 ";
 }
 
 void QuestionnaireTest::wholeRun() {
@@ -184,6 +188,7 @@ void QuestionnaireTest::wholeRun() {
     QFETCH(QString, followUp);
     QFETCH(int, correct);
     QFETCH(int, percent);
+    QFETCH(QString, score);
 
     Run run(firstQuestions(questions));
     run.answer(typed);
@@ -203,8 +208,7 @@ void QuestionnaireTest::wholeRun() {
     const QStringList lines = canvasLines(run.canvas);
     QCOMPARE(lines.value(0),
              "Temps= 00:" + QString::number(7 * typed.size() + 5) + "  Suivi: " + followUp);
-    QCOMPARE(lines.value(2), QStringLiteral("Réussite: ") + NumberText(percent) + "  %  Justes: " +
-                                 NumberText(correct) + "  / " + NumberText(questions) + " ");
+    QCOMPARE(lines.value(2), score);
 }
 
 void QuestionnaireTest::lettersBeforeEachQuestion() {
@@ -417,7 +421,8 @@ void QuestionnaireTest::feedback() {
     QCOMPARE(run.canvas.font().family(), QStringLiteral("times new roman"));
     QVERIFY(run.window.isControlShown(Control::Question));
     QVERIFY(!run.window.isControlShown(Control::Fin));
-    QCOMPARE(run.window.questionCaption(), "Question " + NumberText(nextQuestion));
+    QCOMPARE(run.window.questionCaption(),
+             nextQuestion == 2 ? QStringLiteral("Question  2") : QStringLiteral("Question  1"));
     QCOMPARE(run.state.followUp, QString());
 }
 
