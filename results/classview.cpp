@@ -70,6 +70,12 @@ private:
     QString wanted_;
 };
 
+// Refilled, a table keeps the order the teacher chose.
+void resort(QTableView* view) {
+    const QHeaderView* header = view->horizontalHeader();
+    view->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
+}
+
 QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
@@ -166,6 +172,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     runsProxy_->setSortRole(kSortRole);
     runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage);
     runsTable_->setSortingEnabled(true);
+    runsTable_->sortByColumn(2, Qt::AscendingOrder);  // oldest first
     runsLayout->addWidget(runsTable_);
     tabs_->addTab(runsPage, QStringLiteral("Séances"));
     connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
@@ -179,6 +186,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     textsProxy->setSortRole(kSortRole);
     textsTable_ = table(textsProxy, QStringLiteral("texts"), textsPage);
     textsTable_->setSortingEnabled(true);
+    textsTable_->sortByColumn(0, Qt::AscendingOrder);
     textsLayout->addWidget(textsTable_, 1);
     textsLayout->addWidget(new QLabel(QStringLiteral("Questions du texte choisi :"), textsPage));
     questions_ = new QStandardItemModel(this);
@@ -197,6 +205,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     pupilsProxy->setSortRole(kSortRole);
     pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), tabs_);
     pupilsTable_->setSortingEnabled(true);
+    pupilsTable_->sortByColumn(0, Qt::AscendingOrder);
     tabs_->addTab(pupilsTable_, QStringLiteral("Par élève"));
 
     // The actions.
@@ -300,6 +309,7 @@ void ClassResultsDialog::fillRuns() {
             cell(r.finished ? QStringLiteral("oui") : QStringLiteral("non")),
         });
     }
+    resort(runsTable_);
     runsTable_->resizeColumnsToContents();
 }
 
@@ -322,6 +332,7 @@ void ClassResultsDialog::fillTexts() {
                        t.missedQuestion > 0 ? QString::number(t.missedQuestion) : QString()),
         });
     }
+    resort(textsTable_);
     textsTable_->resizeColumnsToContents();
     questions_->clear();
     if (!textSummaries_.isEmpty()) chooseText(0);
@@ -374,6 +385,7 @@ void ClassResultsDialog::fillPupils() {
             cell(p.lastDate.toString(QStringLiteral("dd/MM/yyyy")), p.lastDate),
         });
     }
+    resort(pupilsTable_);
     pupilsTable_->resizeColumnsToContents();
 }
 
