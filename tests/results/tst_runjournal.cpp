@@ -3,6 +3,9 @@
 // nothing at all while the setting is off; a folder that fails, then comes back.
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include "library/exercise.h"
@@ -104,6 +107,7 @@ private slots:
     void offWritesNothing();
     void folderGoneThenBack();
     void teacherToldAtSignIn();
+    void readOnlyFolderToldAtSignIn();
 };
 
 void RunJournalTest::finishedRun() {
@@ -305,6 +309,47 @@ void RunJournalTest::teacherToldAtSignIn() {
     afterSignIn(h.context, journal);
     QCOMPARE(h.window.messages().size(), 1);
     QVERIFY(filesIn(folder).isEmpty());  // the probe leaves nothing behind
+}
+
+// Permissions do not stop root: the teacher's sign-in runs in a child that gave its rights up,
+// and sends back the messages it was shown.
+void RunJournalTest::readOnlyFolderToldAtSignIn() {
+    QTemporaryDir share;
+    QVERIFY(QFile::setPermissions(share.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther));
+    const QString folder = share.filePath(QStringLiteral("resultats"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        RunJournal journal(folder);
+        Harness h;
+        h.state.teacherSignedIn = true;
+        afterSignIn(h.context, journal);
+        const QByteArray shown = h.window.messages().join(u'|').toUtf8();
+        ::_exit(::write(fds[1], shown.constData(), size_t(shown.size())) == shown.size() ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray shown;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(QString::fromUtf8(shown),
+             QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : vous "
+                            "n'avez pas le droit d'y accéder.\rLes résultats des élèves ne "
+                            "peuvent pas y être enregistrés.")
+                 .arg(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 QTEST_MAIN(RunJournalTest)
