@@ -10,8 +10,8 @@ packages=(
   # tests: a real window, a print queue, reading PDFs and screenshots
   xvfb x11-xkb-utils xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
   python3 libx11-dev
-  # the class results' export, opened as a spreadsheet in a test
-  libreoffice-calc-nogui
+  # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
+  libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -2,8 +2,10 @@
 """The class journal in the real program, driven from outside as a teacher and pupils would.
 
 The setting resultsFolder is turned on; a first pupil finishes a run, a second leaves hers with F1
-after one answer, then the teacher signs in, opens « Fichier » › « Résultats de la classe », and
-exports the table for a spreadsheet from the view. The export is opened with LibreOffice Calc
+after one answer, then the teacher signs in and opens « Fichier » › « Résultats de la classe »,
+whose tables and labels are read from the accessibility bus as a screen reader reads them (the
+program runs on a session bus of its own, with Qt's accessibility bridge on), and exports the table
+for a spreadsheet from the view. The export is opened with LibreOffice Calc
 (headless, as a French spreadsheet reads it) and its cells are checked: names with their accents,
 dates, times and decimal numbers taken as numbers, not as text.
 
@@ -83,6 +85,7 @@ class ClassScenario(rw.Scenario):
         view = desk.wait_title("Résultats de la classe", exclude=before)
         time.sleep(0.5)
         desk.shot("class-view")
+        self.read_view_aloud()
         # The other two pages: per text (the most missed question stands out) and per pupil.
         desk.activate(view)
         desk.key("ctrl+Tab")
@@ -123,6 +126,36 @@ class ClassScenario(rw.Scenario):
         desk.key("Escape")
         desk.wait_gone(view)
         return export
+
+    def read_view_aloud(self):
+        """The class view's tables as a screen reader reads them, from the accessibility bus."""
+        desk = self.desk
+        out = subprocess.run(["/usr/bin/python3", str(Path(__file__).resolve().parent /
+                                                      "atspi_tables.py"),
+                              str(desk.program.pid), "Résultats de la classe"],
+                             env=desk.env, capture_output=True, text=True, timeout=60)
+        check(out.returncode == 0, f"the class view could not be read: {out.stderr}")
+        import json
+        seen = json.loads(out.stdout)
+        tables = seen["tables"]
+        (desk.shots / "class-view-tables.json").write_text(out.stdout)
+        runs = next((t for t in tables if t["headers"][:2] == ["Élève", "Texte"]), None)
+        check(runs is not None, f"no table of runs in the view: {tables}")
+        rows = runs["rows"]
+        check([r[0] for r in rows] == [rw.PUPIL, rw.SECOND_PUPIL],
+              f"the runs table shows {rows}")
+        check([r[5] for r in rows] == ["oui", "non"], f"finished or not: {rows}")
+        check(rows[1][3] == "100", f"the second pupil's one right answer: {rows[1]}")
+        texts = next((t for t in tables if t["headers"][:2] == ["Texte", "Titre"]), None)
+        check(texts is not None and len(texts["rows"]) == 1, f"the per-text table: {tables}")
+        # One finished run: the class average is its percentage.
+        check(texts["rows"][0][5] == rows[0][3] + ",0", f"the class average: {texts['rows']}")
+        pupils = next((t for t in tables if t["headers"][:2] == ["Élève", "Séances"]), None)
+        check(pupils is not None and [r[0] for r in pupils["rows"]] == [rw.PUPIL, rw.SECOND_PUPIL],
+              f"the per-pupil table: {tables}")
+        check("Fichiers ignorés dans le dossier : 1 (1 sans rapport avec les résultats)."
+              in seen["labels"], f"the skipped files are not told: {seen['labels']}")
+        log(f"the class view read from the accessibility bus: {rows}")
 
     def check_in_calc(self, export):
         home = self.desk.home / "libreoffice"
@@ -168,7 +201,7 @@ def main():
     parser.add_argument("--shots", required=True, type=Path)
     args = parser.parse_args()
     tools = ("Xvfb", "xdotool", "openbox", "setxkbmap", "xprop", "xwininfo", "import", "convert",
-             "pdftotext", "soffice")
+             "pdftotext", "soffice", "dbus-daemon")
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         print(f"SKIPPED: the class results window test needs {', '.join(missing)} "
@@ -177,6 +210,7 @@ def main():
     shutil.rmtree(args.shots, ignore_errors=True)
     args.shots.mkdir(parents=True)
 
+    bus_pid = None
     with tempfile.TemporaryDirectory(prefix="olmaro-class-") as tmp:
         desk = rw.Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
         for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
@@ -184,6 +218,14 @@ def main():
         signal.alarm(rw.OVERALL_SECONDS)
         try:
             desk.start()
+            # A session bus of its own, with the accessibility bridge on: the test reads the
+            # view's tables as a screen reader would.
+            bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                                  "--print-pid=1"], env=desk.env, capture_output=True, text=True,
+                                 timeout=30, check=True).stdout.split()
+            desk.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+            bus_pid = int(bus[1])
+            desk.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
             scenario = ClassScenario(desk)
             scenario.set_password()
             scenario.turn_journal_on()
@@ -206,6 +248,8 @@ def main():
         finally:
             signal.alarm(0)
             desk.stop()
+            if bus_pid:
+                subprocess.run(["kill", str(bus_pid)], check=False)
             if getattr(desk, "stdout", None):
                 desk.stdout.close()
     print(f"PASSED; screenshots in {args.shots}")
