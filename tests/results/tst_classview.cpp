@@ -4,11 +4,14 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/form1.h"
 #include "results/classview.h"
@@ -93,6 +96,7 @@ private slots:
     void deletion();
     void printedSummary();
     void menuItemOnlyWithAFolder();
+    void theWindowKeepsRuns();
 };
 
 void ClassViewTest::tables() {
@@ -276,6 +280,78 @@ void ClassViewTest::menuItemOnlyWithAFolder() {
     QCOMPARE(itemsOfFile(with), (QStringList{"open", "edite", "save", "resultatsClasse", "quit"}));
     // Nobody has signed in: the teacher's item stays closed.
     QVERIFY(!with.findChild<QAction*>(QStringLiteral("resultatsClasse"))->isEnabled());
+}
+
+// The real window calls the journal: fin keeps a finished run, closing the window (F12, the
+// title-bar button) keeps a run left with an answer; with no folder set, nothing is written.
+void ClassViewTest::theWindowKeepsRuns() {
+    QTemporaryDir results;
+    auto printers = []() -> std::unique_ptr<ReportPrinter> { return nullptr; };
+    auto oneQuestionRun = [](Form1& form) {
+        QuizState& state = form.state();
+        state.userName = QStringLiteral("Noé");
+        state.textPath = QStringLiteral("/bibliotheque/textes/conte.txt");
+        state.textContent = QStringLiteral("Le conte du loup\r\nIl était une fois…");
+        state.questionnaire.questionCount = 1;
+        QuestionEntry& entry = state.questionnaire.entries[1];
+        entry.questionText = QStringLiteral("Qui ?");
+        entry.choiceCount = 2;
+        entry.choiceText[1] = QStringLiteral("Le loup");
+        entry.choiceText[2] = QStringLiteral("La pie");
+        entry.correctChoice = 1;
+        state.questionNo = 2;
+        state.verdict = QStringLiteral("V");
+        state.answers[1] = QStringLiteral("1");
+        state.startTime = 9 * 3600;
+        state.endTime = 9 * 3600 + 42;
+    };
+    // The end screen's box is closed as soon as it shows.
+    auto closeBoxes = [] {
+        QTimer::singleShot(50, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+    };
+
+    StoredSettings on;
+    on.stored.libraryRoot = dir_.path();
+    on.stored.resultsFolder = results.path();
+    {
+        Form1 form(on, clock_, printers);
+        oneQuestionRun(form);
+        closeBoxes();
+        form.findChild<QPushButton*>(QStringLiteral("fin"))->click();
+        form.close();  // the finished run is not kept again
+    }
+    {
+        Form1 form(on, clock_, printers);
+        oneQuestionRun(form);
+        form.state().userName = QStringLiteral("Inès");
+        form.close();
+    }
+    QStringList kept;
+    for (const JournalEntry& entry : readJournal(results.path()).entries)
+        kept << entry.record.pupil + (entry.record.finished ? u'+' : u'-') +
+                    QString::number(entry.record.workingSeconds);
+    kept.sort();
+    // Inès left at 16:30 (the test's clock) a run opened at 09:00.
+    QCOMPARE(kept, (QStringList{"Inès-27000", "Noé+42"}));
+
+    StoredSettings off;
+    off.stored.libraryRoot = dir_.path();
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    {
+        Form1 form(off, clock_, printers);
+        oneQuestionRun(form);
+        closeBoxes();
+        form.findChild<QPushButton*>(QStringLiteral("fin"))->click();
+        oneQuestionRun(form);
+        form.close();
+    }
+    QVERIFY(QDir(home.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    QCOMPARE(filesIn(results.path()).size(), 2);
 }
 
 QTEST_MAIN(ClassViewTest)
