@@ -15,6 +15,7 @@
 
 #include "app/form1.h"
 #include "results/classview.h"
+#include "results/printout.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
 
@@ -95,6 +96,7 @@ private slots:
     void exportShownRuns();
     void deletion();
     void printedSummary();
+    void summaryFitsAPage();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
 };
@@ -250,14 +252,36 @@ void ClassViewTest::printedSummary() {
         lines << text;
     }
     QCOMPARE(lines.mid(1, 2), (QStringList{"Olmaro : résultats de la classe", "le 09/03/2026"}));
-    QCOMPARE(lines.mid(6, 2),
-             (QStringList{"la-riviere.txt ; 2 séance(s) ; 50,0 % ; question 2 (0 % de réponses "
-                          "justes)",
-                          "le-herisson.txt ; 4 séance(s) ; 58,0 % ; question 2 (25 % de "
-                          "réponses justes)"}));
+    QCOMPARE(lines.mid(6, 4),
+             (QStringList{"la-riviere.txt : La rivière en crue",
+                          "    2 séance(s) ; moyenne 50,0 % ; question 2 (0 % de justes)",
+                          "le-herisson.txt : Le hérisson et la pomme",
+                          "    4 séance(s) ; moyenne 58,0 % ; question 2 (25 % de justes)"}));
     QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 9), QTime(16, 30, 0)));
     QCOMPARE(asked_, QStringList{QStringLiteral("Aucune imprimante : le résumé est enregistré "
                                                 "dans « /docs/classe.pdf ».")});
+}
+
+// A page holds twenty texts of two lines, none running off the page.
+void ClassViewTest::summaryFitsAPage() {
+    QList<TextSummary> texts;
+    for (int i = 0; i < 23; ++i) {
+        TextSummary t;
+        t.textFile = QStringLiteral("texte-%1.txt").arg(i);
+        t.textTitle = QString(90, u'x');
+        t.runs = 1;
+        texts.append(t);
+    }
+    const QList<PrintLine> lines = classSummaryLines(texts, QDateTime(QDate(2026, 3, 9), {}));
+    QCOMPARE(lines.size(), 6 + 2 * 20 + 2);
+    for (const PrintLine& line : lines) {
+        QCOMPARE(line.size(), 1);
+        QVERIFY2(line[0].text.size() <= 70, qPrintable(line[0].text));
+    }
+    QCOMPARE(lines[6][0].text, QStringLiteral("texte-0.txt : ") + QString(55, u'x') + u'…');
+    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s) ; aucune terminée"));
+    QCOMPARE(lines[46][0].text,
+             QStringLiteral("… et 3 autre(s) texte(s), à voir à l'écran ou dans l'export."));
 }
 
 void ClassViewTest::menuItemOnlyWithAFolder() {
