@@ -18,6 +18,8 @@ namespace olmaro::results {
 namespace {
 
 constexpr int kMaxTitleLength = 120;
+// The end screen's text stands left of Text1, which begins 4680 twips (312 pixels) from the left.
+constexpr double kEndScreenWidth = 4680 / 15.0;
 const QString kResultsTitle = QStringLiteral("Olmaro: résultats");
 
 // The text's first line that is not blank.
@@ -46,7 +48,40 @@ QString runKey(const QuizState& state) {
     return state.userName + u'\n' + state.textPath + u'\n' + QString::number(state.startTime);
 }
 
+// The longest head of word no wider than width (at least one character), cut after a '/' when
+// one falls in it.
+qsizetype headThatFits(const FontMeasures& measures, const QFont& font, const QString& word,
+                       double width) {
+    qsizetype fits = 1;
+    while (fits < word.size() && measures.textWidth(font, word.left(fits + 1)) <= width) ++fits;
+    if (fits == word.size()) return fits;
+    const qsizetype slash = word.lastIndexOf(u'/', fits - 1);
+    return slash > 0 ? slash + 1 : fits;
+}
+
 }  // namespace
+
+QStringList wrappedLines(const FontMeasures& measures, const QFont& font, const QString& text,
+                         double width) {
+    QStringList lines;
+    QString line;
+    auto fits = [&](const QString& s) { return measures.textWidth(font, s) <= width; };
+    for (QString word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && fits(line + u' ' + word)) {
+            line += u' ' + word;
+            continue;
+        }
+        if (!line.isEmpty()) lines.append(line);
+        while (!fits(word)) {
+            const qsizetype head = headThatFits(measures, font, word, width);
+            lines.append(word.left(head));
+            word = word.mid(head);
+        }
+        line = word;
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines.append(line);
+    return lines;
+}
 
 bool runHasAnswers(const QuizState& state) {
     return !state.teacherSignedIn && state.editMode == 0 && !state.textPath.isEmpty() &&
@@ -149,13 +184,17 @@ void afterFinish(Context& context, RunJournal& journal) {
     TextCanvas& canvas = context.canvas;
     canvas.printEmptyLine();
     canvas.setTextColor(Palette::LightRed);
-    canvas.printText(
-        QStringLiteral("Ces résultats n'ont pas pu être enregistrés pour "
-                       "l'enseignant :"));
-    canvas.printText(outcome.error);
-    canvas.printText(
-        QStringLiteral("Ils le seront avec les prochains, si le programme n'est pas "
-                       "fermé d'ici là."));
+    const QString told[] = {
+        QStringLiteral("Ces résultats n'ont pas pu être enregistrés pour l'enseignant :"),
+        outcome.error,
+        QStringLiteral("Ils le seront avec les prochains, si le programme n'est pas fermé d'ici "
+                       "là."),
+    };
+    // Each line is cut to the width left of the text, which would hide the rest.
+    for (const QString& paragraph : told)
+        for (const QString& line :
+             wrappedLines(canvas.measures(), canvas.font(), paragraph, kEndScreenWidth))
+            canvas.printText(line);
     canvas.setTextColor(Palette::White);
 }
 

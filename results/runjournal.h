@@ -3,12 +3,16 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "results/journal.h"
 #include "results/record.h"
 
+class QFont;
+
 namespace olmaro {
 struct Context;
+class FontMeasures;
 struct QuizState;
 }  // namespace olmaro
 
@@ -20,6 +24,11 @@ RunRecord recordOfRun(const QuizState& state, const QDateTime& moment, bool fini
 
 // Whether state holds a pupil's run with at least one valid answer.
 bool runHasAnswers(const QuizState& state);
+
+// text cut into lines no wider than width in font: at spaces, and a word wider than a line (a
+// folder's path) after its last '/' that fits, else where it must.
+QStringList wrappedLines(const FontMeasures& measures, const QFont& font, const QString& text,
+                         double width);
 
 // What the program keeps of its pupils' runs: one record per run in the results folder. A record
 // that cannot be written is held in memory and written with the next one that can, so that a share

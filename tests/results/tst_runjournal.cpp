@@ -106,6 +106,8 @@ private slots:
     void onlyInvalidAnswersKeepNothing();
     void offWritesNothing();
     void folderGoneThenBack();
+    void wrappedLines_data();
+    void wrappedLines();
     void teacherToldAtSignIn();
     void readOnlyFolderToldAtSignIn();
 };
@@ -257,17 +259,26 @@ void RunJournalTest::folderGoneThenBack() {
 
     // The results stay on the screen, the reason follows them; no box stops the pupil.
     QCOMPARE(lea.h.window.messages(), QStringList{QStringLiteral("Travail terminé.")});
+    // Every line fits left of Text1 (312 pixels: 31 characters of the test's measures), where
+    // the rest of a longer one would be hidden.
     const QStringList shown = canvasLines(lea.h.canvas);
     QCOMPARE(shown.mid(0, endScreen.size()), endScreen);
-    QCOMPARE(shown.mid(endScreen.size()),
-             (QStringList{
-                 QString(),
-                 QStringLiteral("Ces résultats n'ont pas pu être enregistrés pour l'enseignant :"),
-                 QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
-                                "réseau débranché ?).")
-                     .arg(folder),
-                 QStringLiteral("Ils le seront avec les prochains, si le programme n'est pas "
-                                "fermé d'ici là.")}));
+    const QStringList told = shown.mid(endScreen.size());
+    QVERIFY2(told.size() > 8, qPrintable(told.join(u'|')));
+    QCOMPARE(told.mid(0, 3), (QStringList{QString(), "Ces résultats n'ont pas pu être",
+                                          "enregistrés pour l'enseignant :"}));
+    QCOMPARE(told.mid(told.size() - 3),
+             (QStringList{"Ils le seront avec les", "prochains, si le programme",
+                          "n'est pas fermé d'ici là."}));
+    for (const QString& line : told) QVERIFY2(line.size() <= 31, qPrintable(line));
+    // The reason, with the folder's path cut after one of its '/', reads whole once joined.
+    const QString reason = told.mid(3, told.size() - 6).join(u' ');
+    QCOMPARE(QString(reason).remove(u' '),
+             QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                            "réseau débranché ?).")
+                 .arg(folder)
+                 .remove(u' '));
+    QCOMPARE(told[3], QStringLiteral("Le dossier des résultats «"));
     QCOMPARE(journal.waiting(), 1);
     QVERIFY(!QFileInfo::exists(folder));
 
@@ -283,6 +294,38 @@ void RunJournalTest::folderGoneThenBack() {
     for (const RunRecord& r : recordsIn(folder)) pupils << r.pupil + u' ' + r.followUp;
     pupils.sort();  // both started at 09:00:00
     QCOMPARE(pupils, (QStringList{"Léa VVV", "Tom FVF"}));
+}
+
+void RunJournalTest::wrappedLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QStringList>("lines");
+    // The test's measures: ten pixels a character.
+    QTest::newRow("fits") << "Tout va bien." << 310.0 << QStringList{"Tout va bien."};
+    QTest::newRow("fits exactly") << "Ces résultats n'ont pas pu être" << 310.0
+                                  << QStringList{"Ces résultats n'ont pas pu être"};
+    QTest::newRow("at spaces")
+        << "Ils le seront avec les prochains, si le programme n'est pas fermé d'ici là." << 310.0
+        << QStringList{"Ils le seront avec les", "prochains, si le programme",
+                       "n'est pas fermé d'ici là."};
+    QTest::newRow("a path after a slash")
+        << "Le dossier « /mnt/partage/classe-cm1/resultats » est introuvable." << 200.0
+        << QStringList{"Le dossier «", "/mnt/partage/", "classe-cm1/resultats",
+                       "» est introuvable."};
+    QTest::newRow("a word with no slash")
+        << "Anticonstitutionnellement" << 100.0 << QStringList{"Anticonsti", "tutionnell", "ement"};
+    QTest::newRow("a leading slash only")
+        << "/abcdefghijkl" << 50.0 << QStringList{"/abcd", "efghi", "jkl"};
+    QTest::newRow("spaces run together") << "  un   deux  " << 310.0 << QStringList{"un deux"};
+    QTest::newRow("nothing") << "" << 310.0 << QStringList{QString()};
+}
+
+void RunJournalTest::wrappedLines() {
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QStringList, lines);
+    FixedMeasures measures;
+    QCOMPARE(results::wrappedLines(measures, QFont(), text, width), lines);
 }
 
 void RunJournalTest::teacherToldAtSignIn() {
