@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 
@@ -163,6 +164,13 @@ void count(SkippedFiles& skipped, Refusal refusal) {
     }
 }
 
+// Whether name is one this program gives its records (run-JJJJMMAA-HHMMSS-…): what such a file
+// holds, when it is no record, was one until cut short (before the field that names the format).
+bool namedLikeARecord(const QByteArray& name) {
+    static const QRegularExpression pattern(QStringLiteral("^run-\\d{8}-\\d{6}-.+\\.json$"));
+    return pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
 // Reads and decodes the record files names[from, to) of folder.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
                size_t to, Detail detail, Share& share) {
@@ -196,6 +204,8 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
             decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
         if (decoded.refusal == Refusal::None)
             share.entries.append({QFile::decodeName(names[i]), std::move(decoded.record)});
+        else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
+            ++share.skipped.damaged;
         else
             count(share.skipped, decoded.refusal);
     }

@@ -183,6 +183,16 @@ void JournalTest::fixtureFolder() {
     QVERIFY(huge.open(QIODevice::WriteOnly));
     QVERIFY(huge.resize(64 * 1024 * 1024));
     huge.close();
+    // A record cut before it says what it is counts as damaged by its name; a name of the
+    // same start that is not ours does not.
+    QFile cut(dir.filePath(QStringLiteral("run-20260307-100000-pc-1-0000abcd.json")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    QVERIFY(cut.write("{\"date\":\"2026-03-07\",\"end\":\"10:0") > 0);
+    cut.close();
+    QFile notes(dir.filePath(QStringLiteral("run-notes.json")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(notes.write("{\"date\":\"2026-03-07\",\"end\":\"10:0") > 0);
+    notes.close();
     // A subfolder is no record and no stranger either.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("archives.json")));
 
@@ -190,12 +200,12 @@ void JournalTest::fixtureFolder() {
     QVERIFY(read.ok);
     QCOMPARE(read.entries.size(), 6);
     SkippedFiles expected;
-    expected.damaged = 2;   // cut short; score raised by hand
+    expected.damaged = 3;   // cut short (twice, once before its format); score raised by hand
     expected.newer = 1;     // version 2
     expected.tooLarge = 1;  // 64 MiB
-    expected.foreign = 2;   // reglages.json, a-lire.txt
+    expected.foreign = 3;   // reglages.json, a-lire.txt, run-notes.json
     QCOMPARE(read.skipped, expected);
-    QCOMPARE(read.skipped.total(), 6);
+    QCOMPARE(read.skipped.total(), 8);
 
     // Oldest first, by day then time.
     QStringList order;
