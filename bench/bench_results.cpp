@@ -1,7 +1,8 @@
-// The class view's data on 10,000 records: the folder read with the program's reader, every
-// record checked, and the summaries per text and per pupil made. Against the floor: the same
-// folder listed and the same bytes read, with nothing made of them. Then the cost of writing one
-// record at the end screen, beside writing the same bytes to a plain file.
+// The class view on 10,000 records: its data (the folder read with the program's reader, every
+// record checked, the summaries per text and per pupil made), then the whole window (the data, its
+// tables filled, sorted and painted once, offscreen). Against the floor: the same folder listed and
+// the same bytes read, with nothing made of them. Then the cost of writing one record at the end
+// screen, beside writing the same bytes to a plain file.
 //
 //   bench_results [repeats] [records]
 #include <dirent.h>
@@ -13,13 +14,16 @@
 #include <functional>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
+#include "results/classview.h"
 #include "results/journal.h"
 #include "results/summary.h"
+#include "state/clock.h"
 
 using namespace olmaro::results;
 
@@ -102,7 +106,8 @@ qint64 listAndRead(const QByteArray& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
     const int records = argc > 2 ? std::max(10, atoi(argv[2])) : 10000;
 
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
     }
     const QByteArray folder = QFile::encodeName(dir.path());
 
-    std::vector<double> program, floor, reading;
+    const olmaro::SystemClock clock;
+    std::vector<double> program, floor, reading, window;
     int runs = 0, skipped = 0;
     for (int r = 0; r < repeats; ++r) {
         floor.push_back(milliseconds([&] {
@@ -134,6 +140,12 @@ int main(int argc, char** argv) {
             skipped = read.skipped.total();
             if (texts.size() != 40 || pupils.size() != kPupils.size()) std::abort();
         }));
+        window.push_back(milliseconds([&] {
+            ClassResultsDialog view(dir.path(), {}, clock);
+            view.show();
+            QApplication::processEvents();
+            if (view.runsView()->rowCount() != records) std::abort();
+        }));
     }
     if (runs != records || skipped != 0) return 1;
     const double p = median(program), f = median(floor);
@@ -142,6 +154,9 @@ int main(int argc, char** argv) {
         "ratio %.2fx (target 2x)\n",
         records, bytes / 1048576.0, p, f, p / f);
     std::printf("  of which reading and checking the records %.1f ms\n", median(reading));
+    const double w = median(window);
+    std::printf("the class view opened on them: %.1f ms, ratio %.2fx to the floor (target 2x)\n", w,
+                w / f);
 
     // Writing one record at the end screen, with its flush to the disk, beside writing the same
     // bytes into a new file with no flush.

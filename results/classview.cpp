@@ -70,6 +70,111 @@ private:
     QString wanted_;
 };
 
+// The runs as a table, made from the records when a cell is asked for: ten thousand rows cost
+// nothing to fill. The pupil's folded name and what the filter searches are made once a row.
+class RunsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setEntries(const QList<JournalEntry>* entries) {
+        beginResetModel();
+        entries_ = entries;
+        folded_.clear();
+        searched_.clear();
+        if (!entries) {
+            endResetModel();
+            return;
+        }
+        folded_.reserve(entries->size());
+        searched_.reserve(entries->size());
+        for (const JournalEntry& e : *entries) {
+            folded_.append(foldedName(e.record.pupil));
+            searched_.append(folded_.last() + u'\n' + foldedName(e.record.textFile) + u'\n' +
+                             foldedName(e.record.textTitle));
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() || !entries_ ? 0 : int(entries_->size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : 6;
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override {
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList names = {QStringLiteral("Élève"),
+                                          QStringLiteral("Texte"),
+                                          QStringLiteral("Date"),
+                                          QStringLiteral("Réussite (%)"),
+                                          QStringLiteral("Temps de travail"),
+                                          QStringLiteral("Terminée")};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= names.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return names[section];
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !entries_ || index.row() >= entries_->size()) return QVariant();
+        const int row = index.row();
+        const RunRecord& r = (*entries_)[row].record;
+        const int column = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+                switch (column) {
+                    case 0:
+                        return r.pupil;
+                    case 1:
+                        return r.textFile;
+                    case 2:
+                        return r.date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
+                               r.start.toString(QStringLiteral("HH:mm"));
+                    case 3:
+                        return QString::number(r.percent);
+                    case 4:
+                        return minutesSeconds(r.workingSeconds);
+                    case 5:
+                        return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                }
+                break;
+            case Qt::TextAlignmentRole:
+                if (column == 3 || column == 4)
+                    return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+                break;
+            case kSortRole:
+                switch (column) {
+                    case 0:
+                        return folded_[row];
+                    case 1:
+                        return r.textFile.toLower();
+                    case 2:
+                        return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
+                    case 3:
+                        return r.percent;
+                    case 4:
+                        return r.workingSeconds;
+                    case 5:
+                        return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                }
+                break;
+            case kSearchRole:
+                return searched_[row];
+            case kEntryRole:
+                return row;
+        }
+        return QVariant();
+    }
+
+private:
+    const QList<JournalEntry>* entries_ = nullptr;
+    QStringList folded_;
+    QStringList searched_;
+};
+
 // Refilled, a table keeps the order the teacher chose.
 void resort(QTableView* view) {
     const QHeaderView* header = view->horizontalHeader();
@@ -166,7 +271,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     filter_->setPlaceholderText(QStringLiteral("Filtrer : un élève ou un texte"));
     filter_->setClearButtonEnabled(true);
     runsLayout->addWidget(filter_);
-    runs_ = new QStandardItemModel(this);
+    runs_ = new RunsModel(this);
     runsProxy_ = new RunFilterProxy(this);
     runsProxy_->setSourceModel(runs_);
     runsProxy_->setSortRole(kSortRole);
@@ -244,6 +349,8 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
 }
 
 void ClassResultsDialog::reload() {
+    // The table shows read_'s runs: it lets them go before they change.
+    static_cast<RunsModel*>(runs_)->setEntries(nullptr);
     read_ = readJournal(folder_, Detail::Figures);
     textSummaries_ = summariseTexts(read_.entries);
     // The question texts come from each text's latest record, read whole.
@@ -286,29 +393,7 @@ QString ClassResultsDialog::skippedText() const {
 }
 
 void ClassResultsDialog::fillRuns() {
-    runs_->clear();
-    runs_->setHorizontalHeaderLabels({QStringLiteral("Élève"), QStringLiteral("Texte"),
-                                      QStringLiteral("Date"), QStringLiteral("Réussite (%)"),
-                                      QStringLiteral("Temps de travail"),
-                                      QStringLiteral("Terminée")});
-    for (int i = 0; i < read_.entries.size(); ++i) {
-        const RunRecord& r = read_.entries[i].record;
-        QStandardItem* pupil = cell(r.pupil, foldedName(r.pupil));
-        pupil->setData(
-            foldedName(r.pupil) + u'\n' + foldedName(r.textFile) + u'\n' + foldedName(r.textTitle),
-            kSearchRole);
-        pupil->setData(i, kEntryRole);
-        runs_->appendRow({
-            pupil,
-            cell(r.textFile),
-            cell(r.date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
-                     r.start.toString(QStringLiteral("HH:mm")),
-                 r.date.toString(Qt::ISODate) + r.start.toString(Qt::ISODate)),
-            numberCell(r.percent, QString::number(r.percent)),
-            numberCell(r.workingSeconds, minutesSeconds(r.workingSeconds)),
-            cell(r.finished ? QStringLiteral("oui") : QStringLiteral("non")),
-        });
-    }
+    static_cast<RunsModel*>(runs_)->setEntries(&read_.entries);
     resort(runsTable_);
     runsTable_->resizeColumnsToContents();
 }

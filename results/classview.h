@@ -11,6 +11,7 @@
 #include "results/journal.h"
 #include "results/summary.h"
 
+class QAbstractTableModel;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -84,7 +85,7 @@ private:
     QLabel* skipped_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QStandardItemModel* runs_ = nullptr;
+    QAbstractTableModel* runs_ = nullptr;
     QSortFilterProxyModel* runsProxy_ = nullptr;
     QStandardItemModel* texts_ = nullptr;
     QStandardItemModel* questions_ = nullptr;
