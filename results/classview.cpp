@@ -87,10 +87,17 @@ public:
         }
         folded_.reserve(entries->size());
         searched_.reserve(entries->size());
+        // A class has few pupils and texts: each name is folded once.
+        QHash<QString, QString> folded;
+        auto fold = [&folded](const QString& name) -> const QString& {
+            auto it = folded.find(name);
+            if (it == folded.end()) it = folded.insert(name, foldedName(name));
+            return *it;
+        };
         for (const JournalEntry& e : *entries) {
-            folded_.append(foldedName(e.record.pupil));
-            searched_.append(folded_.last() + u'\n' + foldedName(e.record.textFile) + u'\n' +
-                             foldedName(e.record.textTitle));
+            folded_.append(fold(e.record.pupil));
+            searched_.append(folded_.last() + u'\n' + fold(e.record.textFile) + u'\n' +
+                             fold(e.record.textTitle));
         }
         endResetModel();
     }
@@ -277,6 +284,9 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     runsProxy_->setSortRole(kSortRole);
     runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage);
     runsTable_->setSortingEnabled(true);
+    // Column widths from the widest of about 200 rows, not of every run: a name longer than those
+    // is cut short here, and shown whole in « Par élève ».
+    runsTable_->horizontalHeader()->setResizeContentsPrecision(200);
     runsTable_->sortByColumn(2, Qt::AscendingOrder);  // oldest first
     runsLayout->addWidget(runsTable_);
     tabs_->addTab(runsPage, QStringLiteral("Séances"));

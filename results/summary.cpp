@@ -1,5 +1,7 @@
 #include "results/summary.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -55,6 +57,23 @@ QString foldedName(const QString& name) {
     return folded.simplified();
 }
 
+namespace {
+
+// foldedName for the names of a class's runs, few and each met many times: each folded once.
+class NameFolder {
+public:
+    const QString& operator()(const QString& name) {
+        auto it = folded_.find(name);
+        if (it == folded_.end()) it = folded_.insert(name, foldedName(name));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> folded_;
+};
+
+}  // namespace
+
 QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
     struct Building {
         TextSummary summary;
@@ -62,6 +81,7 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         std::set<QString> pupils;
     };
     std::map<QString, Building> byText;
+    NameFolder fold;
     for (const JournalEntry& entry : entries) {
         const RunRecord& r = entry.record;
         Building& b = byText[textKey(r.textFile)];
@@ -69,7 +89,7 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         s.textFile = r.textFile;
         s.textTitle = r.textTitle;
         ++s.runs;
-        b.pupils.insert(foldedName(r.pupil));
+        b.pupils.insert(fold(r.pupil));
         if (r.finished) {
             ++s.finishedRuns;
             b.percentSum += r.percent;
@@ -110,9 +130,10 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         std::set<QString> texts;
     };
     std::map<QString, Building> byPupil;
+    NameFolder fold;
     for (const JournalEntry& entry : entries) {
         const RunRecord& r = entry.record;
-        Building& b = byPupil[foldedName(r.pupil)];
+        Building& b = byPupil[fold(r.pupil)];
         PupilSummary& s = b.summary;
         if (s.runs == 0) s.name = r.pupil;
         ++s.runs;
@@ -147,8 +168,9 @@ QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter
 QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name) {
     const QString wanted = foldedName(name);
     QStringList files;
+    NameFolder fold;
     for (const JournalEntry& entry : entries)
-        if (foldedName(entry.record.pupil) == wanted) files.append(entry.fileName);
+        if (fold(entry.record.pupil) == wanted) files.append(entry.fileName);
     return files;
 }
 
