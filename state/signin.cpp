@@ -98,10 +98,12 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
     if (state.teacherSignedIn) {
         window.setVisible(Control::File1, true);
-        window.messageBox(
-            QStringLiteral("Bonjour Régent ! Vous avez accès au fonctions d'édition et "
-                           "de sauvegarde."),
-            QStringLiteral("Olmaro: édition"));
+        // The teacher is greeted by the configured name (joined, not arg(): a "%1" in a name
+        // stays as it is).
+        window.messageBox(QStringLiteral("Bonjour ") + state.userName +
+                              QStringLiteral(" ! Vous avez accès au fonctions d'édition et "
+                                             "de sauvegarde."),
+                          QStringLiteral("Olmaro: édition"));
     }
 
     window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));

@@ -226,7 +226,16 @@ private slots:
         QTest::newRow("another teacher name with its password")
             << "Mme Duval"
             << "good" << QStringList{"Mme Duval", kPassword} << true << "Mme Duval"
-            << "NPM" << QStringList{kGreeting};
+            << "NPM"
+            << QStringList{QStringLiteral("Bonjour Mme Duval ! Vous avez accès au fonctions "
+                                          "d'édition et de sauvegarde.")};
+        // The greeting names the teacher as configured, per cent signs and all.
+        QTest::newRow("teacher name with a per cent sign")
+            << "M. %1 Roux"
+            << "good" << QStringList{"M. %1 Roux", kPassword} << true << "M. %1 Roux"
+            << "NPM"
+            << QStringList{QStringLiteral("Bonjour M. %1 Roux ! Vous avez accès au fonctions "
+                                          "d'édition et de sauvegarde.")};
     }
     void teacherRights() {
         QFETCH(QString, teacherName);
@@ -259,8 +268,9 @@ private slots:
                 QCOMPARE(d.text, QStringLiteral("Mot de passe de l'enseignant :"));
                 QCOMPARE(d.title, QStringLiteral("Olmaro 3.0"));
             } else if (d.kind == Dialog::Kind::Message) {
-                QCOMPARE(d.title, d.text == kGreeting ? QStringLiteral("Olmaro: édition")
-                                                      : QStringLiteral("Olmaro 3.0"));
+                QCOMPARE(d.title, d.text.startsWith(QStringLiteral("Bonjour "))
+                                      ? QStringLiteral("Olmaro: édition")
+                                      : QStringLiteral("Olmaro 3.0"));
             }
         }
     }
