@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ namespace olmaro {
 namespace {
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeBom = QByteArrayLiteral("\xFE\xFF");
 
 // ICU knows the name; QStringConverter::encodingForName does not.
 const char* const kWindows1252 = "windows-1252";
@@ -85,9 +88,23 @@ struct Descriptor {
     }
 };
 
+bool isUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
 }  // namespace
 
 DecodedText decodeText(const QByteArray& bytes) {
+    // Another editor's "Unicode" files: UTF-16 with its mark. Cut short or holding a lone
+    // surrogate, they are not UTF-16 and fall through (their NUL bytes then refuse them).
+    for (const auto& [mark, encoding, decoding] :
+         {std::tuple{kUtf16LeBom, TextEncoding::Utf16Le, QStringDecoder::Utf16LE},
+          std::tuple{kUtf16BeBom, TextEncoding::Utf16Be, QStringDecoder::Utf16BE}}) {
+        if (!bytes.startsWith(mark) || bytes.size() % 2 != 0) continue;
+        QStringDecoder utf16(decoding, kStrict);
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(mark.size()));
+        if (!utf16.hasError()) return {text, encoding};
+    }
     if (bytes.startsWith(kUtf8Bom)) {
         QStringDecoder utf8(QStringDecoder::Utf8, kStrict);
         QString text = utf8.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
@@ -103,9 +120,18 @@ DecodedText decodeText(const QByteArray& bytes) {
 
 EncodedText encodeText(const QString& text, TextEncoding encoding) {
     auto makeEncoder = [encoding]() {
-        return encoding == TextEncoding::Windows1252
-                   ? QStringEncoder(kWindows1252, kStrict)
-                   : QStringEncoder(QStringEncoder::Utf8, kStrict);
+        switch (encoding) {
+            case TextEncoding::Windows1252:
+                return QStringEncoder(kWindows1252, kStrict);
+            case TextEncoding::Utf16Le:
+                return QStringEncoder(QStringEncoder::Utf16LE, kStrict);
+            case TextEncoding::Utf16Be:
+                return QStringEncoder(QStringEncoder::Utf16BE, kStrict);
+            case TextEncoding::Utf8:
+            case TextEncoding::Utf8WithBom:
+                break;
+        }
+        return QStringEncoder(QStringEncoder::Utf8, kStrict);
     };
     QStringEncoder encoder = makeEncoder();
     EncodedText result;
@@ -115,6 +141,8 @@ EncodedText encodeText(const QString& text, TextEncoding encoding) {
         return firstUnencodable(text, scanner);
     }
     if (encoding == TextEncoding::Utf8WithBom) result.bytes.prepend(kUtf8Bom);
+    if (encoding == TextEncoding::Utf16Le) result.bytes.prepend(kUtf16LeBom);
+    if (encoding == TextEncoding::Utf16Be) result.bytes.prepend(kUtf16BeBom);
     return result;
 }
 
@@ -153,6 +181,10 @@ QString encodingName(TextEncoding encoding) {
             return QStringLiteral("UTF-8");
         case TextEncoding::Utf8WithBom:
             return QStringLiteral("UTF-8 avec marque d'ordre des octets");
+        case TextEncoding::Utf16Le:
+            return QStringLiteral("UTF-16 (petit-boutiste)");
+        case TextEncoding::Utf16Be:
+            return QStringLiteral("UTF-16 (gros-boutiste)");
     }
     return {};
 }
@@ -188,12 +220,15 @@ TextFileRead readTextFile(const QString& path) {
     }
     bytes.truncate(done);
 
-    if (bytes.contains('\0'))
+    DecodedText decoded = decodeText(bytes);
+    // UTF-16 is full of NUL bytes; its characters must still not be NUL.
+    const bool nul = isUtf16(decoded.encoding) ? decoded.text.contains(QChar(0))
+                                               : bytes.contains('\0');
+    if (nul)
         return readFailure(QStringLiteral(
             "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
             "document de traitement de texte"));
 
-    DecodedText decoded = decodeText(bytes);
     TextFileRead result;
     result.ok = true;
     result.text = std::move(decoded.text);

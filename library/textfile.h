@@ -16,8 +16,9 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Windows1252;
 };
 
-// Bytes of a text file as text. Valid UTF-8 that starts with a byte-order mark, or that holds at
-// least one multi-byte sequence, is UTF-8 (the mark is not part of the text); anything else is
+// Bytes of a text file as text. Valid UTF-16 that starts with its byte-order mark (either byte
+// order) is UTF-16; valid UTF-8 that starts with a byte-order mark, or that holds at least one
+// multi-byte sequence, is UTF-8 (a mark is not part of the text); anything else is
 // Windows-1252, where each of the 256 bytes stands for one character and comes back unchanged.
 DecodedText decodeText(const QByteArray& bytes);
 
@@ -51,7 +52,8 @@ struct TextFileRead {
     TextEncoding encoding = TextEncoding::Windows1252;
     QString reason;
 };
-// Reads a regular file of at most kMaxTextFileBytes that holds no NUL byte.
+// Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
+// is UTF-16, no NUL byte).
 TextFileRead readTextFile(const QString& path);
 
 // What replacing a file gave; on failure, reason as for TextFileRead.

@@ -24,7 +24,7 @@ struct Questionnaire {
 };
 
 // How a text file was encoded, so that saving writes it back the same way.
-enum class TextEncoding { Windows1252, Utf8, Utf8WithBom };
+enum class TextEncoding { Windows1252, Utf8, Utf8WithBom, Utf16Le, Utf16Be };
 
 // Everything the program remembers between two events.
 struct QuizState {
