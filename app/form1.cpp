@@ -347,6 +347,7 @@ QString Form1::text() const {
 }
 void Form1::setText(const QString& text) {
     text1_->setPlainText(text);
+    ++textSets_;
 }
 
 void Form1::setFileFolder(const QString& folder) {
@@ -385,11 +386,20 @@ QString Form1::inputBox(const QString& prompt, const QString& title, const QStri
     return answer;
 }
 
-QString Form1::passwordBox(const QString& prompt, const QString& title) {
+QString Form1::passwordBox(const QString& prompt, const QString& title,
+                           const QDateTime& notBefore) {
     InputDialog box(prompt, title, QString(), InputDialog::Echo::Masked, this);
+    if (notBefore.isValid()) box.waitUntil(notBefore, clock_);
     const QString answer = box.ask();
     afterDialog();
     return answer;
+}
+
+int Form1::question(const QString& text, const QString& title, const QStringList& buttons,
+                    int defaultButton) {
+    const int chosen = askQuestion(this, text, title, buttons, defaultButton);
+    afterDialog();
+    return chosen;
 }
 
 void Form1::afterDialog() {

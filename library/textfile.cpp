@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <tuple>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -189,19 +190,46 @@ QString encodingName(TextEncoding encoding) {
     return {};
 }
 
-TextFileRead readTextFile(const QString& path) {
+namespace {
+
+QByteArray digestOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The device of the folder that holds path; 0 when it cannot be reached.
+quint64 folderDevice(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0)
+        return 0;
+    return quint64(info.st_dev);
+}
+
+struct BytesRead {
+    bool ok = false;
+    QByteArray bytes;
+    QString reason;
+};
+
+BytesRead bytesFailure(const QString& reason) {
+    BytesRead result;
+    result.reason = reason;
+    return result;
+}
+
+// The whole of a regular file of at most kMaxTextFileBytes.
+BytesRead readWholeFile(const QString& path) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) return readFailure(fileErrorReason(errno));
+    if (file.fd < 0) return bytesFailure(fileErrorReason(errno));
 
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return readFailure(fileErrorReason(errno));
-    if (S_ISDIR(info.st_mode)) return readFailure(fileErrorReason(EISDIR));
+    if (::fstat(file.fd, &info) != 0) return bytesFailure(fileErrorReason(errno));
+    if (S_ISDIR(info.st_mode)) return bytesFailure(fileErrorReason(EISDIR));
     if (!S_ISREG(info.st_mode))
-        return readFailure(QStringLiteral(
+        return bytesFailure(QStringLiteral(
             "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"));
-    if (info.st_size > kMaxTextFileBytes) return readFailure(tooLargeReason(info.st_size));
+    if (info.st_size > kMaxTextFileBytes) return bytesFailure(tooLargeReason(info.st_size));
 
     // The file may grow while it is read: read one byte past the limit to notice it.
     QByteArray bytes;
@@ -209,16 +237,28 @@ TextFileRead readTextFile(const QString& path) {
     qsizetype done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            if (bytes.size() > kMaxTextFileBytes) return readFailure(tooLargeReason(done));
+            if (bytes.size() > kMaxTextFileBytes) return bytesFailure(tooLargeReason(done));
             bytes.resize(qMin<qsizetype>(bytes.size() * 2 + 4096, kMaxTextFileBytes + 1));
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return readFailure(fileErrorReason(errno));
+        if (n < 0) return bytesFailure(fileErrorReason(errno));
         if (n == 0) break;
         done += n;
     }
     bytes.truncate(done);
+    BytesRead result;
+    result.ok = true;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+}  // namespace
+
+TextFileRead readTextFile(const QString& path) {
+    BytesRead read = readWholeFile(path);
+    if (!read.ok) return readFailure(read.reason);
+    const QByteArray& bytes = read.bytes;
 
     DecodedText decoded = decodeText(bytes);
     // UTF-16 is full of NUL bytes; its characters must still not be NUL.
@@ -233,7 +273,33 @@ TextFileRead readTextFile(const QString& path) {
     result.ok = true;
     result.text = std::move(decoded.text);
     result.encoding = decoded.encoding;
+    result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
     return result;
+}
+
+FileStamp stampWritten(const QString& path, const QByteArray& bytes) {
+    return {bytes.size(), digestOf(bytes), folderDevice(path)};
+}
+
+DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp) {
+    const quint64 device = folderDevice(path);
+    if (device == 0) return {};
+    // A stick or share unmounted under its folder leaves the bare mount point, on the disk
+    // below it.
+    if (device != stamp.folderDevice) return {DiskCheck::Kind::FolderMoved};
+
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {errno == ENOENT ? DiskCheck::Kind::Removed : DiskCheck::Kind::Same};
+    // The size alone can be the same after a change, and a share keeps times to the second:
+    // the bytes tell.
+    if (qint64(info.st_size) != stamp.size) return {DiskCheck::Kind::Changed};
+    const BytesRead now = readWholeFile(path);
+    // Unreadable now: the save that follows says why.
+    if (!now.ok) return {};
+    if (now.bytes.size() != stamp.size || digestOf(now.bytes) != stamp.digest)
+        return {DiskCheck::Kind::Changed};
+    return {};
 }
 
 FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
