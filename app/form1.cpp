@@ -210,8 +210,13 @@ void Form1::connectEvents() {
 void Form1::route(Event event) {
     if (routeHook_ && routeHook_(event)) return;
     Context& c = context_;
-    if ((event == Event::Load || event == Event::Open) && beforeSignIn_) beforeSignIn_();
     try {
+        // Signing in again, quitting or opening another file lets go of Text1's file: the
+        // teacher's unsaved edits are offered for saving first, and Annuler stops here.
+        if ((event == Event::Open || event == Event::Quit || event == Event::File1DblClick) &&
+            !settleUnsavedEdits(c))
+            return;
+        if ((event == Event::Load || event == Event::Open) && beforeSignIn_) beforeSignIn_();
         switch (event) {
             case Event::Load:
                 Form_Load(c);
@@ -421,6 +426,10 @@ void Form1::quit() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    if (!settleUnsavedEdits(context_)) {
+        event->ignore();
+        return;
+    }
     quitRequested_ = true;
     timer1_->stop();
     event->accept();

@@ -285,8 +285,14 @@ DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp) {
     const quint64 device = folderDevice(path);
     if (device == 0) return {};
     // A stick or share unmounted under its folder leaves the bare mount point, on the disk
-    // below it.
-    if (device != stamp.folderDevice) return {DiskCheck::Kind::FolderMoved};
+    // below it. Plugged in again it may come back under another device number: the file found
+    // there as it was loaded says that it is back.
+    if (device != stamp.folderDevice) {
+        const BytesRead now = readWholeFile(path);
+        const bool back = now.ok && now.bytes.size() == stamp.size &&
+                          digestOf(now.bytes) == stamp.digest;
+        return {back ? DiskCheck::Kind::Same : DiskCheck::Kind::FolderMoved};
+    }
 
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)

@@ -67,6 +67,7 @@ struct DiskCheck {
         Changed,       // someone else wrote it since
         Removed,       // it is no longer there, its folder is
         FolderMoved,   // its folder now lies on another file system (unmounted stick or share)
+                       // and the file is not found there as it was
     };
     Kind kind = Kind::Same;
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/help.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "state/clock.h"
@@ -41,6 +42,7 @@ private slots:
     void unchangedSaveKeepsBytes_data();
     void unchangedSaveKeepsBytes();
     void typedTextLandsOnDisk();
+    void manualIsNeverSaved();
 
 private:
     // Opens name of the texts folder in edit mode, as the teacher's double click does.
@@ -152,6 +154,26 @@ void TestRealWindow::typedTextLandsOnDisk() {
     QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name),
              QByteArray("Dict\xE9"
                         "e\r\nLe ch\xE2teau\xA0: \r\nfin\r\n"));
+}
+
+// The teacher opens a text, reads the manual, then chooses Sauver: the text stays as it was.
+void TestRealWindow::manualIsNeverSaved() {
+    const QString name = QStringLiteral("cabane.txt");
+    const QByteArray cabane("La cabane\r\n");
+    QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, cabane));
+    QVERIFY(writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"));
+    Form1 form(settings_, clock_);
+    dismissed_.clear();
+    QVERIFY(open(form, name));
+
+    Manuel_Click(form.context());
+    QCOMPARE(form.text(), QStringLiteral("Le manuel.\n"));
+    save_Click(form.context());
+
+    QCOMPARE(dismissed_.size(), 1);
+    QVERIFY(dismissed_.first().startsWith(
+        QStringLiteral("Le texte affiché n'est pas celui d'un fichier ouvert")));
+    QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name), cabane);
 }
 
 QTEST_MAIN(TestRealWindow)
