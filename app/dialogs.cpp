@@ -86,8 +86,12 @@ QString waitText(qint64 msecondsLeft) {
     return QStringLiteral("Trop d'essais manqués : patientez encore %1 s.").arg(seconds);
 }
 
+void InputDialog::accept() {
+    if (ok_->isEnabled()) QDialog::accept();
+}
+
 QString InputDialog::ask() {
-    return exec() == QDialog::Accepted && ok_->isEnabled() ? field_->text() : QString();
+    return exec() == QDialog::Accepted ? field_->text() : QString();
 }
 
 int askQuestion(QWidget* parent, const QString& text, const QString& title,

@@ -31,6 +31,9 @@ public:
     // Runs the box; the typed text on OK, an empty text on Cancel or when the box is closed.
     QString ask();
 
+    // OK only while it is enabled: Enter in the field must not go round a wait.
+    void accept() override;
+
 private:
     void showWait();
 

@@ -133,8 +133,7 @@ bool saveOpenedFile(Context& context) {
                                                "remplacez, ces modifications-là seront perdues.")
                                     .arg(path),
                                 kSavingTitle,
-                                {QStringLiteral("Remplacer"), QStringLiteral("Annuler")},
-                                1) != 0)
+                                {QStringLiteral("Remplacer"), QStringLiteral("Annuler")}, 1) != 0)
                 return false;
             break;
         case DiskCheck::Kind::Removed:
@@ -143,8 +142,7 @@ bool saveOpenedFile(Context& context) {
                                                "à cette place ?")
                                     .arg(path),
                                 kSavingTitle,
-                                {QStringLiteral("Enregistrer"), QStringLiteral("Annuler")},
-                                1) != 0)
+                                {QStringLiteral("Enregistrer"), QStringLiteral("Annuler")}, 1) != 0)
                 return false;
             break;
     }

@@ -199,8 +199,7 @@ QByteArray digestOf(const QByteArray& bytes) {
 // The device of the folder that holds path; 0 when it cannot be reached.
 quint64 folderDevice(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0)
-        return 0;
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0) return 0;
     return quint64(info.st_dev);
 }
 
@@ -262,8 +261,8 @@ TextFileRead readTextFile(const QString& path) {
 
     DecodedText decoded = decodeText(bytes);
     // UTF-16 is full of NUL bytes; its characters must still not be NUL.
-    const bool nul = isUtf16(decoded.encoding) ? decoded.text.contains(QChar(0))
-                                               : bytes.contains('\0');
+    const bool nul =
+        isUtf16(decoded.encoding) ? decoded.text.contains(QChar(0)) : bytes.contains('\0');
     if (nul)
         return readFailure(QStringLiteral(
             "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
@@ -289,8 +288,8 @@ DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp) {
     // there as it was loaded says that it is back.
     if (device != stamp.folderDevice) {
         const BytesRead now = readWholeFile(path);
-        const bool back = now.ok && now.bytes.size() == stamp.size &&
-                          digestOf(now.bytes) == stamp.digest;
+        const bool back =
+            now.ok && now.bytes.size() == stamp.size && digestOf(now.bytes) == stamp.digest;
         return {back ? DiskCheck::Kind::Same : DiskCheck::Kind::FolderMoved};
     }
 

@@ -63,11 +63,11 @@ FileStamp stampWritten(const QString& path, const QByteArray& bytes);
 // How the file at path stands against the stamp taken when it was read or last written.
 struct DiskCheck {
     enum class Kind {
-        Same,          // as it was
-        Changed,       // someone else wrote it since
-        Removed,       // it is no longer there, its folder is
-        FolderMoved,   // its folder now lies on another file system (unmounted stick or share)
-                       // and the file is not found there as it was
+        Same,         // as it was
+        Changed,      // someone else wrote it since
+        Removed,      // it is no longer there, its folder is
+        FolderMoved,  // its folder now lies on another file system (unmounted stick or share)
+                      // and the file is not found there as it was
     };
     Kind kind = Kind::Same;
 };

@@ -33,14 +33,14 @@ enum class TextEncoding { Windows1252, Utf8, Utf8WithBom, Utf16Le, Utf16Be };
 // was unmounted leaves its bare mount point behind).
 struct FileStamp {
     qint64 size = -1;
-    QByteArray digest;          // SHA-256 of its bytes
-    quint64 folderDevice = 0;   // the device of the folder that holds it
+    QByteArray digest;         // SHA-256 of its bytes
+    quint64 folderDevice = 0;  // the device of the folder that holds it
 };
 
 // The file whose text the last opening gave to Text1, so that saving writes that text back to
 // that file only, and only while Text1 still holds it.
 struct OpenedFile {
-    QString path;              // empty until a file is opened
+    QString path;  // empty until a file is opened
     TextEncoding encoding = TextEncoding::Windows1252;
     QString text;              // its text as read, or as last saved
     QString shownText;         // what Text1 gave back for that text, to tell an unchanged one

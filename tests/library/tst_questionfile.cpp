@@ -349,16 +349,16 @@ void TestQuestionFile::blankLineBlamedOnItsLine_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("stray line before the second question")
-        << "2\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n\r\nOù ?\r\n2\r\nIci\r\nLà\r\n2\r\n" << 7
-        << "le texte de la question 2";
-    QTest::newRow("empty first question") << "1\r\n\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n" << 2
-                                          << "le texte de la question 1";
-    QTest::newRow("empty choice") << "1\r\nQui ?\r\n3\r\nLéa\r\n\r\nTom\r\nZoé\r\n1\r\n" << 5
-                                  << "le choix 2 de la question 1";
-    QTest::newRow("choice of blanks only")
-        << "1\r\nQui ?\r\n2\r\n \t \nTom\n1\n" << 4 << "le choix 1 de la question 1";
-    QTest::newRow("blank last choice, lf line ends")
-        << "1\nQui ?\n2\nLéa\n\n1\n" << 5 << "le choix 2 de la question 1";
+        << "2\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n\r\nOù ?\r\n2\r\nIci\r\nLà\r\n2\r\n"
+        << 7 << "le texte de la question 2";
+    QTest::newRow("empty first question") << "1\r\n\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n"
+                                          << 2 << "le texte de la question 1";
+    QTest::newRow("empty choice") << "1\r\nQui ?\r\n3\r\nLéa\r\n\r\nTom\r\nZoé\r\n1\r\n"
+                                  << 5 << "le choix 2 de la question 1";
+    QTest::newRow("choice of blanks only") << "1\r\nQui ?\r\n2\r\n \t \nTom\n1\n"
+                                           << 4 << "le choix 1 de la question 1";
+    QTest::newRow("blank last choice, lf line ends") << "1\nQui ?\n2\nLéa\n\n1\n"
+                                                     << 5 << "le choix 2 de la question 1";
 }
 
 void TestQuestionFile::blankLineBlamedOnItsLine() {

@@ -108,9 +108,13 @@ void TestRealWindow::unchangedSaveKeepsBytes_data() {
         "Bient\xC3\xB4t\xC2\xA0?\xC2\xA0\xC2\xBB\r\n");
     QTest::newRow("tabs and trailing blanks") << QByteArray("\tun  \r\n  deux\t\r\n");
     // The text box takes U+2029 for a line end, and U+FDD0 and U+FDD1 for marks of its own.
-    QTest::newRow("utf-8, paragraph separator") << QByteArray("un\xE2\x80\xA9" "deux\r\n");
-    QTest::newRow("utf-8, U+FDD0 and U+FDD1")
-        << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\r\n\xC3\xA9t\xC3\xA9\r\n");
+    QTest::newRow("utf-8, paragraph separator") << QByteArray(
+        "un\xE2\x80\xA9"
+        "deux\r\n");
+    QTest::newRow("utf-8, U+FDD0 and U+FDD1") << QByteArray(
+        "a\xEF\xB7\x90"
+        "b\xEF\xB7\x91"
+        "c\r\n\xC3\xA9t\xC3\xA9\r\n");
     QTest::newRow("utf-16, little end first")
         << QByteArray("\xFF\xFE\xC9\x00t\x00\xE9\x00\r\x00\n\x00", 12);
     QTest::newRow("utf-16, big end first")

@@ -274,16 +274,24 @@ void TestSaveGuard::unsavedEdits_data() {
     QTest::addColumn<QByteArray>("onDisk");
 
     const QByteArray edited("La cabane est finie.\r\n");
-    QTest::newRow("edited, saved") << "edited" << "Enregistrer" << true << edited;
-    QTest::newRow("edited, not saved") << "edited" << "Ne pas enregistrer" << true << kCabane;
-    QTest::newRow("edited, cancelled") << "edited" << "Annuler" << false << kCabane;
-    QTest::newRow("edited, save fails") << "edited, unwritable" << "Enregistrer" << false
-                                        << kCabane;
-    QTest::newRow("edited back to what it was") << "edited back" << "" << true << kCabane;
-    QTest::newRow("nothing edited") << "unchanged" << "" << true << kCabane;
-    QTest::newRow("a pupil typed in it") << "pupil" << "" << true << kCabane;
-    QTest::newRow("the manual shown") << "manual" << "" << true << kCabane;
-    QTest::newRow("edits saved already") << "saved" << "" << true << edited;
+    QTest::newRow("edited, saved") << "edited"
+                                   << "Enregistrer" << true << edited;
+    QTest::newRow("edited, not saved") << "edited"
+                                       << "Ne pas enregistrer" << true << kCabane;
+    QTest::newRow("edited, cancelled") << "edited"
+                                       << "Annuler" << false << kCabane;
+    QTest::newRow("edited, save fails") << "edited, unwritable"
+                                        << "Enregistrer" << false << kCabane;
+    QTest::newRow("edited back to what it was") << "edited back"
+                                                << "" << true << kCabane;
+    QTest::newRow("nothing edited") << "unchanged"
+                                    << "" << true << kCabane;
+    QTest::newRow("a pupil typed in it") << "pupil"
+                                         << "" << true << kCabane;
+    QTest::newRow("the manual shown") << "manual"
+                                      << "" << true << kCabane;
+    QTest::newRow("edits saved already") << "saved"
+                                         << "" << true << edited;
 }
 
 void TestSaveGuard::unsavedEdits() {
@@ -317,9 +325,9 @@ void TestSaveGuard::unsavedEdits() {
         const Dialog& asked = h.window.dialogs.first();
         QCOMPARE(asked.kind, Dialog::Kind::Question);
         QCOMPARE(asked.text, QStringLiteral("Enregistrer les modifications de cabane.txt ?"));
-        QCOMPARE(asked.buttons, (QStringList{QStringLiteral("Enregistrer"),
-                                             QStringLiteral("Ne pas enregistrer"),
-                                             QStringLiteral("Annuler")}));
+        QCOMPARE(asked.buttons,
+                 (QStringList{QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"),
+                              QStringLiteral("Annuler")}));
     }
     QCOMPARE(h.window.messages().size(), situation == QLatin1String("edited, unwritable") ? 1 : 0);
     QCOMPARE(readBytes(path), onDisk);

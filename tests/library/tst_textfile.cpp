@@ -249,14 +249,17 @@ void TestTextFile::readFailure_data() {
                                << "ce n'est pas un fichier texte : il contient des octets nuls, "
                                   "comme une image ou un document de traitement de texte";
     QTest::newRow("utf-16 without a mark")
-        << "utf16" << "ce n'est pas un fichier texte : il contient des octets nuls, "
-                      "comme une image ou un document de traitement de texte";
+        << "utf16"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
     QTest::newRow("utf-16 mark, then a nul character")
-        << "utf16nul" << "ce n'est pas un fichier texte : il contient des octets nuls, "
-                         "comme une image ou un document de traitement de texte";
+        << "utf16nul"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
     QTest::newRow("utf-16 mark, cut in the middle of a character")
-        << "utf16odd" << "ce n'est pas un fichier texte : il contient des octets nuls, "
-                         "comme une image ou un document de traitement de texte";
+        << "utf16odd"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
 }
 
 void TestTextFile::readFailure() {

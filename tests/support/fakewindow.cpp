@@ -63,7 +63,7 @@ QString FakeWindow::inputBox(const QString& prompt, const QString& title,
 }
 
 QString FakeWindow::passwordBox(const QString& prompt, const QString& title,
-                               const QDateTime& notBefore) {
+                                const QDateTime& notBefore) {
     if (onDialog) onDialog(Dialog::Kind::Password);
     return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}, notBefore, {}});
 }
@@ -71,8 +71,8 @@ QString FakeWindow::passwordBox(const QString& prompt, const QString& title,
 int FakeWindow::question(const QString& text, const QString& title, const QStringList& buttons,
                          int defaultButton) {
     if (onDialog) onDialog(Dialog::Kind::Question);
-    const std::string what = "question titled \"" + title.toStdString() +
-                             "\": " + text.left(80).toStdString();
+    const std::string what =
+        "question titled \"" + title.toStdString() + "\": " + text.left(80).toStdString();
     if (choices_.isEmpty()) throw UnexpectedDialog("unexpected " + what);
     const QString chosen = choices_.takeFirst();
     const int index = int(buttons.indexOf(chosen));
