@@ -5,7 +5,8 @@ Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
 interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
-byte on disk), and F12. Screenshots of every step are kept in the folder given by --shots.
+byte on disk), then an unsaved edit that closing the window and F12 ask about, saved on F12.
+Screenshots of every step are kept in the folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -616,6 +617,51 @@ class Scenario:
         check(after == expected, f"{opened} on disk is not the original with exactly the one change:"
               f"\nexpected {expected[:200]!r}\nfound    {after[:200]!r}")
         log(f"saved {opened}: exactly the one change, in Windows-1252 with CRLF")
+        self.edited_path = path
+
+    def unsaved_edits_asked(self):
+        """Edits not yet saved: closing the window (Alt+F4, through the window manager) and F12 ask
+        first. Annuler keeps the program and the edits; Enregistrer saves them and the program
+        ends."""
+        desk = self.desk
+        path = self.edited_path
+        saved = path.read_bytes()
+        left, top, _, _ = CONTROLS["Text1"]
+        desk.activate(self.main)
+        desk.click(px(left) + 40, px(top) + 40)
+        desk.key("ctrl+End")
+        desk.type("Fin.")
+        time.sleep(0.3)
+        for how, key in (("close", "alt+F4"), ("F12", "F12")):
+            known = set(desk.windows())
+            desk.activate(self.main)
+            desk.key(key)
+            box, title = desk.wait_new_window(known, timeout=10)
+            check(title == "Olmaro: sauvegarde", f"{how} with unsaved edits showed {title!r}")
+            desk.shot(f"unsaved-edits-{how}")
+            desk.activate(box)
+            desk.key("Escape")  # Annuler
+            desk.wait_gone(box)
+            time.sleep(0.3)
+            check(desk.alive() and self.main in desk.windows(),
+                  f"Annuler after {how} did not keep the window")
+            check(path.read_bytes() == saved, f"Annuler after {how} wrote the file")
+        log("closing and F12 asked about the unsaved edit; Annuler kept the window and the edit")
+        known = set(desk.windows())
+        desk.activate(self.main)
+        desk.key("F12")
+        box, _ = desk.wait_new_window(known, timeout=10)
+        desk.activate(box)
+        desk.key("Return")  # Enregistrer, the default button
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12, then Enregistrer, did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+        after = path.read_bytes()
+        check(after == saved + b"Fin.\r\n",
+              f"Enregistrer on F12 did not save the edit: found {after[-60:]!r}")
+        log("F12, then Enregistrer, saved the edit and ended the program")
 
     def open_in_dir_list(self, folder, file_names):
         """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
@@ -635,17 +681,6 @@ class Scenario:
             return m.group(1) if m and m.group(1) in file_names else None
 
         return desk.wait_for(f"a file of {folder} opened in edit mode", opened, timeout=10)
-
-    def quit(self):
-        desk = self.desk
-        desk.activate(self.main)
-        desk.key("F12")
-        try:
-            rc = desk.program.wait(20)
-        except subprocess.TimeoutExpired:
-            raise Failure("F12 did not end the program within 20 s")
-        check(rc == 0, f"the program ended with exit code {rc}")
-        log("F12 ended the program")
 
 
 def main():
@@ -678,7 +713,7 @@ def main():
             scenario.pupil_run()
             scenario.interrupted_run_then_teacher()
             scenario.teacher_edit()
-            scenario.quit()
+            scenario.unsaved_edits_asked()
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:
