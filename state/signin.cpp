@@ -4,6 +4,7 @@
 
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
+#include "state/clock.h"
 #include "state/context.h"
 #include "state/password.h"
 #include "state/quizstate.h"
@@ -40,9 +41,29 @@ Who checkTeacher(Context& context) {
             kSignInTitle);
         return Who::AskAgain;
     }
-    const QString password =
-        window.passwordBox(QStringLiteral("Mot de passe de l'enseignant :"), kSignInTitle);
-    if (!password.isEmpty() && verifyTeacherPassword(hash, password)) return Who::Teacher;
+    // After wrong tries the box waits before it takes the next one (it counts down, the window
+    // stays live); a try made before its time is not checked.
+    PasswordAttempts& attempts = context.state.passwordAttempts;
+    const QDateTime notBefore = attempts.nextTry;
+    const QString password = window.passwordBox(QStringLiteral("Mot de passe de l'enseignant :"),
+                                                kSignInTitle, notBefore);
+    if (password.isEmpty()) {
+        window.messageBox(QStringLiteral("Mot de passe incorrect."), kSignInTitle);
+        return Who::AskAgain;
+    }
+    const QDateTime now = context.clock.now();
+    if (notBefore.isValid() && now < notBefore) {
+        window.messageBox(QStringLiteral("Trop d'essais manqués : patientez encore %1 s avant "
+                                         "de réessayer.")
+                              .arg((now.msecsTo(notBefore) + 999) / 1000),
+                          kSignInTitle);
+        return Who::AskAgain;
+    }
+    if (verifyTeacherPassword(hash, password)) {
+        noteRightPassword(attempts);
+        return Who::Teacher;
+    }
+    noteWrongPassword(attempts, now);
     window.messageBox(QStringLiteral("Mot de passe incorrect."), kSignInTitle);
     return Who::AskAgain;
 }

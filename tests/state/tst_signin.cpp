@@ -275,6 +275,67 @@ private slots:
         }
     }
 
+    // After three wrong passwords in a row each password box waits: 1 s, then twice as long each
+    // time, 30 s at most; a right password ends it; Cancel is no try; a try before its time is
+    // not checked, even the right password.
+    void wrongPasswordsWait_data() {
+        QTest::addColumn<QStringList>("passwords");  // typed in turn, each after the name
+        QTest::addColumn<int>("secondsPerBox");      // the clock moves on as each box opens
+        QTest::addColumn<QList<int>>("waits");  // per box: seconds from the box before, -1: none
+        QTest::addColumn<bool>("teacher");
+
+        const QString w = QStringLiteral("faux");
+        QTest::newRow("seven wrong, then the right one")
+            << QStringList{w, w, w, w, w, w, w, kPassword} << 40
+            << QList<int>{-1, -1, -1, 1, 2, 4, 8, 16} << true;
+        QTest::newRow("30 s at most") << QStringList{w, w, w, w, w, w, w, w, w, w, kPassword} << 40
+                                      << QList<int>{-1, -1, -1, 1, 2, 4, 8, 16, 30, 30, 30} << true;
+        QTest::newRow("Cancel is no try") << QStringList{"", "", "", "", kPassword} << 0
+                                          << QList<int>{-1, -1, -1, -1, -1} << true;
+        QTest::newRow("too early, even the right one is not checked")
+            << QStringList{w, w, w, kPassword} << 0 << QList<int>{-1, -1, -1, 1} << false;
+    }
+    void wrongPasswordsWait() {
+        QFETCH(QStringList, passwords);
+        QFETCH(int, secondsPerBox);
+        QFETCH(QList<int>, waits);
+        QFETCH(bool, teacher);
+
+        RecordingHarness h;
+        QList<QDateTime> opened;
+        h.window.onDialog = [&](Dialog::Kind kind) {
+            if (kind != Dialog::Kind::Password) return;
+            h.clock.advance(secondsPerBox);
+            opened.append(h.clock.now());
+        };
+        for (const QString& password : passwords)
+            h.window.answerAll({h.settings.teacherName, password});
+        if (!teacher) h.window.answer(QStringLiteral("Léa"));
+        SignIn(h.context);
+
+        QCOMPARE(h.state.teacherSignedIn, teacher);
+        QList<int> seen;
+        QList<Dialog> boxes;
+        for (const Dialog& d : h.window.dialogs)
+            if (d.kind == Dialog::Kind::Password) boxes.append(d);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            seen.append(boxes[i].notBefore.isValid() ? int(opened[i - 1].secsTo(boxes[i].notBefore))
+                                                     : -1);
+        QCOMPARE(seen, waits);
+        if (!teacher)
+            QCOMPARE(
+                h.window.messages().last(),
+                QStringLiteral("Trop d'essais manqués : patientez encore 1 s avant de réessayer."));
+
+        // Once the right password was given, the next sign-in does not wait.
+        if (teacher) {
+            h.window.answerAll(
+                {h.settings.teacherName, QStringLiteral("faux"), QStringLiteral("Léa")});
+            open_Click(h.context);
+            QVERIFY(!h.window.dialogs[h.window.dialogs.size() - 3].notBefore.isValid());
+        }
+    }
+
     // While the name box is open the window already says "Entrez votre nom." and hides the
     // lists, the buttons and the faces; the greeting comes after File1 is shown again.
     void orderOfSteps() {
