@@ -46,6 +46,12 @@ QSettings* openSettings(QObject* parent) {
                          QStringLiteral("olmaro"), parent);
 }
 
+// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
+QSettings* openClassroomSettings(QObject* parent) {
+    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
+                         QStringLiteral("olmaro"), parent);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,8 +71,13 @@ int main(int argc, char** argv) {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             nameTheApplication();
+            QSettings* classroom = openClassroomSettings(&app);
+            if (command.system)
+                return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
+            // Only the user's own file: what it holds, not what it falls back to.
             QSettings* store = openSettings(&app);
-            return olmaro::runSetTeacherPassword(*store, stdin, stdout);
+            store->setFallbacksEnabled(false);
+            return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::Run:
             break;
@@ -83,7 +94,8 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&translator);
 
     QSettings* store = openSettings(&app);
-    olmaro::Settings settings = olmaro::loadSettings(*store);
+    QSettings* classroom = openClassroomSettings(&app);
+    olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
 
     // A first run finds its library filled with the sample exercises.
     if (!QFileInfo::exists(settings.libraryRoot)) {
@@ -100,9 +112,10 @@ int main(int argc, char** argv) {
     olmaro::Form1 window(settings, clock);
     // The teacher may set a password with the command while the program runs: each sign-in
     // reads who the teacher is and the password's hash afresh (the library root stays).
-    window.setBeforeSignIn([store, &settings] {
+    window.setBeforeSignIn([store, classroom, &settings] {
         store->sync();
-        const olmaro::Settings fresh = olmaro::loadSettings(*store);
+        classroom->sync();
+        const olmaro::Settings fresh = olmaro::loadSettings(*store, classroom);
         settings.teacherName = fresh.teacherName;
         settings.teacherPasswordHash = fresh.teacherPasswordHash;
     });

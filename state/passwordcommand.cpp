@@ -203,8 +203,8 @@ int runSetTeacherPassword(const PasswordTarget& target, std::FILE* input, std::F
     // The classroom's password wins over the user's: one set here would never count.
     if (target.classroom && !storedHash(*target.classroom).isEmpty())
         return fail(QStringLiteral("Le mot de passe de l'enseignant est fixé pour toute la classe "
-                                   "dans « %1 », et c'est lui qui compte. Pour le changer : sudo "
-                                   "olmaro --set-teacher-password --system")
+                                   "dans « %1 », et c'est lui qui compte. Pour le changer, "
+                                   "lancez en root : olmaro --set-teacher-password --system.")
                         .arg(QDir::toNativeSeparators(target.classroom->fileName())));
 
     // Changing a password takes the old one; a damaged one can only be replaced.

@@ -43,7 +43,7 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 void FakeWindow::messageBox(const QString& text, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Message);
     dialogs.append(
-        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
+        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, {}, {}});
 }
 
 QString FakeWindow::nextAnswer(const Dialog& dialog) {
@@ -59,7 +59,7 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
     if (onDialog) onDialog(Dialog::Kind::Input);
-    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}});
+    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}, {}});
 }
 
 QString FakeWindow::passwordBox(const QString& prompt, const QString& title,
