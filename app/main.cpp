@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
 
     // A first run finds its library filled with the sample exercises.
-    if (!QFileInfo::exists(settings.libraryRoot)) {
-        const QString error = olmaro::installSampleLibrary(settings.libraryRoot);
+    {
+        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
         if (!error.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
                             QMessageBox::Ok);

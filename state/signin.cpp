@@ -1,5 +1,7 @@
 #include "state/signin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "canvas/palette.h"
@@ -68,6 +70,24 @@ Who checkTeacher(Context& context) {
     return Who::AskAgain;
 }
 
+// Why the library's texts cannot be listed, to follow "… : "; empty when they can. Asked at
+// each sign-in, so that a share mounted since is found at the next F1.
+QString libraryProblem(const Settings& settings) {
+    const QFileInfo root(settings.libraryRoot);
+    if (!root.exists())
+        return QStringLiteral(
+            "ce dossier n'existe pas, ou le partage ou la clé "
+            "USB qui le porte n'est pas branché");
+    if (!root.isDir()) return QStringLiteral("ce n'est pas un dossier");
+    if (!root.isReadable() || !root.isExecutable())
+        return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
+    const QFileInfo texts(textsFolder(settings));
+    if (!texts.isDir()) return QStringLiteral("il ne contient pas de dossier « textes »");
+    if (!texts.isReadable() || !texts.isExecutable())
+        return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+    return {};
+}
+
 }  // namespace
 
 QString signInPrompt() {
@@ -126,6 +146,17 @@ void SignIn(Context& context) {
                                              "de sauvegarde."),
                           QStringLiteral("Olmaro: édition"));
     }
+
+    // A library that is not there is named, never replaced: its file list stays empty.
+    const QString problem = libraryProblem(context.settings);
+    if (!problem.isEmpty())
+        window.messageBox(QStringLiteral("La bibliothèque d'exercices « ") +
+                              QDir::toNativeSeparators(context.settings.libraryRoot) +
+                              QStringLiteral(" » ne peut pas être ouverte : ") + problem +
+                              QStringLiteral(". Aucun texte ne peut être ouvert. Prévenez "
+                                             "l'enseignant ; une fois la bibliothèque revenue, "
+                                             "appuyez sur F1."),
+                          QStringLiteral("Olmaro: bibliothèque"));
 
     window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
 

@@ -56,10 +56,13 @@ struct RecordingHarness : Harness {
                 if (window.isVisible(c)) s.visible.insert(c);
             snapshots.append(s);
         };
-        settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
+        // A library that is there, as a classroom has it.
+        QDir().mkpath(library.filePath(QStringLiteral("olmaro/textes")));
+        settings.libraryRoot = library.filePath(QStringLiteral("olmaro"));
         settings.teacherPasswordHash = teacherHash();
     }
     QList<Snapshot> snapshots;
+    QTemporaryDir library;
 };
 
 QList<Dialog::Kind> kinds(const QList<Dialog>& dialogs) {
@@ -336,6 +339,60 @@ private slots:
         }
     }
 
+    // A library that cannot be opened is named at each sign-in, for pupil and teacher alike; it
+    // is never created, and once it is there the next sign-in finds it.
+    void libraryMissing_data() {
+        QTest::addColumn<QString>("library");  // what stands at the configured root
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("share not mounted") << "nothing"
+                                           << "ce dossier n'existe pas, ou le partage ou la clé "
+                                              "USB qui le porte n'est pas branché";
+        QTest::newRow("a file, not a folder") << "file"
+                                              << "ce n'est pas un dossier";
+        QTest::newRow("no texts folder") << "empty folder"
+                                         << "il ne contient pas de dossier « textes »";
+    }
+    void libraryMissing() {
+        QFETCH(QString, library);
+        QFETCH(QString, reason);
+
+        RecordingHarness h;
+        const QString root = h.library.filePath(QStringLiteral("partage/olmaro"));
+        h.settings.libraryRoot = root;
+        if (library == u"file") {
+            QDir().mkpath(h.library.filePath(QStringLiteral("partage")));
+            QFile file(root);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (library == u"empty folder") QVERIFY(QDir().mkpath(root));
+        const QStringList before =
+            QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        for (const QString& who : {QStringLiteral("Léa"), QStringLiteral("Tom")}) {
+            h.window.answer(who);
+            open_Click(h.context);
+        }
+        const QString message =
+            QStringLiteral(
+                "La bibliothèque d'exercices « %1 » ne peut pas être ouverte : %2. "
+                "Aucun texte ne peut être ouvert. Prévenez l'enseignant ; une fois la "
+                "bibliothèque revenue, appuyez sur F1.")
+                .arg(root, reason);
+        QCOMPARE(h.window.messages(), (QStringList{message, message}));
+        QCOMPARE(h.window.dialogs.last().title, QStringLiteral("Olmaro: bibliothèque"));
+        QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
+        QCOMPARE(QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/textes")));
+
+        // The share is mounted meanwhile: the next sign-in says nothing more.
+        QFile::remove(root);
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/textes")));
+        h.window.answer(QStringLiteral("Zoé"));
+        open_Click(h.context);
+        QCOMPARE(h.window.messages().size(), 2);
+    }
+
     // While the name box is open the window already says "Entrez votre nom." and hides the
     // lists, the buttons and the faces; the greeting comes after File1 is shown again.
     void orderOfSteps() {
@@ -383,9 +440,10 @@ private slots:
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::ImprResultats), false);
 
-        QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));
-        QCOMPARE(h.window.dirFolder(), QStringLiteral("/srv/classe/olmaro/textes"));
-        QCOMPARE(h.window.fileFolder(), QStringLiteral("/srv/classe/olmaro/textes"));
+        const QString root = h.library.filePath(QStringLiteral("olmaro"));
+        QCOMPARE(h.window.drive(), root);
+        QCOMPARE(h.window.dirFolder(), root + QStringLiteral("/textes"));
+        QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
 
         QCOMPARE(h.canvas.background(), paletteColor(Palette::LightBlue));
         QVERIFY(h.canvas.runs().isEmpty());
