@@ -66,6 +66,13 @@ QLabel* pictureBox(const QString& name, const QString& resource, const QRect& pl
     return label;
 }
 
+// The events whose handlers give Text1 another text.
+bool replacesText1(Form1::Event event) {
+    using Event = Form1::Event;
+    return event == Event::Open || event == Event::Quit || event == Event::File1DblClick ||
+           event == Event::Manuel || event == Event::QuestionClick || event == Event::FinClick;
+}
+
 }  // namespace
 
 Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
@@ -211,11 +218,10 @@ void Form1::route(Event event) {
     if (routeHook_ && routeHook_(event)) return;
     Context& c = context_;
     try {
-        // Signing in again, quitting or opening another file lets go of Text1's file: the
-        // teacher's unsaved edits are offered for saving first, and Annuler stops here.
-        if ((event == Event::Open || event == Event::Quit || event == Event::File1DblClick) &&
-            !settleUnsavedEdits(c))
-            return;
+        // Signing in again, quitting, opening another file, the manual or the exercise text put
+        // back by Questions and Fin let go of Text1's file: the teacher's unsaved edits are
+        // offered for saving first, and Annuler stops here.
+        if (replacesText1(event) && !settleUnsavedEdits(c)) return;
         if ((event == Event::Load || event == Event::Open) && beforeSignIn_) beforeSignIn_();
         switch (event) {
             case Event::Load:

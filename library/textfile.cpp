@@ -104,7 +104,8 @@ DecodedText decodeText(const QByteArray& bytes) {
         if (!bytes.startsWith(mark) || bytes.size() % 2 != 0) continue;
         QStringDecoder utf16(decoding, kStrict);
         QString text = utf16.decode(QByteArrayView(bytes).sliced(mark.size()));
-        if (!utf16.hasError()) return {text, encoding};
+        // The decoder lets lone surrogates through as they are.
+        if (!utf16.hasError() && text.isValidUtf16()) return {text, encoding};
     }
     if (bytes.startsWith(kUtf8Bom)) {
         QStringDecoder utf8(QStringDecoder::Utf8, kStrict);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -97,7 +98,8 @@ void TeacherDialogsTest::initTestCase() {
 
 std::unique_ptr<Form1> TeacherDialogsTest::openCabane() {
     if (!writeBytes(texts_ + QStringLiteral("/cabane.txt"), kCabane) ||
-        !writeBytes(texts_ + QStringLiteral("/castor.txt"), "Le castor\r\n"))
+        !writeBytes(texts_ + QStringLiteral("/castor.txt"), "Le castor\r\n") ||
+        !writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"))
         return nullptr;
     auto form = std::make_unique<Form1>(settings_, clock_);
     form->state().userName = settings_.teacherName;
@@ -121,7 +123,7 @@ void TeacherDialogsTest::unsavedEditsAsked_data() {
     QTest::addColumn<QByteArray>("onDisk");
 
     const QByteArray edited("La cabane finie\r\n");
-    for (const char* action : {"F1", "F12", "title-bar button", "another file"}) {
+    for (const char* action : {"F1", "F12", "title-bar button", "another file", "manual"}) {
         const QByteArray name(action);
         QTest::newRow(name + ", Enregistrer") << action << "Enregistrer" << true << edited;
         QTest::newRow(name + ", Ne pas enregistrer")
@@ -170,6 +172,8 @@ void TeacherDialogsTest::unsavedEditsAsked() {
         if (action == QLatin1String("F1")) QTest::keyClick(file1, Qt::Key_F1);
         if (action == QLatin1String("F12")) QTest::keyClick(file1, Qt::Key_F12);
         if (action == QLatin1String("title-bar button")) closed = form->close();
+        if (action == QLatin1String("manual"))
+            form->findChild<QAction*>(QStringLiteral("Manuel"))->trigger();
         if (action == QLatin1String("another file")) {
             file1->setFocus();
             file1->setCurrentItem(
@@ -199,6 +203,9 @@ void TeacherDialogsTest::unsavedEditsAsked() {
     if (action == QLatin1String("another file"))
         QCOMPARE(form->state().textPath,
                  texts_ + (goesOn ? QStringLiteral("/castor.txt") : QStringLiteral("/cabane.txt")));
+    if (action == QLatin1String("manual"))
+        QCOMPARE(form->text(),
+                 goesOn ? QStringLiteral("Le manuel.\n") : QStringLiteral("La cabane finie\n"));
     if (!goesOn) QCOMPARE(form->text(), QStringLiteral("La cabane finie\n"));
 }
 

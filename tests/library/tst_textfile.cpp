@@ -138,6 +138,11 @@ void TestTextFile::encodingDetected_data() {
         << QByteArray("\xFE\xFF\x00\xC9\x00t\x00\xE9\x20\xAC", 10) << TextEncoding::Utf16Be
         << "Été€";
     QTest::newRow("utf-16 mark only") << QByteArray("\xFF\xFE") << TextEncoding::Utf16Le << "";
+    QTest::newRow("utf-16, two marks keep the second")
+        << QByteArray("\xFE\xFF\xFE\xFF\x00x", 6) << TextEncoding::Utf16Be
+        << QString(QChar(0xFEFF)) + "x";
+    QTest::newRow("utf-16, lone surrogate is not utf-16")
+        << QByteArray("\xFF\xFE\x3D\xD8", 4) << TextEncoding::Windows1252 << "ÿþ=Ø";
 }
 
 void TestTextFile::encodingDetected() {
