@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "state/joinpath.h"
+
 namespace olmaro {
 
 namespace {
@@ -29,10 +31,6 @@ QString expandedFolder(const QString& folder) {
     return QDir::cleanPath(path);
 }
 
-QString childPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 }  // namespace
 
 Settings loadSettings(QSettings& store, const QSettings* classroom) {
@@ -53,15 +51,21 @@ Settings loadSettings(QSettings& store, const QSettings* classroom) {
 }
 
 QString defaultLibraryRoot() {
-    return childPath(QDir::homePath(), QStringLiteral("olmaro"));
+    return joinPath(QDir::homePath(), QStringLiteral("olmaro"));
+}
+
+Settings QSettingsSource::load() const {
+    store_.sync();
+    if (classroom_) classroom_->sync();
+    return loadSettings(store_, classroom_);
 }
 
 QString textsFolder(const Settings& settings) {
-    return childPath(settings.libraryRoot, QStringLiteral("textes"));
+    return joinPath(settings.libraryRoot, QStringLiteral("textes"));
 }
 
 QString manualPath(const Settings& settings) {
-    return childPath(settings.libraryRoot, QStringLiteral("manuel.txt"));
+    return joinPath(settings.libraryRoot, QStringLiteral("manuel.txt"));
 }
 
 }  // namespace olmaro

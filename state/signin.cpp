@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "canvas/palette.h"
+#include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
 #include "state/clock.h"
 #include "state/context.h"
@@ -18,10 +19,6 @@ namespace olmaro {
 namespace {
 
 const QString kSignInTitle = QStringLiteral("Olmaro 3.0");
-
-QString blanks(int count) {
-    return QString(count, QLatin1Char(' '));
-}
 
 enum class Who { Pupil, Teacher, AskAgain };
 
@@ -88,6 +85,14 @@ QString libraryProblem(const Settings& settings) {
     return {};
 }
 
+// Who the teacher is and the password's hash, read afresh, so that a password set with the
+// command while the program runs counts at once; the library stays where it is.
+void readTeacherAfresh(Context& context) {
+    const Settings fresh = context.settingsSource.load();
+    context.settings.teacherName = fresh.teacherName;
+    context.settings.teacherPasswordHash = fresh.teacherPasswordHash;
+}
+
 }  // namespace
 
 QString signInPrompt() {
@@ -114,16 +119,18 @@ void SignIn(Context& context) {
     Window& window = context.window;
     QuizState& state = context.state;
 
+    readTeacherAfresh(context);
+
     window.setText(QStringLiteral("Entrez votre nom."));
-    window.setVisible(Control::Picture1, false);
-    window.setVisible(Control::Picture2, false);
+    window.showControl(Control::Picture1, false);
+    window.showControl(Control::Picture2, false);
     context.canvas.clear();
-    window.setVisible(Control::File1, false);
-    window.setVisible(Control::Fin, false);
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::File1, false);
+    window.showControl(Control::Fin, false);
+    window.showControl(Control::Question, false);
     window.setQuestionCaption(QStringLiteral("Questions"));
-    window.setVisible(Control::Drive1, false);
-    window.setVisible(Control::Dir1, false);
+    window.showControl(Control::Drive1, false);
+    window.showControl(Control::Dir1, false);
 
     // Until a name is given (Cancel gives the empty text); the teacher name must also bring
     // the teacher's password, or the name is asked again.
@@ -131,6 +138,9 @@ void SignIn(Context& context) {
     while (who == Who::AskAgain) {
         state.userName = window.inputBox(signInPrompt(), kSignInTitle, QString());
         if (state.userName.isEmpty()) continue;
+        // Once more now that a name is typed: the password may have been set while the box
+        // was open.
+        readTeacherAfresh(context);
         who = state.userName == context.settings.teacherName ? checkTeacher(context) : Who::Pupil;
     }
 
@@ -138,7 +148,7 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::Save, state.teacherSignedIn);
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
     if (state.teacherSignedIn) {
-        window.setVisible(Control::File1, true);
+        window.showControl(Control::File1, true);
         // The teacher is greeted by the configured name (joined, not arg(): a "%1" in a name
         // stays as it is).
         window.messageBox(QStringLiteral("Bonjour ") + state.userName +
@@ -173,7 +183,7 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 
-    window.setVisible(Control::File1, true);
+    window.showControl(Control::File1, true);
     context.canvas.setBackground(Palette::LightBlue);
 }
 

@@ -23,6 +23,7 @@
 
 #include "app/form1.h"
 #include "library/exercise.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
 #include "tests/library/libraryfiles.h"
@@ -82,6 +83,7 @@ private:
     QTemporaryDir dir_;
     QString texts_;
     Settings settings_;
+    StoredSettings source_;
     ManualClock clock_;
 };
 
@@ -94,6 +96,7 @@ void TeacherDialogsTest::initTestCase() {
     QVERIFY(dir_.isValid());
     texts_ = dir_.filePath(QStringLiteral("textes"));
     settings_.libraryRoot = dir_.path();
+    source_.stored = settings_;
 }
 
 std::unique_ptr<Form1> TeacherDialogsTest::openCabane() {
@@ -101,7 +104,7 @@ std::unique_ptr<Form1> TeacherDialogsTest::openCabane() {
         !writeBytes(texts_ + QStringLiteral("/castor.txt"), "Le castor\r\n") ||
         !writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"))
         return nullptr;
-    auto form = std::make_unique<Form1>(settings_, clock_);
+    auto form = std::make_unique<Form1>(source_, clock_, makeSystemReportPrinter);
     form->state().userName = settings_.teacherName;
     form->state().teacherSignedIn = true;
     form->state().editMode = 1;
@@ -242,7 +245,7 @@ void TeacherDialogsTest::noQuestionWithoutEdits() {
 
 // The box counts down by the window's clock, with OK disabled, and the window keeps running.
 void TeacherDialogsTest::passwordBoxWaits() {
-    Form1 form(settings_, clock_);
+    Form1 form(source_, clock_, makeSystemReportPrinter);
     const QDateTime notBefore = clock_.now().addSecs(4);
     QStringList waits;
     QList<bool> okEnabled;

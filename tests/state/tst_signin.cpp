@@ -53,7 +53,7 @@ struct RecordingHarness : Harness {
                        int(canvas.runs().size()),
                        canvas.background()};
             for (Control c : kAllControls)
-                if (window.isVisible(c)) s.visible.insert(c);
+                if (window.isControlShown(c)) s.visible.insert(c);
             snapshots.append(s);
         };
         // A library that is there, as a classroom has it.
@@ -83,7 +83,7 @@ QList<Dialog::Kind> kindsFrom(const QString& letters) {
 
 // Puts the window and the state in the middle of a questionnaire run, as a sign-in finds them.
 void dirty(RecordingHarness& h) {
-    for (Control c : kAllControls) h.window.setVisible(c, true);
+    for (Control c : kAllControls) h.window.showControl(c, true);
     for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats})
         h.window.setMenuEnabled(m, true);
     h.window.setQuestionCaption(QStringLiteral("Suite"));
@@ -431,10 +431,10 @@ private slots:
         SignIn(h.context);
 
         QCOMPARE(h.window.text(), kChooseText);
-        QCOMPARE(h.window.isVisible(Control::File1), true);
+        QCOMPARE(h.window.isControlShown(Control::File1), true);
         for (Control c : {Control::Question, Control::Fin, Control::Dir1, Control::Drive1,
                           Control::Picture1, Control::Picture2})
-            QVERIFY2(!h.window.isVisible(c), qPrintable(QString::number(int(c))));
+            QVERIFY2(!h.window.isControlShown(c), qPrintable(QString::number(int(c))));
         QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
@@ -495,6 +495,67 @@ private slots:
             for (int c = 0; c <= QuestionEntry::kMaxChoices; ++c)
                 QCOMPARE(now.choiceText[c], before.choiceText[c]);
         }
+    }
+
+    // Each sign-in reads who the teacher is and the password's hash again: a password set while
+    // the program runs counts at once. The library stays where the program found it.
+    void signInReadsTheTeacherAfresh() {
+        Harness h;
+        QTemporaryDir library;
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("textes"))));
+        h.settings.libraryRoot = library.path();
+        StoredSettings file;
+        file.stored.teacherName = QStringLiteral("Maîtresse Anne");
+        file.stored.teacherPasswordHash = teacherHash();
+        file.stored.libraryRoot = QStringLiteral("/ailleurs");
+        Context context{h.window, h.canvas, h.clock, h.state, h.settings, file};
+
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), kPassword});
+        open_Click(context);
+        QVERIFY(h.state.teacherSignedIn);
+        QCOMPARE(h.settings.teacherName, QStringLiteral("Maîtresse Anne"));
+        QCOMPARE(h.window.drive(), library.path());
+
+        // The password taken away while the program runs: the next sign-in has no teacher.
+        file.stored.teacherPasswordHash.clear();
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), QStringLiteral("Tom")});
+        open_Click(context);
+        QVERIFY(!h.state.teacherSignedIn);
+        QCOMPARE(h.state.userName, QStringLiteral("Tom"));
+        QCOMPARE(h.window.messages().last(), kNoPassword);
+    }
+
+    // The teacher sets the password (or the classroom renames its teacher) while the name box is
+    // open: the name typed next is checked against what the settings say then.
+    void teacherReadAgainWhenTheNameIsTyped_data() {
+        QTest::addColumn<QString>("nameThen");  // the teacher's name once the box is open
+        QTest::newRow("password set meanwhile") << "Régent";
+        QTest::newRow("teacher renamed meanwhile") << "Maîtresse Anne";
+    }
+    void teacherReadAgainWhenTheNameIsTyped() {
+        QFETCH(QString, nameThen);
+
+        Harness h;
+        QTemporaryDir library;
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("textes"))));
+        h.settings.libraryRoot = library.path();
+        StoredSettings file;  // no password yet, the default teacher name
+        Context context{h.window, h.canvas, h.clock, h.state, h.settings, file};
+        h.window.onDialog = [&](Dialog::Kind kind) {
+            if (kind != Dialog::Kind::Input) return;
+            file.stored.teacherName = nameThen;
+            file.stored.teacherPasswordHash = teacherHash();
+        };
+        h.window.answerAll({nameThen, kPassword});
+
+        open_Click(context);
+
+        QVERIFY(h.state.teacherSignedIn);
+        QCOMPARE(h.state.userName, nameThen);
+        QCOMPARE(h.window.messages(),
+                 QStringList{QStringLiteral("Bonjour ") + nameThen +
+                             QStringLiteral(" ! Vous avez accès au fonctions d'édition et de "
+                                            "sauvegarde.")});
     }
 };
 

@@ -126,7 +126,8 @@ void TestRealWindow::unchangedSaveKeepsBytes() {
 
     const QString name = QStringLiteral("texte.txt");
     QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, bytes));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     dismissed_.clear();
     QVERIFY(open(form, name));
 
@@ -140,7 +141,8 @@ void TestRealWindow::typedTextLandsOnDisk() {
     const QString name = QStringLiteral("dictee.txt");
     QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, QByteArray("Dict\xE9"
                                                                     "e\r\n")));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     form.show();
     dismissed_.clear();
     QVERIFY(open(form, name));
@@ -166,7 +168,8 @@ void TestRealWindow::manualIsNeverSaved() {
     const QByteArray cabane("La cabane\r\n");
     QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, cabane));
     QVERIFY(writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     dismissed_.clear();
     QVERIFY(open(form, name));
 
