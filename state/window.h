@@ -62,7 +62,7 @@ public:
                          int defaultButton = 0) = 0;
     // The system's default sound.
     virtual void beep() = 0;
-    // Ends the program at once, without asking.
+    // Ends the program, as closing the window does: unsaved edits are offered for saving first.
     virtual void quit() = 0;
 };
 
