@@ -194,7 +194,7 @@ QString encodingName(TextEncoding encoding) {
 namespace {
 
 QByteArray digestOf(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
 // The device of the folder that holds path; 0 when it cannot be reached.

@@ -33,7 +33,7 @@ enum class TextEncoding { Windows1252, Utf8, Utf8WithBom, Utf16Le, Utf16Be };
 // was unmounted leaves its bare mount point behind).
 struct FileStamp {
     qint64 size = -1;
-    QByteArray digest;         // SHA-256 of its bytes
+    QByteArray digest;         // BLAKE2b-256 of its bytes
     quint64 folderDevice = 0;  // the device of the folder that holds it
 };
 
