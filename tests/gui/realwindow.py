@@ -5,8 +5,9 @@ Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
 interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
-byte on disk), then an unsaved edit that closing the window and F12 ask about, saved on F12.
-Screenshots of every step are kept in the folder given by --shots.
+byte on disk), then an unsaved edit that closing the window and F12 ask about, saved on F12;
+then, started again on a configured library folder that is not there, the sign-in's message, the
+empty file list and nothing created, until the folder comes and the next F1 finds it. Screenshots of every step are kept in the folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -174,8 +175,10 @@ class Desktop:
                 proc.kill()
                 proc.wait(5)
 
-    def start_program(self):
-        self.stdout = open(self.shots / "olmaro-output.txt", "w")
+    def start_program(self, output="olmaro-output.txt"):
+        if getattr(self, "stdout", None):
+            self.stdout.close()
+        self.stdout = open(self.shots / output, "w")
         self.program = subprocess.Popen([str(self.olmaro)], env=self.env, stdout=self.stdout,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         preexec_fn=die_with_parent)
@@ -663,6 +666,70 @@ class Scenario:
               f"Enregistrer on F12 did not save the edit: found {after[-60:]!r}")
         log("F12, then Enregistrer, saved the edit and ended the program")
 
+    def missing_library(self):
+        """Started again with libraryRoot on a share that did not mount: each sign-in names the
+        folder, the file list stays empty and nothing is created (neither the folder nor its
+        parents, and no samples). Once the share is there, the next F1 finds its texts."""
+        desk = self.desk
+        share = desk.home / "partage"
+        root = share / "olmaro"
+        conf = desk.home / ".config/olmaro/olmaro.conf"
+        text = conf.read_text()
+        check("[General]\n" in text, f"no [General] group in {conf}")
+        conf.write_text(text.replace("[General]\n", f"[General]\nlibraryRoot={root}\n", 1))
+        self.main = None
+        desk.start_program("olmaro-output-missing-library.txt")
+
+        def signed_in_with_message(user):
+            self.sign_in(user)
+            box = desk.wait_title("Olmaro: bibliothèque", timeout=20)
+            shot = desk.shot(f"missing-library-{user}")
+            desk.activate(box)
+            desk.key("Return")
+            desk.wait_gone(box)
+            return shot
+
+        signed_in_with_message(PUPIL)
+        self.find_main(PUPIL)
+        check(not share.exists(), f"{share} was created for a library that is not there")
+        left, top, width, height = CONTROLS["File1"]
+        shot = desk.shot("missing-library-empty-list")
+        check(desk.colours(shot, px(left) + 4, px(top) + 4, px(width) - 24, px(height) - 8)
+              == {(255, 255, 255)}, "the file list is not empty without a library")
+        desk.activate(self.main)
+        desk.key("F1")
+        signed_in_with_message(SECOND_PUPIL)
+        self.find_main(SECOND_PUPIL)
+        check(not share.exists(), f"{share} was created at the second sign-in")
+        log("a configured library that is missing: named at each sign-in, empty list, "
+            "nothing created")
+
+        # The share comes: the next sign-in finds its text, with no message.
+        (root / "textes/qcm").mkdir(parents=True)
+        (root / "textes/abeille.txt").write_bytes(b"L'abeille butine les fleurs du jardin.\r\n")
+        (root / "textes/qcm/abeille.qst").write_bytes(
+            b"1\r\nQue fait l'abeille ?\r\n2\r\nElle dort.\r\nElle butine.\r\n2\r\n")
+        desk.activate(self.main)
+        known = set(desk.windows())
+        desk.key("F1")
+        self.sign_in(PUPIL, known)
+        self.find_main(PUPIL)
+        time.sleep(0.5)
+        check("Olmaro: bibliothèque" not in desk.windows().values(),
+              "the library was named missing once it was there")
+        self.library = root
+        name = self.open_first_text(PUPIL)
+        check(name == "abeille.txt", f"the share's text is not the one listed: {name}")
+        desk.shot("missing-library-found")
+        log("once the library was there, F1 found its text")
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+
     def open_in_dir_list(self, folder, file_names):
         """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
         double-clicks the first file that File1 lists; returns that file's name."""
@@ -714,6 +781,7 @@ def main():
             scenario.interrupted_run_then_teacher()
             scenario.teacher_edit()
             scenario.unsaved_edits_asked()
+            scenario.missing_library()
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:
