@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include "canvas/palette.h"
@@ -15,17 +16,46 @@ constexpr int kZoneColumns = 14;
 
 DeviceMeasures::DeviceMeasures(QPaintDevice* device) : device_(device) {}
 
+struct DeviceMeasures::Metrics {
+    Metrics(const QFont& font, QPaintDevice* device)
+        : font(font),
+          metrics(font, device),
+          averageCharWidth(metrics.averageCharWidth()),
+          lineHeight(metrics.height()),
+          ascent(metrics.ascent()) {}
+    QFont font;
+    QFontMetricsF metrics;
+    double averageCharWidth;
+    double lineHeight;
+    double ascent;
+    mutable QHash<QString, double> shortWidths;
+};
+
+DeviceMeasures::~DeviceMeasures() = default;
+
+const DeviceMeasures::Metrics& DeviceMeasures::metrics(const QFont& font) const {
+    if (!metrics_ || !(font == metrics_->font)) metrics_ = std::make_unique<Metrics>(font, device_);
+    return *metrics_;
+}
+
 double DeviceMeasures::averageCharWidth(const QFont& font) const {
-    return QFontMetricsF(font, device_).averageCharWidth();
+    return metrics(font).averageCharWidth;
 }
 double DeviceMeasures::lineHeight(const QFont& font) const {
-    return QFontMetricsF(font, device_).height();
+    return metrics(font).lineHeight;
 }
 double DeviceMeasures::ascent(const QFont& font) const {
-    return QFontMetricsF(font, device_).ascent();
+    return metrics(font).ascent;
 }
 double DeviceMeasures::textWidth(const QFont& font, const QString& text) const {
-    return QFontMetricsF(font, device_).horizontalAdvance(text);
+    constexpr qsizetype kShort = 16;
+    const Metrics& m = metrics(font);
+    if (text.size() > kShort) return m.metrics.horizontalAdvance(text);
+    const auto known = m.shortWidths.constFind(text);
+    if (known != m.shortWidths.cend()) return *known;
+    const double width = m.metrics.horizontalAdvance(text);
+    m.shortWidths.insert(text, width);
+    return width;
 }
 
 QFont TextCanvas::defaultFont() {
@@ -72,7 +102,9 @@ void TextCanvas::printLine(const PrintLine& items) {
         if (!value.isEmpty()) {
             runs_.append(
                 {position_, position_.y() + measures_.ascent(font_), value, textColor_, font_});
-            position_.rx() += measures_.textWidth(font_, value);
+            // The end of a line brings the position back to the left: nothing to measure.
+            if (item.separator != Separator::EndOfLine)
+                position_.rx() += measures_.textWidth(font_, value);
         }
         switch (item.separator) {
             case Separator::Semicolon:
