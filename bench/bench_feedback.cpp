@@ -173,9 +173,11 @@ int main(int argc, char** argv) {
         "largest question file read, question 20 laid out and painted, feedback painted "
         "(median of %d):\n",
         repeats);
+    constexpr double kTarget = 1.2;
     std::printf(
-        "  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   (%lld runs on the question "
-        "screen)\n",
-        "feedback screen", p, f, p / f, (long long)questionRuns.size());
+        "  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target %.2fx: %s   (%lld runs on "
+        "the question screen)\n",
+        "feedback screen", p, f, p / f, kTarget, p / f <= kTarget ? "met" : "MISSED",
+        (long long)questionRuns.size());
     return 0;
 }
