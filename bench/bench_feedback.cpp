@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -92,7 +92,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(3, atoi(argv[1]) * 5) : 45;
     const QByteArray bytes = largestQuestionFile();
 

@@ -1,6 +1,7 @@
 #include "canvas/textcanvas.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -20,26 +21,29 @@ struct DeviceMeasures::Metrics {
     Metrics(const QFont& font, QPaintDevice* device)
         : font(font),
           metrics(font, device),
-          averageCharWidth(metrics.averageCharWidth()),
           lineHeight(metrics.height()),
           ascent(metrics.ascent()) {}
     QFont font;
     QFontMetricsF metrics;
-    double averageCharWidth;
     double lineHeight;
     double ascent;
-    mutable QHash<QString, double> shortWidths;
+    std::optional<double> averageCharWidth;  // only print zones need it
+    QHash<QString, double> shortWidths;
 };
 
 DeviceMeasures::~DeviceMeasures() = default;
 
-const DeviceMeasures::Metrics& DeviceMeasures::metrics(const QFont& font) const {
-    if (!metrics_ || !(font == metrics_->font)) metrics_ = std::make_unique<Metrics>(font, device_);
-    return *metrics_;
+DeviceMeasures::Metrics& DeviceMeasures::metrics(const QFont& font) const {
+    if (latest_ && font == latest_->font) return *latest_;
+    std::swap(latest_, before_);
+    if (!latest_ || !(font == latest_->font)) latest_ = std::make_unique<Metrics>(font, device_);
+    return *latest_;
 }
 
 double DeviceMeasures::averageCharWidth(const QFont& font) const {
-    return metrics(font).averageCharWidth;
+    Metrics& m = metrics(font);
+    if (!m.averageCharWidth) m.averageCharWidth = m.metrics.averageCharWidth();
+    return *m.averageCharWidth;
 }
 double DeviceMeasures::lineHeight(const QFont& font) const {
     return metrics(font).lineHeight;
@@ -49,11 +53,13 @@ double DeviceMeasures::ascent(const QFont& font) const {
 }
 double DeviceMeasures::textWidth(const QFont& font, const QString& text) const {
     constexpr qsizetype kShort = 16;
-    const Metrics& m = metrics(font);
+    constexpr qsizetype kKept = 256;
+    Metrics& m = metrics(font);
     if (text.size() > kShort) return m.metrics.horizontalAdvance(text);
     const auto known = m.shortWidths.constFind(text);
     if (known != m.shortWidths.cend()) return *known;
     const double width = m.metrics.horizontalAdvance(text);
+    if (m.shortWidths.size() >= kKept) m.shortWidths.clear();
     m.shortWidths.insert(text, width);
     return width;
 }

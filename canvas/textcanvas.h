@@ -33,8 +33,8 @@ public:
 };
 
 // Measures with the real font metrics of a paint device (a widget, a printer). The metrics of the
-// last font asked about are kept, with the widths of its short texts (the follow-up's letters
-// come back many times on one line): a screen is printed in one or two fonts.
+// last two fonts asked about are kept, with the widths of their short texts (the follow-up's
+// letters come back many times on one line): the screens alternate between two fonts.
 class DeviceMeasures : public FontMeasures {
 public:
     explicit DeviceMeasures(QPaintDevice* device);
@@ -46,10 +46,10 @@ public:
 
 private:
     struct Metrics;
-    const Metrics& metrics(const QFont& font) const;
+    Metrics& metrics(const QFont& font) const;
 
     QPaintDevice* device_;
-    mutable std::unique_ptr<Metrics> metrics_;
+    mutable std::unique_ptr<Metrics> latest_, before_;
 };
 
 // One run of text laid out on the canvas, in device units.

@@ -299,20 +299,22 @@ void TextCanvasTest::paintFillsAndDrawsInsideTheArea() {
     QCOMPARE(image.pixelColor(area.bottomRight()), QColor(0, 0, 255));
 }
 
-// The real measures keep the last font's metrics and short widths: a change of font, even of its
-// size alone, must never give the old font's figures.
+// The real measures keep the last two fonts' metrics and short widths: a change of font, even of
+// its size or weight alone, must never give another font's figures, with three fonts in turn.
 void TextCanvasTest::deviceMeasuresFollowTheFont() {
     QImage image(200, 100, QImage::Format_RGB32);
     DeviceMeasures measures(&image);
     QFont small(QStringLiteral("DejaVu Sans"), 10);
     QFont large = small;
     large.setPointSize(30);
+    QFont bold = small;
+    bold.setBold(true);
     const QFontMetricsF smallMetrics(small, &image), largeMetrics(large, &image);
     QVERIFY(largeMetrics.horizontalAdvance(QStringLiteral("V")) >
             smallMetrics.horizontalAdvance(QStringLiteral("V")));
 
     for (int round = 0; round < 2; ++round) {
-        for (const QFont& font : {small, large}) {
+        for (const QFont& font : {small, large, bold, large}) {
             const QFontMetricsF expected(font, &image);
             QCOMPARE(measures.textWidth(font, QStringLiteral("V")),
                      expected.horizontalAdvance(QStringLiteral("V")));
