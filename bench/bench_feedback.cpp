@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringDecoder>
