@@ -1,9 +1,6 @@
 #include "quiz/followup.h"
 
 #include "canvas/palette.h"
-#include "canvas/textcanvas.h"
-#include "state/clock.h"
-#include "state/context.h"
 #include "state/quizstate.h"
 
 namespace olmaro {
@@ -55,18 +52,6 @@ QList<ScreenLine> followUpLines(const QuizState& state, qint64 elapsedSeconds, i
           numberItem(state.correctCount, Semi), textItem(QStringLiteral(" / "), Semi),
           numberItem(answered, Separator::EndOfLine)}});
     return lines;
-}
-
-void ShowFollowUp(Context& context) {
-    TextCanvas& canvas = context.canvas;
-    canvas.clear();
-    tallyFollowUp(context.state);
-    const qint64 elapsed =
-        elapsedSeconds(context.state.startTime, secondsSinceMidnight(context.clock.now()));
-    // The caller chose the colour of the first line: it is printed in the canvas's colour.
-    QList<ScreenLine> lines = followUpLines(context.state, elapsed, Palette::White);
-    canvas.printLine(lines.takeFirst().items);
-    printLines(canvas, lines);
 }
 
 }  // namespace olmaro

@@ -6,7 +6,6 @@
 
 namespace olmaro {
 
-struct Context;
 struct QuizState;
 
 // Brings the run's tally up to date: the previous verdict joins the follow-up (unless the last
@@ -17,9 +16,5 @@ void tallyFollowUp(QuizState& state);
 // The follow-up panel: the working time and the letters, each in its colour, a rule, and the
 // score. Its first line is printed in firstColour.
 QList<ScreenLine> followUpLines(const QuizState& state, qint64 elapsedSeconds, int firstColour);
-
-// Clears the canvas, brings the tally up to date and prints the panel from the top, its first
-// line in the canvas's text colour.
-void ShowFollowUp(Context& context);
 
 }  // namespace olmaro

@@ -132,7 +132,7 @@ QStringList described(const Screen& screen) {
     const QMap<int, QString> names = {
         {Palette::Black, "black"},        {Palette::LightGreen, "light green"},
         {Palette::LightRed, "light red"}, {Palette::LightMagenta, "light magenta"},
-        {Palette::White, "white"},
+        {Palette::White, "white"},        {Palette::LightCyan, "light cyan"},
     };
     QStringList lines;
     for (const ScreenLine& line : screen.lines) {
@@ -184,6 +184,7 @@ private slots:
     void feedbackScreenAsData_data();
     void feedbackScreenAsData();
     void questionScreenAsData();
+    void resultsScreenAsData();
 };
 
 void QuestionnaireTest::wholeRun_data() {
@@ -712,6 +713,32 @@ void QuestionnaireTest::questionScreenAsData() {
                  "white:  2 -de la soupe",
                  "white:  3 -du miel",
                  "white: _______________________________________________",
+             }));
+}
+
+// A run of three questions finished with two right answers and one wrong, 2 min 5 s in.
+void QuestionnaireTest::resultsScreenAsData() {
+    Run run(threeQuestions());
+    run.state.questionNo = 4;
+    run.state.followUp = QStringLiteral("VFV");
+    run.state.correctCount = 2;
+    run.state.successPercent = 66;
+    const Screen screen = resultsScreen(run.state, 125);
+    QCOMPARE(screen.background, Palette::Blue);
+    QCOMPARE(screen.fontName, QString());
+    QCOMPARE(described(screen),
+             (QStringList{
+                 "light cyan: Temps= 02:05|Suivi: +",
+                 "light green: V+",
+                 "light red: F+",
+                 "light green: V+",
+                 "light green: ",
+                 "white: ______________________________________________________________________",
+                 "white: Réussite:  66  %  Justes:  2  /  3 ",
+                 "white: ",
+                 "light red:     Résultats de: ",
+                 "light green:              " + kPupil,
+                 "white: ___________________________________________________________________",
              }));
 }
 
