@@ -19,6 +19,8 @@ const QString kComicSans = QStringLiteral("comic sans ms");
 
 // The rules above and below the question and its choices.
 constexpr int kQuestionRuleWidth = 47;
+// The blanks before the pupil's name.
+constexpr int kNameIndent = 5;
 // Empty lines above the message of a right and of a wrong answer.
 constexpr int kRightMessageTop = 6;
 constexpr int kWrongMessageTop = 5;
@@ -110,8 +112,8 @@ Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
                   followUpLines(state, elapsedSeconds, Palette::White)};
     QList<ScreenLine>& lines = screen.lines;
     lines.append(ScreenLine{Palette::LightGreen, {}});
-    lines.append(
-        ScreenLine{Palette::LightGreen, {textItem(blanks(5), Semi), textItem(state.userName)}});
+    lines.append(ScreenLine{Palette::LightGreen,
+                            {textItem(blanks(kNameIndent), Semi), textItem(state.userName)}});
     lines.append(ScreenLine{Palette::LightGreen, {}});
     lines.append(
         ScreenLine{Palette::LightMagenta,
