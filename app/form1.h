@@ -98,7 +98,9 @@ private:
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
+    void placeBeforeSignIn();
     void centreOnScreen();
+    void applyWindowIcon();
     void applyControlFonts();
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
@@ -143,6 +145,7 @@ private:
     quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool iconApplied_ = false;
 };
 
 }  // namespace olmaro
