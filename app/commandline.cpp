@@ -46,6 +46,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     bool resultsCsv = false;
     QString resultsText;
     QDate resultsSince;
+    bool system = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
@@ -69,6 +70,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                     return {CommandLine::Action::Error,
                             QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA").arg(value)};
             }
+        } else if (argument == QLatin1String("--system")) {
+            system = true;
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             // The toolkit reads "-style x" and "--style x" alike.
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -93,8 +96,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (resultsCsv && setPassword)
         return {CommandLine::Action::Error,
                 QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble")};
-    if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}};
-    if (resultsCsv) return {CommandLine::Action::ResultsCsv, {}, resultsText, resultsSince};
+    if (system && !setPassword)
+        return {CommandLine::Action::Error,
+                QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password")};
+    if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}, system};
+    if (resultsCsv) return {CommandLine::Action::ResultsCsv, {}, false, resultsText, resultsSince};
     return {};
 }
 
@@ -110,6 +116,10 @@ QString usageText() {
         "                          terminal, il est demandé deux fois sans être affiché ;\n"
         "                          sinon, une ligne est lue sur l'entrée standard.\n"
         "                          Seule son empreinte (argon2id) est enregistrée.\n"
+        "                          Pour changer un mot de passe, l'ancien est demandé.\n"
+        "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
+        "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
+        "                          l'emporte sur celui de chaque compte (root seulement).\n"
         "  --results-csv [--text NOM] [--since JJ/MM/AAAA]\n"
         "                          écrit sur la sortie standard les résultats de la classe\n"
         "                          (réglage resultsFolder), en tableau pour un tableur :\n"
@@ -117,7 +127,9 @@ QString usageText() {
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"
-        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot, resultsFolder).\n");
+        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot, resultsFolder) ;\n"
+        "pour toute la classe : /etc/xdg/olmaro/olmaro.conf, dont teacherName et le mot de\n"
+        "passe l'emportent.\n");
 }
 
 QString versionText() {

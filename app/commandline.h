@@ -17,7 +17,8 @@ struct CommandLine {
         Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
-    QString error;  // for Error: what was wrong, in French
+    QString error;        // for Error: what was wrong, in French
+    bool system = false;  // for SetTeacherPassword: the classroom-wide settings file
     // For ResultsCsv: --text NAME and --since JJ/MM/AAAA, empty or null when not given.
     QString resultsText;
     QDate resultsSince;

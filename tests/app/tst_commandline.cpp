@@ -62,6 +62,13 @@ void CommandLineTest::parse_data() {
         << "l'option « --text » attend une valeur";
     QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
                                   << "--text et --since ne vont qu'avec --results-csv";
+    QTest::newRow("--system with the password command")
+        << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
+    QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
+                                    << "l'option « --system » ne va qu'avec --set-teacher-password";
+    QTest::newRow("--system with --results-csv")
+        << QStringList{"--results-csv", "--system"} << Action::Error
+        << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
 }
@@ -73,6 +80,8 @@ void CommandLineTest::parse() {
     const CommandLine command = parseCommandLine(arguments);
     QCOMPARE(command.action, action);
     QCOMPARE(command.error, error);
+    QCOMPARE(command.system, arguments.contains(QStringLiteral("--system")) &&
+                                 action == Action::SetTeacherPassword);
 }
 
 void CommandLineTest::resultsFilter() {
@@ -86,7 +95,8 @@ void CommandLineTest::texts() {
     QCOMPARE(versionText(), QStringLiteral("olmaro 3.0.0\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
-    for (const char* option : {"--set-teacher-password", "--results-csv", "--help", "--version"})
+    for (const char* option :
+         {"--set-teacher-password", "--system", "--results-csv", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }

@@ -66,6 +66,18 @@ class ClassScenario(rw.Scenario):
         conf.write_text(text.replace("[General]", f"[General]\nresultsFolder={self.results}", 1))
         log(f"resultsFolder={self.results}")
 
+    def quit(self):
+        """F12 as the teacher, nothing left unsaved: the program ends at once."""
+        desk = self.desk
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+        log("F12 ended the program")
+
     def records(self):
         return sorted(p for p in self.results.iterdir() if p.name.startswith("run-"))
 
