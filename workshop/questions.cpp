@@ -98,8 +98,11 @@ QuestionFileBytes questionFileBytes(const Questions& questions) {
 }
 
 QuestionsRead readQuestionsForEditing(const QByteArray& bytes, const QString& path) {
+    return questionsFromText(decodeText(bytes).text, path);
+}
+
+QuestionsRead questionsFromText(const QString& text, const QString& path) {
     QuestionsRead result;
-    const QString text = decodeText(bytes).text;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("0")) {
         result.ok = true;

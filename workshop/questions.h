@@ -52,5 +52,7 @@ struct QuestionsRead {
 // The questions of a question file's bytes for editing: a file that holds only "0" (or nothing
 // but blanks) is a new exercise's, with no questions yet; anything else must read whole.
 QuestionsRead readQuestionsForEditing(const QByteArray& bytes, const QString& path);
+// The same from the file's decoded text.
+QuestionsRead questionsFromText(const QString& text, const QString& path);
 
 }  // namespace olmaro
