@@ -13,6 +13,8 @@ targets=(
     "questionfile tests/fixtures assets/library/textes/qcm"
     "textfile tests/fixtures assets/library"
     "answer"
+    "gift tests/fixtures/workshop"
+    "aiken tests/fixtures/workshop"
 )
 
 status=0

@@ -62,6 +62,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void exportWarnings();
+    void mixedBanks_data();
+    void mixedBanks();
 };
 
 void TestBank::gift_data() {
@@ -473,6 +475,47 @@ void TestBank::exportWarnings() {
                  "3: la question n'a pas de texte",
                  "3: le choix 2 est vide",
              }));
+}
+
+void TestBank::mixedBanks_data() {
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("GIFT of every kind")
+        << "melange.gift"
+        << QStringList{"Qui se désaltère dans le courant d'une onde pure\u00A0?",
+                       "Le loup arrive _____ et cherche aventure.",
+                       "L'agneau boit en amont du loup.",
+                       "Qui accuse l'agneau de médire de lui: le loup ou le berger ?",
+                       "Que fait le loup à la fin ?"}
+        << QStringList{QStringLiteral("16: ") + kNotChoice,
+                       "18: c'est une question numérique, pas une question à choix",
+                       "20: c'est une question d'appariement, pas une question à choix",
+                       "25: c'est une question ouverte, à réponse rédigée, pas une question à "
+                       "choix",
+                       "33: elle donne des points partiels (« %n% ») ; seules les questions à une "
+                       "seule bonne réponse sont importées"};
+    QTest::newRow("Aiken")
+        << "melange.txt"
+        << QStringList{"Dans quelle ville vivait le Petit Poucet ?", "Combien de frères avait-il ?",
+                       "Que sème-t-il la première fois pour retrouver son chemin ?"}
+        << QStringList{"19: la réponse D ne correspond à aucun de ses choix",
+                       "24: la question n'a pas de ligne « ANSWER: » après ses choix"};
+}
+
+void TestBank::mixedBanks() {
+    QFETCH(QString, bank);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, problems);
+    const QString path = fixture(QStringLiteral("workshop/") + bank);
+    const QByteArray bytes = fileBytes(path);
+    const BankImport result = importBank(bytes, guessBankFormat(path, bytes));
+    QVERIFY(result.ok);
+    QStringList texts;
+    for (const Question& question : result.questions) texts.append(question.text);
+    QCOMPARE(texts, questions);
+    QCOMPARE(problemLines(result.problems), problems);
+    QCOMPARE(result.encoding, TextEncoding::Utf8);
 }
 
 QTEST_GUILESS_MAIN(TestBank)
