@@ -19,6 +19,14 @@ bool isSpace(QChar c) {
     return isBlank(c) || c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
+QStringView trimSpaces(QStringView s) {
+    qsizetype start = 0;
+    qsizetype end = s.size();
+    while (start < end && isSpace(s[start])) ++start;
+    while (end > start && isSpace(s[end - 1])) --end;
+    return s.sliced(start, end - start);
+}
+
 // The first c at or after from that no backslash makes plain; -1 when there is none.
 qsizetype findUnescaped(QStringView s, qsizetype from, QChar c) {
     for (qsizetype i = from; i < s.size(); ++i) {
@@ -37,7 +45,7 @@ qsizetype findUnescaped(QStringView s, qsizetype from, QStringView what) {
             ++i;
             continue;
         }
-        if (s.sliced(i, what.size()) == what) return i;
+        if (s[i] == what[0] && s.sliced(i, what.size()) == what) return i;
     }
     return -1;
 }
@@ -247,6 +255,17 @@ QString fromMarkdown(QStringView s) {
 }
 
 QString cleaned(QStringView raw, Format format) {
+    // Most texts of a bank are one plain line without a sign to undo: taken as they are.
+    if (format == Format::Plain) {
+        raw = trimSpaces(raw);
+        bool plain = true;
+        for (QChar c : raw)
+            if (c == QLatin1Char('\\') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                plain = false;
+                break;
+            }
+        if (plain) return trimBlanks(raw).toString();
+    }
     const QString text = unescape(raw);
     switch (format) {
         case Format::Html:
@@ -263,14 +282,6 @@ bool isBlankText(QStringView s) {
     for (QChar c : s)
         if (!isSpace(c)) return false;
     return true;
-}
-
-QStringView trimSpaces(QStringView s) {
-    qsizetype start = 0;
-    qsizetype end = s.size();
-    while (start < end && isSpace(s[start])) ++start;
-    while (end > start && isSpace(s[end - 1])) --end;
-    return s.sliced(start, end - start);
 }
 
 // One answer between the braces: its sign, its weight when "%n%" follows the sign, its text
@@ -340,14 +351,16 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
     if (answers.front() == QLatin1Char('#'))
         return QStringLiteral("c'est une question numérique, pas une question à choix");
 
-    const qsizetype feedback = findUnescaped(answers, 0, QLatin1Char('#'));
-    const QString truth =
-        trimSpaces(feedback < 0 ? answers : answers.first(feedback)).toString().toLower();
-    if (truth == QLatin1String("t") || truth == QLatin1String("true") ||
-        truth == QLatin1String("f") || truth == QLatin1String("false")) {
-        question.choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
-        question.right = truth.startsWith(QLatin1Char('t')) ? 1 : 2;
-        return std::nullopt;
+    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~')) {
+        const qsizetype feedback = findUnescaped(answers, 0, QLatin1Char('#'));
+        const QStringView truth = trimSpaces(feedback < 0 ? answers : answers.first(feedback));
+        for (const char* word : {"t", "true", "f", "false"}) {
+            if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+                question.choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
+                question.right = word[0] == 't' ? 1 : 2;
+                return std::nullopt;
+            }
+        }
     }
 
     if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~'))
@@ -434,17 +447,25 @@ BankRead readGift(const QByteArray& bytes) {
     result.encoding = decoded.encoding;
     const QStringView text = decoded.text;
 
+    // A question's lines, as a part of the text while no comment line interrupts them, or copied
+    // without the comment lines once one does.
     QString block;
+    bool copied = false;
+    qsizetype blockStart = 0;
+    qsizetype blockEnd = 0;
     int blockLine = 0;
     auto finish = [&]() {
         if (blockLine == 0) return;
         Question question;
         question.line = blockLine;
-        if (const std::optional<QString> reason = readQuestion(block, question))
+        const QStringView lines =
+            copied ? QStringView(block) : text.sliced(blockStart, blockEnd - blockStart);
+        if (const std::optional<QString> reason = readQuestion(lines, question))
             result.problems.append({blockLine, *reason});
         else
             result.questions.append(question);
         block.clear();
+        copied = false;
         blockLine = 0;
     };
 
@@ -454,6 +475,8 @@ BankRead readGift(const QByteArray& bytes) {
         while (end < text.size() && text[end] != QLatin1Char('\n') &&
                text[end] != QLatin1Char('\r'))
             ++end;
+        const qsizetype lineStart = pos;
+        const qsizetype lineEnd = end;
         const QStringView line = text.sliced(pos, end - pos);
         ++lineNumber;
         if (end < text.size() && text[end] == QLatin1Char('\r') && end + 1 < text.size() &&
@@ -463,10 +486,20 @@ BankRead readGift(const QByteArray& bytes) {
 
         if (trimBlanks(line).isEmpty()) {
             finish();
-        } else if (!isComment(line)) {
-            if (blockLine == 0) blockLine = lineNumber;
-            if (!block.isEmpty()) block += QLatin1Char('\n');
+        } else if (isComment(line)) {
+            if (blockLine != 0 && !copied) {
+                block = text.sliced(blockStart, blockEnd - blockStart).toString();
+                copied = true;
+            }
+        } else if (blockLine == 0) {
+            blockLine = lineNumber;
+            blockStart = lineStart;
+            blockEnd = lineEnd;
+        } else if (copied) {
+            block += QLatin1Char('\n');
             block += line;
+        } else {
+            blockEnd = lineEnd;
         }
     }
     finish();
