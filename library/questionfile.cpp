@@ -117,76 +117,81 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
                               : QStringLiteral("le fichier se termine là");
     };
 
-    // A number field within [low, high]; expected says what it is, for the message.
-    auto number = [&](qint64 low, qint64 high, const QString& expected) -> std::optional<int> {
+    // A number field within [low, high]; expected says what it is, for the message. The
+    // messages are only made for a fault: a library check reads thousands of good fields.
+    auto number = [&](qint64 low, qint64 high, auto expected) -> std::optional<int> {
         const int line = reader.line();
         const QuestionFieldReader::NumberField field = reader.ReadNumberField();
         switch (field.kind) {
             case QuestionFieldReader::NumberField::Kind::End:
-                fail(line, expected, endOfFile());
+                fail(line, expected(), endOfFile());
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::Empty:
-                fail(line, expected, QStringLiteral("on n'y trouve aucun nombre"));
+                fail(line, expected(), QStringLiteral("on n'y trouve aucun nombre"));
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::NotNumber:
-                fail(line, expected,
+                fail(line, expected(),
                      QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::Number:
                 break;
         }
         if (field.value < low || field.value > high) {
-            fail(line, expected, QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
+            fail(line, expected(), QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
             return std::nullopt;
         }
         return int(field.value);
     };
-    auto line = [&](const QString& expected) -> std::optional<QString> {
+    auto line = [&](auto expected) -> std::optional<QString> {
         const int at = reader.line();
         std::optional<QString> field = reader.ReadLineField();
-        if (!field) fail(at, expected, endOfFile());
+        if (!field) fail(at, expected(), endOfFile());
         return field;
     };
 
-    const std::optional<int> count =
-        number(1, Questionnaire::kMaxQuestions,
-               QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
-                   .arg(Questionnaire::kMaxQuestions));
+    const std::optional<int> count = number(1, Questionnaire::kMaxQuestions, [] {
+        return QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
+            .arg(Questionnaire::kMaxQuestions);
+    });
     if (!count) return result;
     read.questionCount = *count;
 
     for (int q = 1; q <= *count; ++q) {
         QuestionEntry& entry = read.entries[q];
         const std::optional<QString> question =
-            line(QStringLiteral("le texte de la question %1").arg(q));
+            line([q] { return QStringLiteral("le texte de la question %1").arg(q); });
         if (!question) return result;
         entry.questionText = *question;
 
-        const std::optional<int> choices = number(
-            1, QuestionEntry::kMaxChoices,
-            QStringLiteral("le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
+        const std::optional<int> choices = number(1, QuestionEntry::kMaxChoices, [q] {
+            return QStringLiteral(
+                       "le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
                 .arg(q)
-                .arg(QuestionEntry::kMaxChoices));
+                .arg(QuestionEntry::kMaxChoices);
+        });
         if (!choices) return result;
         entry.choiceCount = *choices;
 
         for (int j = 1; j <= *choices; ++j) {
-            const std::optional<QString> choice =
-                line(QStringLiteral("le choix %1 de la question %2").arg(j).arg(q));
+            const std::optional<QString> choice = line(
+                [j, q] { return QStringLiteral("le choix %1 de la question %2").arg(j).arg(q); });
             if (!choice) return result;
             entry.choiceText[j] = *choice;
         }
 
-        const QString right =
-            *choices == 1 ? QStringLiteral(
-                                "le numéro de la bonne réponse à la question %1 (1, puisqu'elle "
-                                "n'a qu'un choix)")
-                                .arg(q)
-                          : QStringLiteral(
-                                "le numéro de la bonne réponse à la question %1 (un nombre "
-                                "entier de 1 à %2, le nombre de ses choix)")
-                                .arg(q)
-                                .arg(*choices);
+        const int count = *choices;
+        auto right = [q, count] {
+            return count == 1
+                       ? QStringLiteral(
+                             "le numéro de la bonne réponse à la question %1 (1, puisqu'elle "
+                             "n'a qu'un choix)")
+                             .arg(q)
+                       : QStringLiteral(
+                             "le numéro de la bonne réponse à la question %1 (un nombre "
+                             "entier de 1 à %2, le nombre de ses choix)")
+                             .arg(q)
+                             .arg(count);
+        };
         const std::optional<int> correct = number(1, *choices, right);
         if (!correct) return result;
         entry.correctChoice = *correct;
