@@ -55,55 +55,6 @@ BankFormat guessBankFormat(const QString& path, const QByteArray& bytes) {
 
 namespace {
 
-// Whether Windows-1252 has the character: ASCII, Latin-1 from U+00A0, and the 27 characters it
-// puts at 0x80 to 0x9F.
-bool windows1252Holds(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
-    switch (c) {
-        case 0x20AC:
-        case 0x201A:
-        case 0x0192:
-        case 0x201E:
-        case 0x2026:
-        case 0x2020:
-        case 0x2021:
-        case 0x02C6:
-        case 0x2030:
-        case 0x0160:
-        case 0x2039:
-        case 0x0152:
-        case 0x017D:
-        case 0x2018:
-        case 0x2019:
-        case 0x201C:
-        case 0x201D:
-        case 0x2022:
-        case 0x2013:
-        case 0x2014:
-        case 0x02DC:
-        case 0x2122:
-        case 0x0161:
-        case 0x203A:
-        case 0x0153:
-        case 0x017E:
-        case 0x0178:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The first character Windows-1252 cannot write, or 0. Asking the encoder only then keeps the
-// import of a large bank quick: making an encoder costs more than reading a question.
-char32_t unwritable(const QString& text) {
-    for (QChar c : text)
-        if (!windows1252Holds(c.unicode())) {
-            const EncodedText encoded = encodeText(text, TextEncoding::Windows1252);
-            return encoded.ok ? 0 : encoded.badCharacter;
-        }
-    return 0;
-}
-
 QString unwritableReason(const QString& where, char32_t character) {
     return QStringLiteral(
                "%1 contient le caractère %2, qu'un fichier de questions ne peut pas "
@@ -151,13 +102,13 @@ BankImport importBank(const QByteArray& bytes, BankFormat format) {
             leaveOut(QStringLiteral("un des choix est vide ; la question n'est pas importée"));
             continue;
         }
-        if (const char32_t bad = unwritable(question.text)) {
+        if (const char32_t bad = firstUnwritable(question.text)) {
             leaveOut(unwritableReason(QStringLiteral("la question"), bad));
             continue;
         }
         bool written = true;
         for (qsizetype j = 0; j < question.choices.size() && written; ++j) {
-            if (const char32_t bad = unwritable(question.choices[j])) {
+            if (const char32_t bad = firstUnwritable(question.choices[j])) {
                 leaveOut(
                     unwritableReason(QStringLiteral("le choix %1 de la question").arg(j + 1), bad));
                 written = false;

@@ -12,4 +12,7 @@ namespace olmaro {
 // « … ») are left as they are.
 QString replaceLookAlikes(QStringView text);
 
+// The first character of text that Windows-1252 cannot write, or 0 when it can write them all.
+char32_t firstUnwritable(const QString& text);
+
 }  // namespace olmaro

@@ -69,15 +69,22 @@ private slots:
 void TestFiles::lookAlikes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("replaced");
-    QTest::newRow("narrow no-break space before ?") << "Qui\u202F?" << "Qui\u00A0?";
-    QTest::newRow("thin space inside guillemets") << "«\u2009oui\u2009»" << "«\u00A0oui\u00A0»";
-    QTest::newRow("Windows-1252 quotes and dashes stay")
-        << "‘a’ “b” – — … € œ Œ" << "‘a’ “b” – — … € œ Œ";
-    QTest::newRow("reversed quotes and prime") << "\u201Bx\u201F \u2032" << "’x” ’";
-    QTest::newRow("hyphens and minus") << "a\u2010b\u2011c \u2212 3" << "a-b-c - 3";
-    QTest::newRow("figure dash and horizontal bar") << "\u2012 \u2015" << "– —";
-    QTest::newRow("invisible joiners go") << "mot\u200Bà\u2060mot\uFEFF" << "motàmot";
-    QTest::newRow("anything else stays, for the encoder to refuse") << "→ ⁂ ✓" << "→ ⁂ ✓";
+    QTest::newRow("narrow no-break space before ?") << "Qui\u202F?"
+                                                    << "Qui\u00A0?";
+    QTest::newRow("thin space inside guillemets") << "«\u2009oui\u2009»"
+                                                  << "«\u00A0oui\u00A0»";
+    QTest::newRow("Windows-1252 quotes and dashes stay") << "‘a’ “b” – — … € œ Œ"
+                                                         << "‘a’ “b” – — … € œ Œ";
+    QTest::newRow("reversed quotes and prime") << "\u201Bx\u201F \u2032"
+                                               << "’x” ’";
+    QTest::newRow("hyphens and minus") << "a\u2010b\u2011c \u2212 3"
+                                       << "a-b-c - 3";
+    QTest::newRow("figure dash and horizontal bar") << "\u2012 \u2015"
+                                                    << "– —";
+    QTest::newRow("invisible joiners go") << "mot\u200Bà\u2060mot\uFEFF"
+                                          << "motàmot";
+    QTest::newRow("anything else stays, for the encoder to refuse") << "→ ⁂ ✓"
+                                                                    << "→ ⁂ ✓";
 }
 
 void TestFiles::lookAlikes() {
@@ -95,9 +102,10 @@ void TestFiles::questionFile_data() {
     QTest::newRow("two questions, œ kept, look-alikes replaced")
         << Questions{question("Qui a le cœur gros\u202F?", {"Le loup", "L\u2019agneau"}, 2),
                      question("Et, ensuite ?", {"Rien"}, 1)}
-        << QByteArray("2\r\nQui a le c\x9C"
-                      "ur gros\xA0?\r\n2\r\nLe loup\r\nL\x92"
-                      "agneau\r\n2\r\nEt, ensuite ?\r\n1\r\nRien\r\n1\r\n")
+        << QByteArray(
+               "2\r\nQui a le c\x9C"
+               "ur gros\xA0?\r\n2\r\nLe loup\r\nL\x92"
+               "agneau\r\n2\r\nEt, ensuite ?\r\n1\r\nRien\r\n1\r\n")
         << 0 << "";
     QTest::newRow("no questions yet") << Questions{} << QByteArray("0\r\n") << 0 << "";
     QTest::newRow("a sign Windows-1252 has no room for, with its line")
@@ -106,16 +114,15 @@ void TestFiles::questionFile_data() {
         << "La question 2 contient le caractère « → » (U+2192), qu'un fichier de questions ne "
            "peut pas contenir (ligne 10 du fichier).";
     QTest::newRow("no right choice")
-        << Questions{question("Un", {"a", "b"}, 1), question("Deux", {"a", "b"}, 0)}
-        << QByteArray() << 7 << "La question 2 n'a pas de bonne réponse choisie.";
+        << Questions{question("Un", {"a", "b"}, 1), question("Deux", {"a", "b"}, 0)} << QByteArray()
+        << 7 << "La question 2 n'a pas de bonne réponse choisie.";
     QTest::newRow("a right choice past the last")
         << Questions{question("Un", {"a", "b"}, 3)} << QByteArray() << 2
         << "La question 1 n'a pas de bonne réponse choisie.";
     QTest::newRow("no choices") << Questions{question("Un", {}, 0)} << QByteArray() << 2
                                 << "La question 1 a 0 choix ; il en faut de 1 à 10.";
     QTest::newRow("eleven choices")
-        << Questions{question("Un", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
-                              1)}
+        << Questions{question("Un", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, 1)}
         << QByteArray() << 2 << "La question 1 a 11 choix ; il en faut de 1 à 10.";
     QTest::newRow("a line end in a choice")
         << Questions{question("Un", {"a", "b\nc"}, 1)} << QByteArray() << 2
@@ -149,8 +156,7 @@ void TestFiles::openForEditing_data() {
     QTest::newRow("blanks only") << QByteArray(" \r\n\r\n") << true << 0;
     QTest::newRow("one question") << QByteArray("1\r\nQ\r\n1\r\na\r\n1\r\n") << true << 1;
     QTest::newRow("cut short") << QByteArray("1\r\nQ\r\n2\r\na\r\n") << false << 0;
-    QTest::newRow("zero followed by more is no new file")
-        << QByteArray("0\r\nQ\r\n") << false << 0;
+    QTest::newRow("zero followed by more is no new file") << QByteArray("0\r\nQ\r\n") << false << 0;
 }
 
 void TestFiles::openForEditing() {
@@ -166,20 +172,29 @@ void TestFiles::openForEditing() {
 void TestFiles::exerciseName_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("name");  // empty: refused
-    QTest::newRow("accents kept") << "La fête de l'école" << "La fête de l'école";
-    QTest::newRow("decomposed accents composed") << "e\u0301te\u0301" << "été";
-    QTest::newRow("blanks run together") << "  Le   loup\tet\nl'agneau  " << "Le loup et l'agneau";
-    QTest::newRow("path signs become blanks")
-        << "Contes/Fables\\2024: « le chat » *?<>|\"" << "Contes Fables 2024 « le chat »";
-    QTest::newRow("climbing out is only words") << "../../etc/passwd" << "etc passwd";
-    QTest::newRow("no hidden file") << ".cache secret" << "cache secret";
-    QTest::newRow("no dot at the end") << "Fin..." << "Fin";
-    QTest::newRow("control characters") << "a\u0001b\u007Fc" << "a b c";
-    QTest::newRow("only dots") << "../.." << "";
-    QTest::newRow("only path signs") << "/\\:*?" << "";
-    QTest::newRow("empty") << "   " << "";
-    QTest::newRow("cut to 80 characters")
-        << QString(100, QChar(u'é')) << QString(80, QChar(u'é'));
+    QTest::newRow("accents kept") << "La fête de l'école"
+                                  << "La fête de l'école";
+    QTest::newRow("decomposed accents composed") << "e\u0301te\u0301"
+                                                 << "été";
+    QTest::newRow("blanks run together") << "  Le   loup\tet\nl'agneau  "
+                                         << "Le loup et l'agneau";
+    QTest::newRow("path signs become blanks") << "Contes/Fables\\2024: « le chat » *?<>|\""
+                                              << "Contes Fables 2024 « le chat »";
+    QTest::newRow("climbing out is only words") << "../../etc/passwd"
+                                                << "etc passwd";
+    QTest::newRow("no hidden file") << ".cache secret"
+                                    << "cache secret";
+    QTest::newRow("no dot at the end") << "Fin..."
+                                       << "Fin";
+    QTest::newRow("control characters") << "a\u0001b\u007Fc"
+                                        << "a b c";
+    QTest::newRow("only dots") << "../.."
+                               << "";
+    QTest::newRow("only path signs") << "/\\:*?"
+                                     << "";
+    QTest::newRow("empty") << "   "
+                           << "";
+    QTest::newRow("cut to 80 characters") << QString(100, QChar(u'é')) << QString(80, QChar(u'é'));
 }
 
 void TestFiles::exerciseName() {
@@ -204,8 +219,8 @@ void TestFiles::newExercise() {
                                                   "ur du loup\xA0!\r\n"));
     QCOMPARE(fileBytes(made.questionPath), QByteArray("0\r\n"));
     QCOMPARE(findQuestionFile(texts, QStringLiteral("Le cœur du loup !.txt")), made.questionPath);
-    QCOMPARE(listing(texts), (QStringList{"Le cœur du loup !.txt", "qcm",
-                                          "qcm/Le cœur du loup !.qst"}));
+    QCOMPARE(listing(texts),
+             (QStringList{"Le cœur du loup !.txt", "qcm", "qcm/Le cœur du loup !.qst"}));
     QCOMPARE(QFileInfo(made.textPath).permissions() & QFileDevice::ReadOther,
              QFileDevice::ReadOther);
 }
@@ -287,8 +302,10 @@ void TestFiles::checkLibrary() {
                      "ou un document de traitement de texte.",
                  t + "/qcm/neuf.qst:1: le fichier de questions ne contient encore aucune "
                      "question ; les élèves ne peuvent pas faire l'exercice.",
-                 t + "/qcm/orphelin.qst:1: aucun texte n'a ce fichier de questions : on "
-                     "attendait un texte « orphelin.txt » dans " + t + ".",
+                 t +
+                     "/qcm/orphelin.qst:1: aucun texte n'a ce fichier de questions : on "
+                     "attendait un texte « orphelin.txt » dans " +
+                     t + ".",
                  t + "/seul.txt:1: le texte n'a pas de fichier de questions : on attendait " + t +
                      "/qcm/seul.qst.",
              }));
@@ -303,13 +320,15 @@ void TestFiles::checkOnePath_data() {
     QTest::newRow("a good text") << "textes/bon.txt" << true << QStringList{};
     QTest::newRow("a text in a folder of its own, without questions")
         << "ailleurs/seul.txt" << true
-        << QStringList{"ailleurs/seul.txt:1: le texte n'a pas de fichier de questions : on "
-                       "attendait ROOT/ailleurs/qcm/seul.qst."};
+        << QStringList{
+               "ailleurs/seul.txt:1: le texte n'a pas de fichier de questions : on "
+               "attendait ROOT/ailleurs/qcm/seul.qst."};
     QTest::newRow("a question file alone")
         << "ailleurs/qcm/court.qst" << true
-        << QStringList{"ailleurs/qcm/court.qst:2: Le fichier de questions court.qst est "
-                       "incomplet ou incorrect : à la ligne 2, on attendait le texte de la "
-                       "question 1, mais le fichier se termine là."};
+        << QStringList{
+               "ailleurs/qcm/court.qst:2: Le fichier de questions court.qst est "
+               "incomplet ou incorrect : à la ligne 2, on attendait le texte de la "
+               "question 1, mais le fichier se termine là."};
     QTest::newRow("a path that does not exist") << "absent" << false << QStringList{};
 }
 
@@ -329,7 +348,8 @@ void TestFiles::checkOnePath() {
     QStringList lines;
     for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
     QStringList expected;
-    for (const QString& line : problems) expected.append(root + "/" + QString(line).replace("ROOT", root));
+    for (const QString& line : problems)
+        expected.append(root + "/" + QString(line).replace("ROOT", root));
     QCOMPARE(lines, expected);
     if (!ran) QCOMPARE(check.error, root + QStringLiteral("/absent n'existe pas"));
 }
