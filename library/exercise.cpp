@@ -70,6 +70,7 @@ void OpenExercise(Context& context) {
     window.setText(state.textContent);
 
     state.questionPath = findQuestionFile(folder, state.textFileName);
+    state.trial = false;
     if (state.editMode == 1) return;
 
     // The text stays shown when its questions cannot be read; the questions loaded earlier

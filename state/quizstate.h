@@ -44,6 +44,7 @@ struct QuizState {
     std::optional<int> successPercent;
     int startTime = 0;  // seconds since midnight when the exercise was opened
     int endTime = 0;    // when the last question got a valid answer
+    bool trial = false;  // the teacher tries questions being edited: nothing is printed
 };
 
 }  // namespace olmaro

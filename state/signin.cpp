@@ -119,6 +119,7 @@ void SignIn(Context& context) {
     state.verdict.clear();
     state.correctCount = 0;
     state.successPercent.reset();
+    state.trial = false;
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 
