@@ -1,5 +1,6 @@
 #include "workshop/questioneditor.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -540,6 +541,18 @@ bool QuestionEditor::eventFilter(QObject* watched, QEvent* event) {
             if (watched == choiceEdits_[j] || watched == choiceRadios_[j]) currentChoice_ = int(j);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void QuestionEditor::closeEvent(QCloseEvent* event) {
+    if (modified_ && dialogs_.confirm &&
+        dialogs_.confirm(QStringLiteral("Les questions de %1 ont changé. Les enregistrer avant de "
+                                        "fermer ?")
+                             .arg(QFileInfo(path_).fileName())) &&
+        !save()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void QuestionEditor::rawFromForm() {

@@ -46,6 +46,7 @@ public:
     bool save();
 
     const QString& path() const { return path_; }
+    void setDialogs(EditorDialogs dialogs) { dialogs_ = std::move(dialogs); }
     const Questions& questions() const { return questions_; }
     // The faults that block the save, one line each, naming the question; empty when none.
     QStringList faults() const;
@@ -70,6 +71,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Unsaved changes are offered for saving; a save that fails keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void addQuestion();

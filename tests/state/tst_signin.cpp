@@ -249,6 +249,8 @@ private slots:
         QCOMPARE(h.state.teacherSignedIn, teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
+        for (MenuItem m : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+            QCOMPARE(h.window.isMenuEnabled(m), teacher);
         QCOMPARE(h.state.userName, userName);
         QCOMPARE(kinds(h.window.dialogs), kindsFrom(dialogs));
         QCOMPARE(h.window.messages(), messages);
@@ -310,6 +312,8 @@ private slots:
         QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
+        for (MenuItem m : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+            QCOMPARE(h.window.isMenuEnabled(m), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::ImprResultats), false);
 
         QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));

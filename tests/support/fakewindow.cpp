@@ -9,7 +9,9 @@ FakeWindow::FakeWindow() {
     for (Control c :
          {Control::Question, Control::Fin, Control::File1, Control::Dir1, Control::Drive1})
         visible_.insert(c);
-    for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats}) menus_[m] = true;
+    for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats,
+                       MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+        menus_[m] = true;
 }
 
 QStringList FakeWindow::messages() const {

@@ -93,6 +93,7 @@ private slots:
     void importQuestions();
     void tryTheQuestions();
     void opensABrokenFileAsText();
+    void closingOffersToSave();
 };
 
 void TestQuestionEditor::buildsAFileThroughItsWidgets() {
@@ -386,6 +387,40 @@ void TestQuestionEditor::opensABrokenFileAsText() {
     QCOMPARE(message, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : il "
                                      "n'existe pas.")
                           .arg(dir.filePath(QStringLiteral("absent.qst"))));
+}
+
+void TestQuestionEditor::closingOffersToSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ferme.qst"));
+    write(path, "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QVERIFY(editor.close());  // nothing changed: nothing asked
+    QCOMPARE(script.asked, QStringList());
+
+    editor.show();
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Deux"));
+    script.answers = {true};
+    QVERIFY(editor.close());
+    QCOMPARE(script.asked, QStringList{"Les questions de ferme.qst ont changé. Les enregistrer "
+                                       "avant de fermer ?"});
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
+
+    // A save that cannot be made keeps the window open.
+    editor.show();
+    click(editor, "addChoice");
+    script.answers = {true};
+    QVERIFY(!editor.close());
+    QVERIFY(editor.isVisible());
+    QCOMPARE(script.told.last(), QStringLiteral("Le fichier de questions n'est pas enregistré :\n"
+                                                "Le choix 2 de la question 1 est vide."));
+    script.answers = {false};
+    QVERIFY(editor.close());
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
 }
 
 QTEST_MAIN(TestQuestionEditor)
