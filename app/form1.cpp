@@ -181,7 +181,7 @@ void Form1::createMenus() {
     save_ = item(file, "save", QStringLiteral("&Sauver"));
     file->addSeparator();
     nouvelExercice_ = item(file, "nouvelExercice", QStringLiteral("&Nouvel exercice..."));
-    questionsTexte_ = item(file, "questionsTexte", QStringLiteral("&Questions de ce texte"));
+    questionsTexte_ = item(file, "questionsTexte", QStringLiteral("Q&uestions de ce texte"));
     verifier_ = item(file, "verifier", QStringLiteral("&Vérifier la bibliothèque"));
     file->addSeparator();
     quit_ = item(file, "quit", QStringLiteral("&Quitter"));
@@ -234,7 +234,9 @@ struct Form1::Route {
 const std::vector<Form1::Route>& Form1::routes() {
     // clang-format off
     static const std::vector<Route> table = {
-        OLMARO_ROUTE("open",          &QAction::triggered,               open_Click),
+        // The next sign-in finds the teacher's workshop windows closed.
+        Route{"open", on(&QAction::triggered), "open_Click",
+              [](Form1& form) { form.workshop_->closeAll(); form.run(open_Click); }},
         OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
         OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
         OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),

@@ -142,6 +142,13 @@ void WorkshopWindows::showLibraryCheck() {
     check_->activateWindow();
 }
 
+void WorkshopWindows::closeAll() {
+    if (editor_) editor_->close();
+    // A pupil never finds the teacher's editor open, even one whose save failed.
+    delete editor_;
+    if (check_) check_->close();
+}
+
 void WorkshopWindows::open(const QString& path, int line) {
     if (isQuestionFilePath(path))
         editQuestions(path, line);

@@ -31,6 +31,8 @@ public:
     void editQuestionsOfText();
     // « Vérifier la bibliothèque ».
     void showLibraryCheck();
+    // Closes the workshop's windows before the next sign-in (the editor offers to save first).
+    void closeAll();
 
     QuestionEditor* editor() const { return editor_; }
     LibraryCheckView* check() const { return check_; }
