@@ -68,8 +68,11 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
 
-    // The text to read, unless the teacher is in the middle of changing another one.
-    if (!textPath.isEmpty() && window.text() == state.textContent) {
+    // The text to read, unless the teacher is in the middle of changing another one (line ends
+    // aside: the text box has its own).
+    const bool unsaved = !state.textPath.isEmpty() &&
+                         withFileLineEnds(window.text()) != withFileLineEnds(state.textContent);
+    if (!textPath.isEmpty() && !unsaved) {
         const TextFileRead text = readTextFile(textPath);
         if (text.ok) {
             state.textContent = text.text;

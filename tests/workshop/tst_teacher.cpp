@@ -213,6 +213,7 @@ void TestTeacher::trial() {
 void TestTeacher::trialKeepsUnsavedText() {
     Teacher t;
     write(t.texts() + QStringLiteral("/fable.txt"), "Le texte.\r\n");
+    t.h.state.textPath = t.texts() + QStringLiteral("/autre.txt");
     t.h.state.textContent = QStringLiteral("Un autre texte.\r\n");
     t.h.window.setText(QStringLiteral("Un autre texte, en train d'être changé.\r\n"));
     Questionnaire questions;
@@ -224,6 +225,18 @@ void TestTeacher::trialKeepsUnsavedText() {
     StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
     QCOMPARE(t.h.window.text(), QStringLiteral("Un autre texte, en train d'être changé.\r\n"));
     QVERIFY(t.h.window.isControlShown(Control::Question));
+
+    // The text box's own line ends are no change: the text to read replaces it.
+    t.h.window.setText(QStringLiteral("Un autre texte.\n"));
+    StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(t.h.window.text(), QStringLiteral("Le texte.\r\n"));
+
+    // Right after the sign-in nothing is loaded: the sign-in's hint gives way to the text.
+    Teacher fresh;
+    write(fresh.texts() + QStringLiteral("/fable.txt"), "Le texte.\r\n");
+    fresh.h.window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
+    StartTrial(fresh.h.context, questions, fresh.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(fresh.h.window.text(), QStringLiteral("Le texte.\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTeacher)
