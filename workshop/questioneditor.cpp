@@ -1,10 +1,12 @@
 #include "workshop/questioneditor.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -539,6 +541,22 @@ bool QuestionEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         for (qsizetype j = 0; j < choiceEdits_.size(); ++j)
             if (watched == choiceEdits_[j] || watched == choiceRadios_[j]) currentChoice_ = int(j);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        // Text typed while a choice's round button has the focus belongs to the choice: the
+        // focus goes on to its text, which gets the key. Space still checks the button.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            key->text() != QLatin1String(" ") &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const qsizetype j = choiceRadios_.indexOf(qobject_cast<QRadioButton*>(watched));
+        if (typing && j >= 0 && j < choiceEdits_.size()) {
+            QLineEdit* edit = choiceEdits_[j];
+            edit->setFocus(Qt::TabFocusReason);
+            edit->end(false);
+            QCoreApplication::sendEvent(edit, event);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

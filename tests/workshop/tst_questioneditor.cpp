@@ -161,10 +161,24 @@ void TestQuestionEditor::keyboardOnly() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // right
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("quatre"));
+    // A choice typed on its round button, one Tab too few, goes to the choice's text.
+    QTest::keyClick(editor.windowHandle(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(editor.questions().size(), 2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Et trois et trois ?"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the first radio
+    QCOMPARE(QApplication::focusWidget(), editor.rightChoice(0));
+    for (char c : QByteArrayLiteral("six ans"))  // each key to where the focus is then
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QCOMPARE(QApplication::focusWidget(), editor.choiceText(0));
+    QVERIFY(!editor.rightChoice(0)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);    // the second radio
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // checked, nothing typed
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("six"));
     QTest::keyClick(editor.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(script.told, QStringList());
-    QCOMPARE(fileBytes(path),
-             QByteArray("1\r\nCombien font deux et deux ?\r\n2\r\ntrois\r\nquatre\r\n2\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("2\r\nCombien font deux et deux ?\r\n2\r\ntrois\r\n"
+                                         "quatre\r\n2\r\nEt trois et trois ?\r\n2\r\nsix "
+                                         "ans\r\nsix\r\n2\r\n"));
 }
 
 void TestQuestionEditor::faultsBlockTheSave() {
