@@ -1,6 +1,7 @@
 #include "workshop/checkview.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +27,9 @@ LibraryCheckView::LibraryCheckView(const QString& library, QWidget* parent)
     summary_->setWordWrap(true);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("problems"));
+    // A problem shows whole, on as many lines as it needs.
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* listLabel =
         new QLabel(QStringLiteral("&Problèmes (double clic : ouvrir le fichier) :"), this);
     listLabel->setBuddy(list_);
@@ -56,10 +60,14 @@ void LibraryCheckView::refresh() {
         return;
     }
     for (const LibraryProblem& problem : check.problems) {
-        auto* item = new QListWidgetItem(problem.text(), list_);
+        // The file named from the library's folder, which the summary names.
+        const QString relative = QDir(library_).relativeFilePath(problem.file);
+        const QString file = relative.startsWith(QLatin1String("..")) ? problem.file : relative;
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1:%2: %3").arg(file).arg(problem.line).arg(problem.message), list_);
         item->setData(kPathRole, problem.file);
         item->setData(kLineRole, problem.line);
-        item->setToolTip(problem.message);
+        item->setToolTip(problem.text());
     }
     const QString looked = QStringLiteral("%1 texte(s) et %2 fichier(s) de questions")
                                .arg(check.texts)

@@ -90,7 +90,7 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     canvas.clear();
     canvas.printEmptyLine();
     canvas.printText(QStringLiteral(" Essai de l'exercice :"));
-    canvas.printText(QStringLiteral("rien n'est enregistré ni imprimé."));
+    canvas.printText(QStringLiteral(" rien n'est enregistré ni imprimé."));
 
     state.questionnaire = questions;
     state.trial = true;

@@ -38,14 +38,17 @@ void TestCheckView::listsAndOpens() {
     QSignalSpy opened(&view, &LibraryCheckView::openRequested);
     QListWidget* list = view.problems();
     QCOMPARE(list->count(), 2);
+    // Each file named from the library's folder; the whole path in the tip.
     QCOMPARE(list->item(0)->text(),
-             t + "/qcm/bon.qst:6: Le fichier de questions bon.qst est incomplet ou incorrect : à "
-                 "la ligne 6, on attendait le numéro de la bonne réponse à la question 1 (un "
-                 "nombre entier de 1 à 2, le nombre de ses choix), mais on y trouve « 3 ».");
-    QCOMPARE(list->item(1)->text(), t +
-                                        "/seul.txt:1: le texte n'a pas de fichier de questions : "
-                                        "on attendait " +
-                                        t + "/qcm/seul.qst.");
+             "textes/qcm/bon.qst:6: Le fichier de questions bon.qst est incomplet ou incorrect : "
+             "à la ligne 6, on attendait le numéro de la bonne réponse à la question 1 (un "
+             "nombre entier de 1 à 2, le nombre de ses choix), mais on y trouve « 3 ».");
+    QCOMPARE(list->item(1)->text(),
+             "textes/seul.txt:1: le texte n'a pas de fichier de questions : on attendait " + t +
+                 "/qcm/seul.qst.");
+    QCOMPARE(list->item(1)->toolTip(),
+             t + "/seul.txt:1: le texte n'a pas de fichier de questions : on attendait " + t +
+                 "/qcm/seul.qst.");
     QCOMPARE(view.summary()->text(),
              QStringLiteral("2 problème(s) dans %1 (2 texte(s) et 1 fichier(s) de questions "
                             "vérifiés).")

@@ -188,7 +188,7 @@ void TestTeacher::trial() {
     QVERIFY(t.h.window.isControlShown(Control::Question));
     QVERIFY(!t.h.window.isControlShown(Control::File1));
     QCOMPARE(canvasLines(t.h.canvas),
-             (QStringList{"", " Essai de l'exercice :", "rien n'est enregistré ni imprimé."}));
+             (QStringList{"", " Essai de l'exercice :", " rien n'est enregistré ni imprimé."}));
     QVERIFY(t.h.state.teacherSignedIn);
 
     t.h.window.answer(QStringLiteral("1"));
