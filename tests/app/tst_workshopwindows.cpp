@@ -106,8 +106,8 @@ void TestWorkshopWindows::checkOpensAtTheLine() {
     QVERIFY(check->isVisible());
     QListWidget* problems = check->problems();
     QCOMPARE(problems->count(), 2);
-    QVERIFY(problems->item(0)->text().startsWith(texts() + "/qcm/fable.qst:6: "));
-    QVERIFY(problems->item(1)->text().startsWith(texts() + "/seul.txt:1: "));
+    QVERIFY(problems->item(0)->text().startsWith("textes/qcm/fable.qst:6: "));
+    QVERIFY(problems->item(1)->text().startsWith("textes/seul.txt:1: "));
 
     // The question file: in the editor, its text tab, the cursor on line 6.
     activate(problems, 0);
