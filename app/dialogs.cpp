@@ -76,4 +76,17 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     box.exec();
 }
 
+int askChoice(QWidget* parent, const QString& text, const QString& title,
+              const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kApplicationTitle : title,
+                    displayLines(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
 }  // namespace olmaro

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -30,5 +31,9 @@ private:
 
 // A modal message box with its text as plain lines and an OK button only.
 void showMessage(QWidget* parent, const QString& text, const QString& title);
+// A modal message box with one button for each choice, the first one the default; the index of
+// the choice taken, -1 when the box is closed without one.
+int askChoice(QWidget* parent, const QString& text, const QString& title,
+              const QStringList& choices);
 
 }  // namespace olmaro

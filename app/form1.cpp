@@ -435,6 +435,12 @@ void Form1::messageBox(const QString& text, const QString& title) {
     afterDialog();
 }
 
+int Form1::choiceBox(const QString& text, const QString& title, const QStringList& choices) {
+    const int chosen = askChoice(this, text, title, choices);
+    afterDialog();
+    return chosen;
+}
+
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();

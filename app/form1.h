@@ -80,6 +80,7 @@ public:
     void setDrive(const QString& place) override;
     QString drive() const override;
     void messageBox(const QString& text, const QString& title = QString()) override;
+    int choiceBox(const QString& text, const QString& title, const QStringList& choices) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title) override;

@@ -58,6 +58,10 @@ public:
                              const QString& defaultText) = 0;
     // Modal input box whose field is masked. Empty text on Cancel.
     virtual QString passwordBox(const QString& prompt, const QString& title) = 0;
+    // Modal message box with one button for each choice; the index of the choice taken, or -1
+    // when the box is closed with Escape or the window's close button.
+    virtual int choiceBox(const QString& text, const QString& title,
+                          const QStringList& choices) = 0;
     // The system's default sound.
     virtual void beep() = 0;
     // Ends the program at once, without asking.

@@ -1,7 +1,7 @@
 #include "workshop/bank.h"
 
+#include "library/lookalike.h"
 #include "library/textfile.h"
-#include "workshop/lookalike.h"
 
 namespace olmaro {
 

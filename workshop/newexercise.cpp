@@ -13,9 +13,9 @@
 #include <QTemporaryFile>
 
 #include "library/fileerror.h"
+#include "library/lookalike.h"
 #include "library/paths.h"
 #include "library/textfile.h"
-#include "workshop/lookalike.h"
 #include "workshop/questions.h"
 
 namespace olmaro {

@@ -17,9 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "library/lookalike.h"
 #include "library/textfile.h"
 #include "workshop/bank.h"
-#include "workshop/lookalike.h"
 
 namespace olmaro {
 

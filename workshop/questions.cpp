@@ -2,9 +2,9 @@
 
 #include <QList>
 
+#include "library/lookalike.h"
 #include "library/questionfile.h"
 #include "library/textfile.h"
-#include "workshop/lookalike.h"
 
 namespace olmaro {
 

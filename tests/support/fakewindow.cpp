@@ -45,7 +45,7 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 void FakeWindow::messageBox(const QString& text, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Message);
     dialogs.append(
-        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
+        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, {}});
 }
 
 QString FakeWindow::nextAnswer(const Dialog& dialog) {
@@ -61,12 +61,22 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
     if (onDialog) onDialog(Dialog::Kind::Input);
-    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}});
+    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}});
 }
 
 QString FakeWindow::passwordBox(const QString& prompt, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Password);
-    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}});
+    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}, {}});
+}
+
+int FakeWindow::choiceBox(const QString& text, const QString& title, const QStringList& choices) {
+    if (onDialog) onDialog(Dialog::Kind::Choice);
+    const QString taken = nextAnswer(
+        {Dialog::Kind::Choice, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, choices});
+    if (!taken.isEmpty() && !choices.contains(taken))
+        throw UnexpectedDialog("no button \"" + taken.toStdString() + "\" in the box titled \"" +
+                               title.toStdString() + "\"");
+    return int(choices.indexOf(taken));
 }
 
 Harness::Harness() {

@@ -37,12 +37,13 @@ public:
 
 // One dialog the handlers opened, in the order they opened it.
 struct Dialog {
-    enum class Kind { Message, Input, Password };
+    enum class Kind { Message, Input, Password, Choice };
     Kind kind;
     QString text;  // message text or prompt
     QString title;
     QString defaultText;
-    QString answer;  // what the script answered (input and password boxes)
+    QString answer;       // what the script answered (input, password and choice boxes)
+    QStringList choices;  // a choice box's buttons
 };
 
 // The scripted double of the window: answers input boxes from a queue, records every dialog and
@@ -51,7 +52,8 @@ class FakeWindow : public Window {
 public:
     FakeWindow();
 
-    // The next input or password box returns this text ("" stands for Cancel).
+    // The next input or password box returns this text ("" stands for Cancel); the next choice
+    // box takes the button of this text ("" stands for Escape).
     void answer(const QString& text) { answers_.append(text); }
     void answerAll(const QStringList& texts) { answers_.append(texts); }
     int pendingAnswers() const { return answers_.size(); }
@@ -89,6 +91,7 @@ public:
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title) override;
+    int choiceBox(const QString& text, const QString& title, const QStringList& choices) override;
     void beep() override { ++beeps; }
     void quit() override { quitCalled = true; }
 

@@ -3,9 +3,9 @@
 // two files, and the library check's report on a small broken library.
 #include <QtTest>
 
+#include "library/lookalike.h"
 #include "library/paths.h"
 #include "workshop/check.h"
-#include "workshop/lookalike.h"
 #include "workshop/newexercise.h"
 #include "workshop/questions.h"
 

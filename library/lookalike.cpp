@@ -1,4 +1,4 @@
-#include "workshop/lookalike.h"
+#include "library/lookalike.h"
 
 #include "library/textfile.h"
 
