@@ -104,7 +104,10 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     QuestionFieldReader reader(text);
 
     // One arg() call for all four: a path holding "%1" must not take the place of what follows.
-    auto fail = [&](int line, const QString& expected, const QString& instead) {
+    // What was expected is described only when the file fails: a well-formed file of 20 questions
+    // of 10 choices would otherwise build 240 descriptions for nothing.
+    auto fail = [&](int line, const auto& describeExpected, const QString& instead) {
+        const QString expected = describeExpected();
         result.ok = false;
         result.line = line;
         result.message = QStringLiteral(
@@ -117,35 +120,34 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
                               : QStringLiteral("le fichier se termine là");
     };
 
-    // A number field within [low, high]; expected says what it is, for the message. The
-    // messages are only made for a fault: a library check reads thousands of good fields.
-    auto number = [&](qint64 low, qint64 high, auto expected) -> std::optional<int> {
+    // A number field within [low, high]; expected says what it is, for the message.
+    auto number = [&](qint64 low, qint64 high, const auto& expected) -> std::optional<int> {
         const int line = reader.line();
         const QuestionFieldReader::NumberField field = reader.ReadNumberField();
         switch (field.kind) {
             case QuestionFieldReader::NumberField::Kind::End:
-                fail(line, expected(), endOfFile());
+                fail(line, expected, endOfFile());
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::Empty:
-                fail(line, expected(), QStringLiteral("on n'y trouve aucun nombre"));
+                fail(line, expected, QStringLiteral("on n'y trouve aucun nombre"));
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::NotNumber:
-                fail(line, expected(),
+                fail(line, expected,
                      QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
                 return std::nullopt;
             case QuestionFieldReader::NumberField::Kind::Number:
                 break;
         }
         if (field.value < low || field.value > high) {
-            fail(line, expected(), QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
+            fail(line, expected, QStringLiteral("on y trouve « %1 »").arg(excerpt(field.found)));
             return std::nullopt;
         }
         return int(field.value);
     };
-    auto line = [&](auto expected) -> std::optional<QString> {
+    auto line = [&](const auto& expected) -> std::optional<QString> {
         const int at = reader.line();
         std::optional<QString> field = reader.ReadLineField();
-        if (!field) fail(at, expected(), endOfFile());
+        if (!field) fail(at, expected, endOfFile());
         return field;
     };
 
@@ -179,18 +181,18 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
             entry.choiceText[j] = *choice;
         }
 
-        const int count = *choices;
-        auto right = [q, count] {
-            return count == 1
-                       ? QStringLiteral(
-                             "le numéro de la bonne réponse à la question %1 (1, puisqu'elle "
-                             "n'a qu'un choix)")
-                             .arg(q)
-                       : QStringLiteral(
-                             "le numéro de la bonne réponse à la question %1 (un nombre "
-                             "entier de 1 à %2, le nombre de ses choix)")
-                             .arg(q)
-                             .arg(count);
+        const int choiceCount = *choices;
+        const auto right = [q, choiceCount] {
+            return choiceCount == 1 ? QStringLiteral(
+                                          "le numéro de la bonne réponse à la question %1 "
+                                          "(1, puisqu'elle n'a qu'un choix)")
+                                          .arg(q)
+                                    : QStringLiteral(
+                                          "le numéro de la bonne réponse à la question %1 "
+                                          "(un nombre entier de 1 à %2, le nombre de ses "
+                                          "choix)")
+                                          .arg(q)
+                                          .arg(choiceCount);
         };
         const std::optional<int> correct = number(1, *choices, right);
         if (!correct) return result;
