@@ -177,6 +177,10 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
         if (showing_) return;
         rawEdited_ = true;
         modified_ = true;
+        // The text read as the pupils' program will read it, as it is typed.
+        const QuestionsRead read =
+            questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
+        faultLabel_->setText(read.ok ? QString() : read.message);
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (showing_) return;

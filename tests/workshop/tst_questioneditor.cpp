@@ -290,6 +290,12 @@ void TestQuestionEditor::textTab() {
     QCOMPARE(editor.rawText()->toPlainText(), QStringLiteral("1\nUn\n2\na\nb\n1\n"));
     // A fifth choice added without changing the count: the pupils could not use it.
     editor.rawText()->setPlainText(QStringLiteral("1\nUn\n2\na\nb\nc\n1\n"));
+    // Shown as it is typed.
+    QCOMPARE(editor.faultLabel()->text(),
+             QStringLiteral("Le fichier de questions brut.qst est incomplet ou incorrect : à la "
+                            "ligne 6, on attendait le numéro de la bonne réponse à la question 1 "
+                            "(un nombre entier de 1 à 2, le nombre de ses choix), mais on y "
+                            "trouve « c »."));
     script.answers = {false};
     QVERIFY(!editor.save());
     QCOMPARE(script.asked,
@@ -309,6 +315,7 @@ void TestQuestionEditor::textTab() {
 
     // Mended as text, it saves without a question and the form follows.
     editor.rawText()->setPlainText(QStringLiteral("1\nUn\n3\na\nb\nc\n3\n"));
+    QCOMPARE(editor.faultLabel()->text(), QString());
     QVERIFY(editor.save());
     QCOMPARE(script.asked.size(), 2);
     QCOMPARE(fileBytes(path), QByteArray("1\r\nUn\r\n3\r\na\r\nb\r\nc\r\n3\r\n"));
