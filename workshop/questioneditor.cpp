@@ -1,5 +1,7 @@
 #include "workshop/questioneditor.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -393,7 +395,7 @@ void QuestionEditor::importQuestions() {
     }
     const QByteArray bytes = file.read(kMaxBankBytes + 1);
     const BankImport result = importBank(bytes, guessBankFormat(bank, bytes));
-    QStringList report;
+    QList<BankProblem> left = result.problems;
     int taken = 0;
     if (result.ok) {
         const qsizetype room = Questionnaire::kMaxQuestions - questions_.size();
@@ -402,22 +404,32 @@ void QuestionEditor::importQuestions() {
                 questions_.append(question);
                 ++taken;
             } else {
-                report.append(QStringLiteral("ligne %1 : le formulaire a déjà %2 questions ; "
-                                             "celle-ci n'est pas importée")
-                                  .arg(question.line)
-                                  .arg(Questionnaire::kMaxQuestions));
+                left.append({question.line,
+                             QStringLiteral("le formulaire a déjà %1 questions ; celle-ci n'est "
+                                            "pas importée")
+                                 .arg(Questionnaire::kMaxQuestions)});
             }
         }
     }
-    for (const BankProblem& problem : result.problems)
-        report.append(QStringLiteral("ligne %1 : %2").arg(problem.line).arg(problem.reason));
+    std::stable_sort(left.begin(), left.end(),
+                     [](const BankProblem& a, const BankProblem& b) { return a.line < b.line; });
     QString message = taken == 0
                           ? QStringLiteral("Aucune question n'a été importée de %1").arg(bank)
                           : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
     message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
                                                    : QStringLiteral(" : %1.").arg(result.error);
-    if (!report.isEmpty())
+    if (!left.isEmpty()) {
+        // A box the screen can hold: the first ones, then how many more.
+        constexpr qsizetype kShown = 12;
+        QStringList report;
+        for (qsizetype i = 0; i < left.size() && i < kShown; ++i)
+            report.append(QStringLiteral("ligne %1 : %2").arg(left[i].line).arg(left[i].reason));
+        if (left.size() > kShown)
+            report.append(QStringLiteral("... et %1 autre(s), que « olmaro --import » liste "
+                                         "toutes.")
+                              .arg(left.size() - kShown));
         message += QStringLiteral("\n\nLaissées de côté :\n") + report.join(QLatin1Char('\n'));
+    }
     if (taken > 0) {
         current_ = int(questions_.size()) - taken;
         refreshList();

@@ -358,6 +358,46 @@ void TestQuestionEditor::importQuestions() {
     QCOMPARE(fileBytes(path), QByteArray("1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n"));  // not yet
     click(editor, "save");
     QVERIFY(fileBytes(path).startsWith("4\r\nD'abord ?\r\n1\r\noui\r\n1\r\nDans quelle ville"));
+
+    // A large bank: what the form cannot take and what a question file cannot hold, listed by
+    // line, the first twelve in the box.
+    QByteArray large = "Question 1 ?\r\nA. oui\r\nB. non\r\nANSWER: C\r\n\r\n";
+    for (int q = 2; q <= 30; ++q)
+        large +=
+            "Question " + QByteArray::number(q) + " ?\r\nA. oui\r\nB. non\r\nANSWER: A\r\n\r\n";
+    script.bank = dir.filePath(QStringLiteral("grande.aiken"));
+    write(script.bank, large);
+    script.told.clear();
+    click(editor, "import");
+    QCOMPARE(script.told,
+             QStringList{QStringLiteral(
+                             "16 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
+                             "ligne 1 : la réponse C ne correspond à aucun de ses choix\n"
+                             "ligne 86 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 91 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 96 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 101 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 106 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 111 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 116 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 121 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 126 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 131 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 136 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "... et 2 autre(s), que « olmaro --import » liste toutes.")
+                             .arg(script.bank)});
+    QCOMPARE(editor.questionList()->count(), 20);
 }
 
 void TestQuestionEditor::tryTheQuestions() {
