@@ -75,6 +75,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         workshop.action = action;
         return true;
     };
+    bool system = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--check")) {
@@ -105,6 +106,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             version = true;
         } else if (argument == QLatin1String("--set-teacher-password")) {
             setPassword = true;
+        } else if (argument == QLatin1String("--system")) {
+            system = true;
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             // The toolkit reads "-style x" and "--style x" alike.
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -123,7 +126,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (setPassword && workshop.action != CommandLine::Action::Run)
         return failure(
             QStringLiteral("« --set-teacher-password » ne va pas avec une autre commande"));
-    if (setPassword) return only(CommandLine::Action::SetTeacherPassword);
+    if (system && !setPassword)
+        return failure(
+            QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password"));
+    if (setPassword) {
+        CommandLine command = only(CommandLine::Action::SetTeacherPassword);
+        command.system = system;
+        return command;
+    }
 
     const bool importing = workshop.action == CommandLine::Action::Import;
     const bool exporting = workshop.action == CommandLine::Action::Export;
@@ -168,10 +178,16 @@ QString usageText() {
         "                          terminal, il est demandé deux fois sans être affiché ;\n"
         "                          sinon, une ligne est lue sur l'entrée standard.\n"
         "                          Seule son empreinte (argon2id) est enregistrée.\n"
+        "                          Pour changer un mot de passe, l'ancien est demandé.\n"
+        "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
+        "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
+        "                          l'emporte sur celui de chaque compte (root seulement).\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"
-        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot).\n");
+        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot) ; pour toute la\n"
+        "classe : /etc/xdg/olmaro/olmaro.conf, dont teacherName et le mot de passe\n"
+        "l'emportent.\n");
 }
 
 QString versionText() {

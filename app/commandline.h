@@ -18,12 +18,13 @@ struct CommandLine {
         Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
-    QString error;       // for Error: what was wrong, in French
-    QStringList paths;   // for Check: what to check (empty: the configured library)
-    QString input;       // for Import: the bank; for Export: the question file
-    QString output;      // for Import: the question file; for Export: the bank (empty: stdout)
-    QString format;      // "gift" or "aiken"; for Import, empty: guessed from the bank
-    bool force = false;  // for Import: replace an existing question file
+    QString error;        // for Error: what was wrong, in French
+    QStringList paths;    // for Check: what to check (empty: the configured library)
+    QString input;        // for Import: the bank; for Export: the question file
+    QString output;       // for Import: the question file; for Export: the bank (empty: stdout)
+    QString format;       // "gift" or "aiken"; for Import, empty: guessed from the bank
+    bool force = false;   // for Import: replace an existing question file
+    bool system = false;  // for SetTeacherPassword: the classroom-wide settings file
 };
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,

@@ -58,7 +58,6 @@ public:
         return QStringLiteral("7");
     }
     QString passwordBox(const QString&, const QString&) override { return {}; }
-    int choiceBox(const QString&, const QString&, const QStringList&) override { return -1; }
     void beep() override {}
     void quit() override {}
 

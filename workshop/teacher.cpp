@@ -68,11 +68,9 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
 
-    // The text to read, unless the teacher is in the middle of changing another one (line ends
-    // aside: the text box has its own).
-    const bool unsaved = !state.textPath.isEmpty() &&
-                         withFileLineEnds(window.text()) != withFileLineEnds(state.textContent);
-    if (!textPath.isEmpty() && !unsaved) {
+    // The text to read, unless the teacher is in the middle of changing the one opened. It is
+    // then the file opened, as a double click would make it, so that « Sauver » writes to it.
+    if (!textPath.isEmpty() && !hasUnsavedEdits(context)) {
         const TextFileRead text = readTextFile(textPath);
         if (text.ok) {
             state.textContent = text.text;
@@ -80,6 +78,8 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
             state.textPath = textPath;
             state.textFileName = QFileInfo(textPath).fileName();
             window.setText(state.textContent);
+            state.openedFile = {textPath,      text.encoding,         text.text,
+                                window.text(), window.textSetCount(), text.stamp};
         }
     }
 

@@ -81,6 +81,10 @@ void CommandLineTest::parse_data() {
     QTest::newRow("a password on the command line is refused")
         << QStringList{"--set-teacher-password", "secret"} << Action::Error
         << "argument inattendu « secret »";
+    QTest::newRow("--system with the password command")
+        << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
+    QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
+                                    << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
     QTest::newRow("import without its output") << QStringList{"--import", "b.gift"} << Action::Error
@@ -115,6 +119,8 @@ void CommandLineTest::parse() {
     const CommandLine command = parseCommandLine(arguments);
     QCOMPARE(command.action, action);
     QCOMPARE(command.error, error);
+    QCOMPARE(command.system, arguments.contains(QStringLiteral("--system")) &&
+                                 action == Action::SetTeacherPassword);
 }
 
 void CommandLineTest::parseWorkshop_data() {
@@ -177,8 +183,9 @@ void CommandLineTest::texts() {
     QCOMPARE(versionText(), QStringLiteral("olmaro 3.0.0\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
-    for (const char* option : {"--set-teacher-password", "--help", "--version", "--check",
-                               "--import", "--export", "--output", "--format", "--force"})
+    for (const char* option :
+         {"--set-teacher-password", "--system", "--help", "--version", "--check", "--import",
+          "--export", "--output", "--format", "--force"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }

@@ -273,7 +273,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
     QVERIFY(t.open(name, bytes));
     if (asTextBox) {
         QString text = h.window.text();
-        h.window.setText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        h.window.type(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
     h.window.showControl(Control::File1, false);
     const QString shown = h.window.text();
@@ -322,7 +322,7 @@ void TestEditing::savedBytes() {
 
     Teacher t;
     QVERIFY(t.open(QStringLiteral("fichier.txt"), original));
-    t.h.window.setText(edited);
+    t.h.window.type(edited);
     save_Click(t.h.context);
     QCOMPARE(t.h.window.messages(), QStringList());
     QCOMPARE(readBytes(t.path(QStringLiteral("fichier.txt"))), saved);
@@ -334,8 +334,8 @@ void TestEditing::refusalNamesPathWithPerCent() {
     Teacher t;
     QVERIFY(QDir().mkpath(t.path(QStringLiteral("CM1 %1"))));
     QVERIFY(t.open(QStringLiteral("CM1 %1/conte.txt"), QByteArrayLiteral("Un\r\n")));
-    t.h.window.setText(QStringLiteral("Un ✓\n"));
-    t.h.window.answer(QStringLiteral("Annuler"));
+    t.h.window.type(QStringLiteral("Un ✓\n"));
+    t.h.window.choose(QStringLiteral("Annuler"));
 
     save_Click(t.h.context);
 
@@ -354,7 +354,7 @@ void TestEditing::refusalNamesPathWithPerCent() {
 void TestEditing::unwritableCharacter_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("edited");
-    QTest::addColumn<QString>("answer");  // the button taken; "" for Escape
+    QTest::addColumn<QString>("answer");  // the button taken
     QTest::addColumn<QString>("asked");   // the choice box's text, %1 the path; "" none
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QString>("told");      // a message box's text, %1 the path; "" none
@@ -405,8 +405,8 @@ void TestEditing::unwritableCharacter_data() {
     QTest::newRow("another character in UTF-8")
         << "conte.txt" << other3 << "Sauver en UTF-8" << other << two << ""
         << QByteArray("Un\r\nDeux\r\nTrois \xE2\x9C\x93 quatre\r\n") << other3 << utf8;
-    QTest::newRow("another character, Escape")
-        << "conte.txt" << other3 << "" << other << two << "" << QByteArray() << other3 << cp1252;
+    QTest::newRow("another character, cancelled") << "conte.txt" << other3 << "Annuler" << other
+                                                  << two << "" << QByteArray() << other3 << cp1252;
     // A question file stays in Windows-1252: look-alikes are replaced without a word, anything
     // else is refused with its line.
     QTest::newRow("question file, look-alikes")
@@ -445,25 +445,26 @@ void TestEditing::unwritableCharacter() {
     QVERIFY(t.open(name, original));
     QCOMPARE(int(h.state.textEncoding), int(TextEncoding::Windows1252));
     const QString content = h.state.textContent;
-    h.window.setText(edited);
-    if (!asked.isEmpty()) h.window.answer(answer);
+    h.window.type(edited);
+    if (!asked.isEmpty()) h.window.choose(answer);
 
     save_Click(h.context);
 
     const QString path = t.path(name);
     QList<Dialog> boxes;
     for (const Dialog& d : h.window.dialogs)
-        if (d.kind == Dialog::Kind::Choice) boxes.append(d);
+        if (d.kind == Dialog::Kind::Question) boxes.append(d);
     if (asked.isEmpty()) {
         QCOMPARE(boxes.size(), 0);
     } else {
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, asked.arg(path));
         QCOMPARE(boxes[0].title, QStringLiteral("Olmaro: sauvegarde"));
-        QCOMPARE(boxes[0].choices, choices);
+        QCOMPARE(boxes[0].buttons, choices);
+        QCOMPARE(boxes[0].answer, answer);
     }
     QCOMPARE(h.window.messages(), told.isEmpty() ? QStringList() : QStringList{told.arg(path)});
-    QCOMPARE(h.window.pendingAnswers(), 0);
+    QCOMPARE(h.window.pendingChoices(), 0);
     QCOMPARE(readBytes(path), saved.isEmpty() ? original : saved);
     QCOMPARE(h.window.text(), shown);
     QCOMPARE(int(h.state.textEncoding), encoding);
@@ -475,6 +476,12 @@ void TestEditing::unwritableCharacter() {
     QVERIFY(back.ok);
     QCOMPARE(int(back.encoding), encoding);
     QCOMPARE(withFileLineEnds(back.text), withFileLineEnds(shown));
+    // Nothing left to save, and saving again writes the same bytes without a word.
+    QVERIFY(!hasUnsavedEdits(h.context));
+    const qsizetype dialogs = h.window.dialogs.size();
+    save_Click(h.context);
+    QCOMPARE(h.window.dialogs.size(), dialogs);
+    QCOMPARE(readBytes(path), saved);
 }
 
 void TestEditing::failedSaveKeepsOriginal_data() {
@@ -511,7 +518,7 @@ void TestEditing::failedSaveKeepsOriginal() {
     const QString content = h.state.textContent;
     // Larger than what is left on the small disk once it is full.
     const QString edited = h.window.text() + QString(8192, QLatin1Char('a')) + QLatin1Char('\n');
-    h.window.setText(edited);
+    h.window.type(edited);
 
     if (kind == QLatin1String("closed")) {
         QVERIFY(giveToUnprivilegedUser(t.dir.path()));
@@ -549,7 +556,7 @@ void TestEditing::failedSaveKeepsOriginal() {
 void TestEditing::saveBeforeOpening() {
     Teacher t;
     Harness& h = t.h;
-    h.window.setText(QStringLiteral("Un texte tapé sans fichier ouvert."));
+    h.window.type(QStringLiteral("Un texte tapé sans fichier ouvert."));
     h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
@@ -585,7 +592,7 @@ void TestEditing::rightsComeFromSignIn() {
     QVERIFY(t.open(QStringLiteral("renard.txt"), original));
     h.state.userName = userName;
     h.state.teacherSignedIn = teacherSignedIn;
-    h.window.setText(QStringLiteral("Le renard et le corbeau\n"));
+    h.window.type(QStringLiteral("Le renard et le corbeau\n"));
     h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
@@ -644,7 +651,7 @@ void TestEditing::savedQuestionFileChecked() {
 
     Teacher t;
     QVERIFY(t.open(name, fixtureBytes(QStringLiteral("conte_crlf.qst"))));
-    t.h.window.setText(edited);
+    t.h.window.type(edited);
     save_Click(t.h.context);
 
     const QString path = t.path(name);

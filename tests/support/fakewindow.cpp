@@ -9,9 +9,7 @@ FakeWindow::FakeWindow() {
     for (Control c :
          {Control::Question, Control::Fin, Control::File1, Control::Dir1, Control::Drive1})
         visible_.insert(c);
-    for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats,
-                       MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
-        menus_[m] = true;
+    for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats}) menus_[m] = true;
 }
 
 QStringList FakeWindow::messages() const {
@@ -45,7 +43,7 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 void FakeWindow::messageBox(const QString& text, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Message);
     dialogs.append(
-        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, {}});
+        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, {}, {}});
 }
 
 QString FakeWindow::nextAnswer(const Dialog& dialog) {
@@ -61,22 +59,29 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
     if (onDialog) onDialog(Dialog::Kind::Input);
-    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}});
+    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}, {}});
 }
 
-QString FakeWindow::passwordBox(const QString& prompt, const QString& title) {
+QString FakeWindow::passwordBox(const QString& prompt, const QString& title,
+                                const QDateTime& notBefore) {
     if (onDialog) onDialog(Dialog::Kind::Password);
-    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}, {}});
+    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}, notBefore, {}});
 }
 
-int FakeWindow::choiceBox(const QString& text, const QString& title, const QStringList& choices) {
-    if (onDialog) onDialog(Dialog::Kind::Choice);
-    const QString taken = nextAnswer(
-        {Dialog::Kind::Choice, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, choices});
-    if (!taken.isEmpty() && !choices.contains(taken))
-        throw UnexpectedDialog("no button \"" + taken.toStdString() + "\" in the box titled \"" +
-                               title.toStdString() + "\"");
-    return int(choices.indexOf(taken));
+int FakeWindow::question(const QString& text, const QString& title, const QStringList& buttons,
+                         int defaultButton) {
+    if (onDialog) onDialog(Dialog::Kind::Question);
+    const std::string what =
+        "question titled \"" + title.toStdString() + "\": " + text.left(80).toStdString();
+    if (choices_.isEmpty()) throw UnexpectedDialog("unexpected " + what);
+    const QString chosen = choices_.takeFirst();
+    const int index = int(buttons.indexOf(chosen));
+    if (index < 0)
+        throw UnexpectedDialog("no button \"" + chosen.toStdString() + "\" in the " + what);
+    QStringList offered = buttons;
+    if (defaultButton > 0 && defaultButton < offered.size()) offered.move(defaultButton, 0);
+    dialogs.append({Dialog::Kind::Question, text, title, {}, chosen, {}, offered});
+    return index;
 }
 
 Harness::Harness() {

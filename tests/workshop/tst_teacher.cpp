@@ -3,6 +3,8 @@
 // trial of edited questions answered as a pupil would, with nothing saved or printed.
 #include <QtTest>
 
+#include "library/editing.h"
+#include "library/exercise.h"
 #include "quiz/finish.h"
 #include "quiz/question.h"
 #include "report/printer.h"
@@ -212,24 +214,38 @@ void TestTeacher::trial() {
 
 void TestTeacher::trialKeepsUnsavedText() {
     Teacher t;
+    Harness& h = t.h;
     write(t.texts() + QStringLiteral("/fable.txt"), "Le texte.\r\n");
-    t.h.state.textPath = t.texts() + QStringLiteral("/autre.txt");
-    t.h.state.textContent = QStringLiteral("Un autre texte.\r\n");
-    t.h.window.setText(QStringLiteral("Un autre texte, en train d'être changé.\r\n"));
+    write(t.texts() + QStringLiteral("/autre.txt"), "Un autre texte.\r\n");
+    // The other text opened with a double click in edit mode, then changed.
+    h.state.editMode = 1;
+    h.window.setFileFolder(t.texts());
+    h.window.selectFile(QStringLiteral("autre.txt"));
+    File1_DblClick(h.context);
+    QCOMPARE(h.state.openedFile.path, t.texts() + QStringLiteral("/autre.txt"));
+    h.window.type(QStringLiteral("Un autre texte, en train d'être changé.\n"));
     Questionnaire questions;
     questions.questionCount = 1;
     questions.entries[1].questionText = QStringLiteral("Q ?");
     questions.entries[1].choiceCount = 1;
     questions.entries[1].choiceText[1] = QStringLiteral("a");
     questions.entries[1].correctChoice = 1;
-    StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
-    QCOMPARE(t.h.window.text(), QStringLiteral("Un autre texte, en train d'être changé.\r\n"));
-    QVERIFY(t.h.window.isControlShown(Control::Question));
+    StartTrial(h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(h.window.text(), QStringLiteral("Un autre texte, en train d'être changé.\n"));
+    QVERIFY(h.window.isControlShown(Control::Question));
 
-    // The text box's own line ends are no change: the text to read replaces it.
-    t.h.window.setText(QStringLiteral("Un autre texte.\n"));
-    StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
-    QCOMPARE(t.h.window.text(), QStringLiteral("Le texte.\r\n"));
+    // Changed back to what it was: nothing is lost, the text to read replaces it, and it is
+    // the file a save writes to.
+    h.window.type(QStringLiteral("Un autre texte.\r\n"));
+    StartTrial(h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(h.window.text(), QStringLiteral("Le texte.\r\n"));
+    h.window.type(QStringLiteral("Le texte, relu.\n"));
+    save_Click(h.context);
+    QCOMPARE(h.window.messages(), QStringList());
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/fable.txt")),
+             QByteArray("Le texte, relu.\r\n"));
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/autre.txt")),
+             QByteArray("Un autre texte.\r\n"));
 
     // Right after the sign-in nothing is loaded: the sign-in's hint gives way to the text.
     Teacher fresh;
