@@ -19,6 +19,8 @@ targets=(
     "textfile tests/fixtures assets/library"
     "answer"
     "record tests/fixtures/results/class"
+    "gift tests/fixtures/workshop"
+    "aiken tests/fixtures/workshop"
 )
 
 input_limit=${FUZZ_INPUT_TIMEOUT:-30}

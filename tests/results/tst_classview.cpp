@@ -296,12 +296,15 @@ void ClassViewTest::menuItemOnlyWithAFolder() {
     StoredSettings off;
     off.stored.libraryRoot = dir_.path();
     Form1 without(off, clock_, printers);
-    QCOMPARE(itemsOfFile(without), (QStringList{"open", "edite", "save", "quit"}));
+    QCOMPARE(itemsOfFile(without), (QStringList{"open", "edite", "save", "", "nouvelExercice",
+                                                "questionsTexte", "verifier", "", "quit"}));
 
     StoredSettings on = off;
     on.stored.resultsFolder = folder_;
     Form1 with(on, clock_, printers);
-    QCOMPARE(itemsOfFile(with), (QStringList{"open", "edite", "save", "resultatsClasse", "quit"}));
+    QCOMPARE(itemsOfFile(with),
+             (QStringList{"open", "edite", "save", "resultatsClasse", "", "nouvelExercice",
+                          "questionsTexte", "verifier", "", "quit"}));
     // Nobody has signed in: the teacher's item stays closed.
     QVERIFY(!with.findChild<QAction*>(QStringLiteral("resultatsClasse"))->isEnabled());
 }
