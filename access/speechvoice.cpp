@@ -1,0 +1,125 @@
+#include "access/speechvoice.h"
+
+#include <algorithm>
+
+#include <QLocale>
+#include <QPointer>
+#include <QTextToSpeech>
+#include <QThread>
+#include <QVoice>
+
+namespace olmaro {
+
+// Lives in the voice's thread and owns the engine there.
+class SpeechWorker : public QObject {
+    Q_OBJECT
+
+public:
+    SpeechWorker(double rate, const QString& engine) : rate_(rate), engine_(engine) {}
+
+    void create() {
+        if (!QTextToSpeech::availableEngines().contains(engine_)) {
+            emit unavailable(
+                QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
+            return;
+        }
+        speech_ = new QTextToSpeech(engine_, this);
+        if (speech_->state() == QTextToSpeech::Error) {
+            emit unavailable(QStringLiteral("Le moteur de lecture à voix haute ne répond pas : ") +
+                             speech_->errorString());
+            return;
+        }
+        QLocale french;
+        bool found = false;
+        for (const QLocale& locale : speech_->availableLocales()) {
+            if (locale.language() != QLocale::French) continue;
+            // France's French first, any other French otherwise.
+            if (!found || locale.territory() == QLocale::France) french = locale;
+            found = true;
+        }
+        if (!found) {
+            emit unavailable(QStringLiteral("Aucune voix française n'est installée."));
+            return;
+        }
+        speech_->setLocale(french);
+        if (speech_->availableVoices().isEmpty()) {
+            emit unavailable(QStringLiteral("Aucune voix française n'est installée."));
+            return;
+        }
+        speech_->setRate(std::clamp(rate_, -1.0, 1.0));
+        connect(speech_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Speaking) {
+                emit started();
+            } else if (speaking_) {
+                speaking_ = false;
+                emit finished();
+            }
+            if (state == QTextToSpeech::Speaking) speaking_ = true;
+        });
+        emit ready();
+    }
+
+    void say(const QString& text) {
+        if (speech_) speech_->say(text);
+    }
+    void stop() {
+        if (speech_) speech_->stop(QTextToSpeech::BoundaryHint::Immediate);
+    }
+
+signals:
+    void ready();
+    void unavailable(const QString& reason);
+    void started();
+    void finished();
+
+private:
+    double rate_;
+    QString engine_;
+    QTextToSpeech* speech_ = nullptr;
+    bool speaking_ = false;
+};
+
+SystemVoice::SystemVoice(double rate, QObject* parent, const QString& engine)
+    : Voice(parent), rate_(rate), engine_(engine) {}
+
+SystemVoice::~SystemVoice() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(worker_, &SpeechWorker::stop, Qt::QueuedConnection);
+    thread_->quit();
+    // The engine may still be starting; the program must end even so. A thread that does not end
+    // in time is left to the process's end rather than waited for.
+    if (thread_->wait(QDeadlineTimer(4000))) {
+        delete thread_;
+    } else {
+        thread_->setParent(nullptr);
+    }
+}
+
+void SystemVoice::prepare() {
+    if (thread_) return;
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("voice"));
+    worker_ = new SpeechWorker(rate_, engine_);
+    worker_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(worker_, &SpeechWorker::ready, this, &Voice::ready);
+    connect(worker_, &SpeechWorker::unavailable, this, &Voice::unavailable);
+    connect(worker_, &SpeechWorker::started, this, &Voice::speakingStarted);
+    connect(worker_, &SpeechWorker::finished, this, &Voice::speakingFinished);
+    thread_->start(QThread::LowPriority);
+    QMetaObject::invokeMethod(worker_, &SpeechWorker::create, Qt::QueuedConnection);
+}
+
+void SystemVoice::say(const QString& text) {
+    if (worker_)
+        QMetaObject::invokeMethod(
+            worker_, [worker = worker_, text] { worker->say(text); }, Qt::QueuedConnection);
+}
+
+void SystemVoice::stop() {
+    if (worker_) QMetaObject::invokeMethod(worker_, &SpeechWorker::stop, Qt::QueuedConnection);
+}
+
+}  // namespace olmaro
+
+#include "speechvoice.moc"
