@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include "access/zoom.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
 
     QSettings* store = openSettings(&app);
     olmaro::Settings settings = olmaro::loadSettings(*store);
+    // Large classroom screens get a larger window, before any window (the sign-in box too).
+    olmaro::applyWindowScale(
+        settings.scale,
+        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
+              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
 
     // A first run finds its library filled with the sample exercises.
     if (!QFileInfo::exists(settings.libraryRoot)) {

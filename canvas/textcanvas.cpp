@@ -60,7 +60,7 @@ void TextCanvas::setBackgroundColor(const QColor& colour) {
 }
 
 void TextCanvas::setTextColor(int paletteIndex) {
-    textColor_ = paletteColor(paletteIndex);
+    textColor_ = textPalette_ ? textPalette_(paletteIndex) : paletteColor(paletteIndex);
 }
 
 void TextCanvas::setTextColorValue(const QColor& colour) {

@@ -66,6 +66,9 @@ public:
     void setBackground(int paletteIndex);
     void setBackgroundColor(const QColor& colour);
     void setTextColor(int paletteIndex);
+    // The colour that a text colour's palette index draws in; the classic palette unless set (high
+    // contrast lightens the colours that read poorly on the canvas). Backgrounds keep theirs.
+    void setTextPalette(std::function<QColor(int)> lookup) { textPalette_ = std::move(lookup); }
     void setTextColorValue(const QColor& colour);
     // Only the face name changes; size and weight stay.
     void setFontName(const QString& family);
@@ -99,6 +102,7 @@ private:
     QPointF position_;
     QList<CanvasRun> runs_;
     std::function<void()> changed_;
+    std::function<QColor(int)> textPalette_;
 };
 
 }  // namespace olmaro
