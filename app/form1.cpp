@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/aids.h"
 #include "app/dialogs.h"
 #include "app/help.h"
 #include "app/lists.h"
@@ -89,6 +90,8 @@ Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
+    aids_ = new ReadingAids(this, canvasWidget_, text1_,
+                            menuBar()->findChild<QMenu*>(QStringLiteral("file")), quit_, settings_);
     // The window keeps the size of its menu bar and client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connectEvents();
@@ -346,7 +349,7 @@ QString Form1::text() const {
     return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
-    text1_->setPlainText(text);
+    text1_->showText(text);
 }
 
 void Form1::setFileFolder(const QString& folder) {
@@ -379,6 +382,11 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
+        afterDialog();
+        return *answer;
+    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
     afterDialog();
@@ -433,6 +441,7 @@ void Form1::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     applyControlFonts();
+    aids_->windowShown();
     centreOnScreen();
 }
 

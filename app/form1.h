@@ -21,6 +21,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class ReadingAids;
 class TextBox;
 struct Settings;
 
@@ -69,6 +70,8 @@ public:
     QuizState& state() { return state_; }
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
+    // Read-aloud, the answer box that leaves the text readable, screen readers, reading font.
+    ReadingAids& aids() { return *aids_; }
 
     // Sees every event before its handler; returning true keeps the handler from running. For
     // tests that check where events go without opening the handlers' dialogs.
@@ -141,6 +144,7 @@ private:
     PlaceList* drive1_ = nullptr;
     TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    ReadingAids* aids_ = nullptr;
 
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;

@@ -14,6 +14,14 @@ QString TextBox::rawText() const {
     return text;
 }
 
+void TextBox::showText(const QString& text) {
+    if (showing_ && text == shown_ && !document()->isModified()) return;
+    setPlainText(text);
+    document()->setModified(false);
+    shown_ = text;
+    showing_ = true;
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter would insert a soft line break, which no text file has: make it a line end.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

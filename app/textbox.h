@@ -14,9 +14,16 @@ public:
     explicit TextBox(QWidget* parent = nullptr);
     // The whole text, lines separated by "\n".
     QString rawText() const;
+    // Shows text; when the box already shows exactly that, untouched since, it is left as it is,
+    // so that the pupil's place in it (scroll position, cursor) stays.
+    void showText(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString shown_;
+    bool showing_ = false;
 };
 
 }  // namespace olmaro
