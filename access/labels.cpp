@@ -79,6 +79,7 @@ void labelForScreenReaders(QWidget* window) {
         if (label.description.isEmpty()) continue;
         // Menu items tell their purpose through their status tip and tool tip.
         action->setStatusTip(label.description);
+        action->setWhatsThis(label.description);
         if (action->toolTip() == action->text().remove(QLatin1Char('&')) ||
             action->toolTip().isEmpty())
             action->setToolTip(label.description);

@@ -41,6 +41,9 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
                 if (!available) becameUnavailable(reason);
             });
 
+    // Before any accessible object exists, or the canvas would keep Qt's plain one: a function
+    // put in a list, nothing more.
+    installCanvasAccessibility();
     if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
@@ -54,7 +57,6 @@ void ReadingAids::windowShown() {
     // After the window gave Text1 its own font.
     if (readingFont_) applyReadingFont(text1_, *readingFont_);
     labelForScreenReaders(window_);
-    installCanvasAccessibility();
     if (!announcer_) announcer_ = new CanvasAnnouncer(canvas_);
     // Whether an engine is installed at all is cheap to learn, but not needed before the window
     // is there; the engine itself is made only when F5 is first pressed.
