@@ -1,0 +1,189 @@
+// The reading aids in the window, offscreen, with a voice double: no engine at start-up, what F5
+// reads (the selection, the text from the cursor, the open question with its choices), F5 again
+// stops, and an item that says why it cannot read.
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "app/aids.h"
+#include "app/form1.h"
+#include "state/clock.h"
+#include "state/settings.h"
+
+using namespace olmaro;
+
+namespace {
+
+class FakeVoice : public Voice {
+    Q_OBJECT
+
+public:
+    FakeVoice(QObject* parent, QStringList* said, QString failure)
+        : Voice(parent), said_(said), failure_(std::move(failure)) {}
+    void prepare() override {
+        if (failure_.isEmpty())
+            emit ready();
+        else
+            emit unavailable(failure_);
+    }
+    void say(const QString& text) override { said_->append(text); }
+    void stop() override { said_->append(QStringLiteral("<stop>")); }
+
+private:
+    QStringList* said_;
+    QString failure_;
+};
+
+QWidget* answerBox() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("answerBox"))
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+class AidsInWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void startUpCreatesNoEngine();
+    void readsSelectionOrFromCursor_data();
+    void readsSelectionOrFromCursor();
+    void readsOpenQuestionWithChoices();
+    void itemSaysWhyItCannotRead();
+    void questionKeepsTextPlace();
+
+private:
+    struct Window {
+        Window(QStringList* said, const QString& failure = QString()) : form(settings, clock) {
+            form.aids().setVoiceFactory([said, failure](QObject* parent) {
+                return new FakeVoice(parent, said, failure);
+            });
+            form.show();
+            (void)QTest::qWaitForWindowExposed(&form);
+            text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        }
+        Settings settings;
+        ManualClock clock;
+        Form1 form;
+        QPlainTextEdit* text1 = nullptr;
+    };
+};
+
+void AidsInWindowTest::startUpCreatesNoEngine() {
+    // The window as the program makes it, with the system's voice: shown, and left alone past
+    // the moment it checks for an installed engine, it has made none.
+    Settings settings;
+    ManualClock clock;
+    Form1 form(settings, clock);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(1300);
+    QVERIFY(form.aids().readAloud().voice() == nullptr);
+    QAction* item = form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(item->text(), QStringLiteral("&Lire à voix haute"));
+}
+
+void AidsInWindowTest::readsSelectionOrFromCursor_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("said");
+    // "Le hérisson dort.\nIl se réveille au printemps."
+    QTest::newRow("a selection") << 3 << 11 << "hérisson";
+    QTest::newRow("a selection over the line end") << 12 << 21 << "dort.\nIl ";
+    QTest::newRow("cursor at the start: the whole text")
+        << 0 << 0 << "Le hérisson dort.\nIl se réveille au printemps.";
+    QTest::newRow("cursor on the second line") << 18 << 18 << "Il se réveille au printemps.";
+}
+
+void AidsInWindowTest::readsSelectionOrFromCursor() {
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, said);
+    QStringList heard;
+    Window w(&heard);
+    w.form.setText(QStringLiteral("Le hérisson dort.\r\nIl se réveille au printemps."));
+    QTextCursor cursor = w.text1->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    w.text1->setTextCursor(cursor);
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QCOMPARE(heard, QStringList{said});
+    QVERIFY(w.form.aids().readAloud().isActive());
+    QTest::keyClick(w.text1, Qt::Key_F5);  // again: stops
+    QCOMPARE(heard, (QStringList{said, QStringLiteral("<stop>")}));
+    QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+void AidsInWindowTest::readsOpenQuestionWithChoices() {
+    QStringList heard;
+    Window w(&heard);
+    w.form.setText(QStringLiteral("Le hérisson dort."));
+    QString answered = QStringLiteral("not asked");
+    bool sawBox = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = answerBox();
+        sawBox = box != nullptr;
+        if (!box) return;
+        QTest::keyClick(box, Qt::Key_F5);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Down);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
+    });
+    answered = w.form.inputBox(
+        QStringLiteral("Quand le hérisson se réveille-t-il ?\r 1- Au printemps\r 2- En hiver\r"),
+        QStringLiteral("Question n° 1 de 3    Utilisateur: Léa"), QStringLiteral("0"));
+    QVERIFY(sawBox);
+    QCOMPARE(answered, QStringLiteral("1"));
+    QCOMPARE(heard.value(0), QStringLiteral("Quand le hérisson se réveille-t-il ?\n"
+                                            "Réponse 1 : Au printemps.\n"
+                                            "Réponse 2 : En hiver."));
+    // Answering stops the reading.
+    QCOMPARE(heard.value(1), QStringLiteral("<stop>"));
+    QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+void AidsInWindowTest::itemSaysWhyItCannotRead() {
+    QStringList heard;
+    Window w(&heard, QStringLiteral("Aucune voix française n'est installée."));
+    w.form.setText(QStringLiteral("Le hérisson dort."));
+    QAction* item = w.form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item->isEnabled());
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QVERIFY(heard.isEmpty());
+    QVERIFY(!item->isEnabled());
+    QCOMPARE(item->toolTip(), QStringLiteral("Aucune voix française n'est installée."));
+}
+
+void AidsInWindowTest::questionKeepsTextPlace() {
+    QStringList heard;
+    Window w(&heard);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Ligne %1.").arg(i);
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    w.form.setText(text);
+    w.text1->verticalScrollBar()->setValue(40);
+    w.form.setText(text);  // as each question does
+    QCOMPARE(w.text1->verticalScrollBar()->value(), 40);
+    // Typing into the text, then the next question: the text comes back whole, from its top.
+    QTest::keyClicks(w.text1, QStringLiteral("zz"));
+    w.form.setText(text);
+    QCOMPARE(w.form.text(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Another text is shown from its top.
+    w.text1->verticalScrollBar()->setValue(40);
+    w.form.setText(text + QStringLiteral("\r\nFin."));
+    QCOMPARE(w.text1->verticalScrollBar()->value(), 0);
+}
+
+QTEST_MAIN(AidsInWindowTest)
+#include "tst_aids.moc"
