@@ -1,6 +1,7 @@
 #include "access/zoom.h"
 
 #include <QtGui/private/qhighdpiscaling_p.h>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,6 +19,22 @@ double applyWindowScale(const QString& setting, const QSize& clientArea) {
               : fittingScale(unscaledWindowSize(clientArea), screen->availableGeometry().size());
     if (!qFuzzyCompare(factor, 1.0)) QHighDpiScaling::setGlobalFactor(factor);
     return factor;
+}
+
+}  // namespace olmaro
+
+namespace olmaro {
+
+QPixmap sharpPicture(const QString& resource, qreal pixelRatio) {
+    if (pixelRatio > 1.0 && resource.endsWith(QLatin1String(".png"))) {
+        const QString twice = resource.chopped(4) + QStringLiteral("@2x.png");
+        QPixmap large(twice);
+        if (!large.isNull()) {
+            large.setDevicePixelRatio(2.0);
+            return large;
+        }
+    }
+    return QPixmap(resource);
 }
 
 }  // namespace olmaro

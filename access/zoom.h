@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+
 class QSize;
 class QString;
 
@@ -12,5 +14,14 @@ namespace olmaro {
 // clientArea is the main window's client area at factor 1. Nothing is changed when
 // QT_SCALE_FACTOR is set: whoever set it meant it.
 double applyWindowScale(const QString& setting, const QSize& clientArea);
+
+}  // namespace olmaro
+
+namespace olmaro {
+
+// A picture of the resources for a screen of that pixel ratio: above 1, its twice-as-large
+// drawing ("name@2x.png") when there is one, marked as such so that it takes the same logical
+// size, drawn sharp instead of blown up.
+QPixmap sharpPicture(const QString& resource, qreal pixelRatio);
 
 }  // namespace olmaro

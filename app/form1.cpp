@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
 #include "app/help.h"
@@ -58,10 +59,11 @@ QLabel* pictureBox(const QString& name, const QString& resource, const QRect& pl
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(place);
-    const QPixmap picture(resource);
+    // Drawn twice as large for a scaled window, at the same logical size.
+    const QPixmap picture = sharpPicture(resource, parent->devicePixelRatioF());
     if (!picture.isNull()) {
         label->setPixmap(picture);
-        label->resize(picture.size());
+        label->resize(picture.deviceIndependentSize().toSize());
     }
     label->hide();
     return label;

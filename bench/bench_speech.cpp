@@ -161,17 +161,20 @@ int main(int argc, char** argv) {
     }
     const double floorFirst = median(floorCreate) + median(floorSay);
     std::printf("read-aloud, medians of %d runs:\n", runs);
-    std::printf("  first F5 to speech start          %8.1f ms  floor (make + say) %8.1f ms  ratio %.2fx\n",
-                median(firstPress), floorFirst, median(firstPress) / floorFirst);
+    std::printf(
+        "  first F5 to speech start          %8.1f ms  floor (make + say) %8.1f ms  ratio %.2fx\n",
+        median(firstPress), floorFirst, median(firstPress) / floorFirst);
     std::printf("    of which making the engine      %8.1f ms  floor (make)       %8.1f ms\n",
                 median(creation), median(floorCreate));
     std::printf("    from the engine ready to speech %8.1f ms   target within 500 ms: %s\n",
                 median(firstPress) - median(creation),
                 median(firstPress) - median(creation) <= 500 ? "met" : "MISSED");
-    std::printf("  F5 to speech start, engine made   %8.1f ms  floor (say)        %8.1f ms  ratio %.2fx\n",
-                median(nextPress), median(floorSay), median(nextPress) / median(floorSay));
-    std::printf("  longest stall of the window's thread meanwhile %.1f ms (the floor stalls %.0f ms)\n",
-                median(stall), median(floorCreate));
+    std::printf(
+        "  F5 to speech start, engine made   %8.1f ms  floor (say)        %8.1f ms  ratio %.2fx\n",
+        median(nextPress), median(floorSay), median(nextPress) / median(floorSay));
+    std::printf(
+        "  longest stall of the window's thread meanwhile %.1f ms (the floor stalls %.0f ms)\n",
+        median(stall), median(floorCreate));
     for (QProcess* process : services) {
         process->terminate();
         if (!process->waitForFinished(5000)) process->kill();

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "access/zoom.h"
 #include "app/aids.h"
 #include "app/form1.h"
 #include "state/clock.h"
@@ -61,13 +62,14 @@ private slots:
     void readsOpenQuestionWithChoices();
     void itemSaysWhyItCannotRead();
     void questionKeepsTextPlace();
+    void facesSharpWhenScaled_data();
+    void facesSharpWhenScaled();
 
 private:
     struct Window {
         Window(QStringList* said, const QString& failure = QString()) : form(settings, clock) {
-            form.aids().setVoiceFactory([said, failure](QObject* parent) {
-                return new FakeVoice(parent, said, failure);
-            });
+            form.aids().setVoiceFactory(
+                [said, failure](QObject* parent) { return new FakeVoice(parent, said, failure); });
             form.show();
             (void)QTest::qWaitForWindowExposed(&form);
             text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
@@ -183,6 +185,25 @@ void AidsInWindowTest::questionKeepsTextPlace() {
     w.text1->verticalScrollBar()->setValue(40);
     w.form.setText(text + QStringLiteral("\r\nFin."));
     QCOMPARE(w.text1->verticalScrollBar()->value(), 0);
+}
+
+void AidsInWindowTest::facesSharpWhenScaled_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("smile at 1") << ":/faces/smile.png" << 1.0 << QSize(24, 22);
+    QTest::newRow("smile at 1.5") << ":/faces/smile.png" << 1.5 << QSize(48, 44);
+    QTest::newRow("frown at 2") << ":/faces/frown.png" << 2.0 << QSize(48, 44);
+}
+
+void AidsInWindowTest::facesSharpWhenScaled() {
+    QFETCH(QString, resource);
+    QFETCH(double, ratio);
+    QFETCH(QSize, pixels);
+    const QPixmap picture = sharpPicture(resource, ratio);
+    QCOMPARE(picture.size(), pixels);
+    // Whatever its pixels, it takes the place of a 24 x 22 picture.
+    QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(24, 22));
 }
 
 QTEST_MAIN(AidsInWindowTest)
