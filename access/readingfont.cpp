@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace olmaro {
@@ -46,11 +47,18 @@ QRectF SpacedTextLayout::blockBoundingRect(const QTextBlock& block) const {
 }
 
 void applyReadingFont(QPlainTextEdit* text, const ReadingFont& reading) {
+    if (reading.lineSpacingPercent != 100) {
+        // The box lays its text out through the document it was given: a new document with the
+        // spaced layout, holding what the old one held.
+        auto* document = new QTextDocument(text);
+        document->setDocumentLayout(new SpacedTextLayout(document, reading.lineSpacingPercent));
+        document->setPlainText(text->toPlainText());
+        document->setDefaultFont(reading.font);
+        QTextDocument* old = text->document();
+        text->setDocument(document);
+        if (old->parent() == text) delete old;
+    }
     text->setFont(reading.font);
-    if (reading.lineSpacingPercent == 100) return;
-    QTextDocument* document = text->document();
-    auto* layout = new SpacedTextLayout(document, reading.lineSpacingPercent);
-    document->setDocumentLayout(layout);
 }
 
 }  // namespace olmaro

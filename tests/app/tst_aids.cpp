@@ -2,6 +2,7 @@
 // reads (the selection, the text from the cursor, the open question with its choices), F5 again
 // stops, and an item that says why it cannot read.
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -9,7 +10,9 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "access/zoom.h"
@@ -62,6 +65,8 @@ private slots:
     void readsOpenQuestionWithChoices();
     void itemSaysWhyItCannotRead();
     void questionKeepsTextPlace();
+    void readingFontAndContrastFromSettings_data();
+    void readingFontAndContrastFromSettings();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -185,6 +190,56 @@ void AidsInWindowTest::questionKeepsTextPlace() {
     w.text1->verticalScrollBar()->setValue(40);
     w.form.setText(text + QStringLiteral("\r\nFin."));
     QCOMPARE(w.text1->verticalScrollBar()->value(), 0);
+}
+
+void AidsInWindowTest::readingFontAndContrastFromSettings_data() {
+    QTest::addColumn<QString>("readingFont");
+    QTest::addColumn<int>("readingSize");
+    QTest::addColumn<bool>("highContrast");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("lineStep");  // from one line to the next, in line heights
+    QTest::addColumn<QColor>("lightRed");
+    QTest::newRow("as it always was")
+        << "" << 12 << false << "Comic Sans MS" << 1.0 << QColor(255, 0, 0);
+    QTest::newRow("OpenDyslexic, high contrast")
+        << "OpenDyslexic" << 16 << true << "OpenDyslexic" << 1.5 << QColor(255, 176, 176);
+    QTest::newRow("Liberation Sans")
+        << "liberation sans" << 14 << false << "Liberation Sans" << 1.5 << QColor(255, 0, 0);
+    QTest::newRow("Comic, larger")
+        << "Comic Sans MS" << 18 << false << "Comic Sans MS" << 1.0 << QColor(255, 0, 0);
+}
+
+void AidsInWindowTest::readingFontAndContrastFromSettings() {
+    QFETCH(QString, readingFont);
+    QFETCH(int, readingSize);
+    QFETCH(bool, highContrast);
+    QFETCH(QString, family);
+    QFETCH(double, lineStep);
+    QFETCH(QColor, lightRed);
+    Settings settings;
+    settings.readingFont = readingFont;
+    settings.readingSize = readingSize;
+    settings.highContrast = highContrast;
+    ManualClock clock;
+    Form1 form(settings, clock);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    QCOMPARE(text1->font().family(), family);
+    QCOMPARE(text1->font().pointSize(), readingSize);
+    // A paragraph long enough to wrap: its second line stands lineStep lines below the first.
+    form.setText(QString(40, QLatin1Char(' '))
+                     .replace(QLatin1Char(' '), QStringLiteral("La loutre plonge. ")));
+    text1->document()->documentLayout()->blockBoundingRect(text1->document()->firstBlock());
+    QTextLayout* layout = text1->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 2);
+    const double step = layout->lineAt(1).y() - layout->lineAt(0).y();
+    QVERIFY2(qAbs(step / layout->lineAt(0).height() - lineStep) < 0.01,
+             qPrintable(QString::number(step / layout->lineAt(0).height())));
+    form.canvas().setTextColor(12);  // the red of « F » and « Résultats de: »
+    QCOMPARE(form.canvas().textColor(), lightRed);
+    form.canvas().setTextColor(10);
+    QCOMPARE(form.canvas().textColor(), QColor(0, 255, 0));
 }
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {
