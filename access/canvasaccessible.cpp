@@ -83,7 +83,7 @@ QRect CanvasAccessible::characterRect(int offset) const {
     // The line that holds the offset, in screen coordinates; readers use it to show where they are.
     const TextCanvas* canvas = canvasWidget()->canvas();
     if (!canvas) return {};
-    const QStringList lines = canvas->lineTexts();
+    const QStringList lines = canvasText(*canvas, widget()).split(QLatin1Char('\n'));
     int start = 0;
     QList<double> tops;
     for (const CanvasRun& run : canvas->runs())

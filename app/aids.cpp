@@ -35,7 +35,6 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     menu->insertAction(before, readAction_);
     menu->insertSeparator(before);
     menu->setToolTipsVisible(true);
-    connect(readAction_, &QAction::triggered, this, &ReadingAids::readAloudPressed);
     connect(readAloud_, &ReadAloud::availabilityChanged, this,
             [this](bool available, const QString& reason) {
                 if (!available) becameUnavailable(reason);
@@ -82,7 +81,7 @@ QString ReadingAids::textToReadNow() const {
                       cursor.position());
 }
 
-void ReadingAids::readAloudPressed() {
+void ReadingAids::pressReadAloud() {
     readAloud_->toggle(textToReadNow());
 }
 

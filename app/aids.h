@@ -29,7 +29,8 @@ class ReadingAids : public QObject {
     Q_OBJECT
 
 public:
-    // The read-aloud item goes into menu, before the item before.
+    // The read-aloud item goes into menu, before the item before; the window routes its
+    // triggering to pressReadAloud().
     ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* text1, QMenu* menu,
                 QAction* before, const Settings& settings);
 
@@ -44,12 +45,13 @@ public:
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
     QAction* readAloudAction() const { return readAction_; }
+    // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.
+    void pressReadAloud();
     // What the read-aloud key would read now.
     QString textToReadNow() const;
     bool answering() const { return answering_.has_value(); }
 
 private:
-    void readAloudPressed();
     void becameUnavailable(const QString& reason);
     void checkEngineInstalled();
     QList<QRect> keepClear() const;

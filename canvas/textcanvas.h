@@ -69,7 +69,6 @@ public:
     // The colour that a text colour's palette index draws in; the classic palette unless set (high
     // contrast lightens the colours that read poorly on the canvas). Backgrounds keep theirs.
     void setTextPalette(std::function<QColor(int)> lookup) { textPalette_ = std::move(lookup); }
-    void setTextColorValue(const QColor& colour);
     // Only the face name changes; size and weight stay.
     void setFontName(const QString& family);
     // Prints the items in order from the print position; an empty line moves one line down.
@@ -83,8 +82,6 @@ public:
     QFont font() const { return font_; }
     QPointF printPosition() const { return position_; }
     const QList<CanvasRun>& runs() const { return runs_; }
-    // Runs on one screen line joined, for tests and the report: the texts of runs whose top is y.
-    QStringList lineTexts() const;
 
     // Draws background and content inside area.
     void paint(QPainter& painter, const QRectF& area) const;

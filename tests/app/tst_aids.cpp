@@ -18,6 +18,7 @@
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/form1.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
 
@@ -72,14 +73,15 @@ private slots:
 
 private:
     struct Window {
-        Window(QStringList* said, const QString& failure = QString()) : form(settings, clock) {
+        Window(QStringList* said, const QString& failure = QString())
+            : form(settings, clock, makeSystemReportPrinter) {
             form.aids().setVoiceFactory(
                 [said, failure](QObject* parent) { return new FakeVoice(parent, said, failure); });
             form.show();
             (void)QTest::qWaitForWindowExposed(&form);
             text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
         }
-        Settings settings;
+        StoredSettings settings;
         ManualClock clock;
         Form1 form;
         QPlainTextEdit* text1 = nullptr;
@@ -89,9 +91,9 @@ private:
 void AidsInWindowTest::startUpCreatesNoEngine() {
     // The window as the program makes it, with the system's voice: shown, and left alone past
     // the moment it checks for an installed engine, it has made none.
-    Settings settings;
+    StoredSettings settings;
     ManualClock clock;
-    Form1 form(settings, clock);
+    Form1 form(settings, clock, makeSystemReportPrinter);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(1300);
@@ -216,12 +218,12 @@ void AidsInWindowTest::readingFontAndContrastFromSettings() {
     QFETCH(QString, family);
     QFETCH(double, lineStep);
     QFETCH(QColor, lightRed);
-    Settings settings;
-    settings.readingFont = readingFont;
-    settings.readingSize = readingSize;
-    settings.highContrast = highContrast;
+    StoredSettings settings;
+    settings.stored.readingFont = readingFont;
+    settings.stored.readingSize = readingSize;
+    settings.stored.highContrast = highContrast;
     ManualClock clock;
-    Form1 form(settings, clock);
+    Form1 form(settings, clock, makeSystemReportPrinter);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
