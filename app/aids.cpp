@@ -11,6 +11,7 @@
 #include "access/canvasaccessible.h"
 #include "access/contrast.h"
 #include "access/labels.h"
+#include "access/menuaccessible.h"
 #include "access/readingfont.h"
 #include "access/speechvoice.h"
 #include "app/textbox.h"
@@ -43,6 +44,7 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // Before any accessible object exists, or the canvas would keep Qt's plain one: a function
     // put in a list, nothing more.
     installCanvasAccessibility();
+    installMenuItemAccessibility();
     if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);

@@ -3,6 +3,7 @@
 // stops, and an item that says why it cannot read.
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -68,6 +69,8 @@ private slots:
     void questionKeepsTextPlace();
     void readingFontAndContrastFromSettings_data();
     void readingFontAndContrastFromSettings();
+    void namesForScreenReaders_data();
+    void namesForScreenReaders();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -242,6 +245,47 @@ void AidsInWindowTest::readingFontAndContrastFromSettings() {
     QCOMPARE(form.canvas().textColor(), lightRed);
     form.canvas().setTextColor(10);
     QCOMPARE(form.canvas().textColor(), QColor(0, 255, 0));
+}
+
+void AidsInWindowTest::namesForScreenReaders_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("the button keeps its caption")
+        << "Question" << QAccessible::Button << "Questions"
+        << "Pose la question suivante sur le texte.";
+    QTest::newRow("smiling face") << "Picture1" << QAccessible::Graphic << "visage souriant"
+                                  << "La réponse est juste.";
+    QTest::newRow("sad face") << "Picture2" << QAccessible::Graphic << "visage triste"
+                              << "La réponse est fausse.";
+    QTest::newRow("the text") << "Text1" << QAccessible::EditableText << "Texte"
+                              << "Le texte à lire. La touche F5 le lit à voix haute.";
+    QTest::newRow("the canvas") << "canvas" << QAccessible::StaticText << "Tableau"
+                                << "Ce que le programme écrit : les questions, les réponses et "
+                                   "les résultats";
+    QTest::newRow("a menu item") << "quit" << QAccessible::MenuItem << "Quitter"
+                                 << "Fermer le programme (touche F12).";
+    QTest::newRow("the read-aloud item")
+        << "lire" << QAccessible::MenuItem << "Lire à voix haute"
+        << "Lit le texte choisi, ou le texte à partir du curseur ; pendant une question, lit "
+           "la question et ses réponses (touche F5).";
+}
+
+void AidsInWindowTest::namesForScreenReaders() {
+    QFETCH(QString, object);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QStringList heard;
+    Window w(&heard);
+    QObject* target = w.form.findChild<QObject*>(object);
+    QVERIFY(target);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(face);
+    QCOMPARE(face->role(), role);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(face->text(QAccessible::Description), description);
 }
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {

@@ -235,6 +235,19 @@ def reread_and_screen_reader(desk):
     desk.shot("signed-in")
     after_sign_in = canvas_text(desk)
     check(after_sign_in == "", f"the canvas after the sign-in reads {after_sign_in!r}")
+    labels = {(role, name): description for role, name, description in
+              (json.loads(line) for line in atspi(desk, "labels").splitlines())}
+    for role, label_name in (("push button", "Questions"), ("push button", "Fin"),
+                             ("text", "Texte"), ("list", "Fichiers"), ("label", "Tableau"),
+                             ("image", "visage souriant"), ("image", "visage triste"),
+                             ("popup menu", "Fichier"), ("menu item", "Ouvrir"),
+                             ("menu item", "Lire à voix haute"), ("menu item", "Quitter"),
+                             ("menu item", "Résultats"), ("menu item", "Manuel")):
+        check(labels.get((role, label_name)),
+              f"no {role} named {label_name!r} with a description: {sorted(labels)}")
+    check(labels[("menu item", "Ouvrir")] == "Un autre élève se présente (touche F1).",
+          f"the item Ouvrir is described as {labels[('menu item', 'Ouvrir')]!r}")
+    log("controls and menus have French names and descriptions")
     name = scenario.open_first_text(PUPIL)
     check(name == "riviere.txt", f"opened {name}")
     opened = canvas_text(desk)
