@@ -1,6 +1,7 @@
 #include "access/readingfont.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -54,9 +55,10 @@ void applyReadingFont(QPlainTextEdit* text, const ReadingFont& reading) {
         document->setDocumentLayout(new SpacedTextLayout(document, reading.lineSpacingPercent));
         document->setPlainText(text->toPlainText());
         document->setDefaultFont(reading.font);
-        QTextDocument* old = text->document();
+        // The box deletes its own first document when given another; one it was lent stays.
+        const QPointer<QTextDocument> old = text->document();
         text->setDocument(document);
-        if (old->parent() == text) delete old;
+        if (old && old->parent() == text) delete old;
     }
     text->setFont(reading.font);
 }
