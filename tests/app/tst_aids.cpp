@@ -71,6 +71,7 @@ private slots:
     void readingFontAndContrastFromSettings();
     void namesForScreenReaders_data();
     void namesForScreenReaders();
+    void inputBoxFieldNamedAfterPrompt();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -286,6 +287,24 @@ void AidsInWindowTest::namesForScreenReaders() {
     QCOMPARE(face->role(), role);
     QCOMPARE(face->text(QAccessible::Name), name);
     QCOMPARE(face->text(QAccessible::Description), description);
+}
+
+void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
+    QStringList heard;
+    Window w(&heard);
+    QString name, description;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        auto* field = box->findChild<QLineEdit*>(QStringLiteral("answer"));
+        name = field->accessibleName();
+        description = field->accessibleDescription();
+        box->close();
+    });
+    w.form.inputBox(QStringLiteral("Olmaro 3.0\r\rTapez votre nom:"), QStringLiteral("Olmaro 3.0"),
+                    QString());
+    QCOMPARE(name, QStringLiteral("Tapez votre nom:"));
+    QCOMPARE(description, QStringLiteral("Olmaro 3.0\n\nTapez votre nom:"));
 }
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {
