@@ -56,6 +56,11 @@ public:
             }
             if (state == QTextToSpeech::Speaking) speaking_ = true;
         });
+        // A reading that fails ends like one that is over: the key starts afresh.
+        connect(speech_, &QTextToSpeech::errorOccurred, this, [this] {
+            speaking_ = false;
+            emit finished();
+        });
         emit ready();
     }
 
