@@ -169,6 +169,12 @@ def region_pixels(shot, rect):
                           check=True).stdout
 
 
+def difference(a, b):
+    """The share of pixels that differ between two crops of the same size."""
+    pixels = len(a) // 3
+    return sum(a[i:i + 3] != b[i:i + 3] for i in range(0, len(a), 3)) / pixels if pixels else 0
+
+
 def lowest_white_row(shot, rect, outside):
     """The lowest root row of rect holding a white pixel that lies outside the rectangle outside."""
     x0, y0, w, h = rect
@@ -280,10 +286,17 @@ def reread_and_screen_reader(desk):
         desk.xdo("mousemove", "--sync", desk.origin[0] + cx, desk.origin[1] + cy)
         for _ in range(4):
             desk.xdo("click", "5")  # the wheel, downwards
-        time.sleep(0.5)
-        shot = desk.shot("answer-box-text-scrolled")
-        scrolled = region_pixels(shot, text1)
-        check(scrolled != top_before, "the mouse wheel did not scroll Text1 while the box was open")
+        # A text scrolled by a few lines changes most of its letters' pixels; a blinking cursor
+        # or a repaint changes a handful. A loaded machine may take a moment to repaint.
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(0.3)
+            shot = desk.shot("answer-box-text-scrolled")
+            scrolled = region_pixels(shot, text1)
+            if difference(scrolled, top_before) > 0.02 or time.monotonic() > deadline:
+                break
+        check(difference(scrolled, top_before) > 0.02,
+              "the mouse wheel did not scroll Text1 while the box was open")
         log("the wheel scrolls Text1 while the answer box is open")
 
         windows = set(desk.windows())
@@ -309,8 +322,10 @@ def reread_and_screen_reader(desk):
         box = desk.wait_title(title, exclude=before)
         watcher.wait_for("Que trouve-t-elle le long de la rive ?")
         shot = desk.shot("second-question")
-        check(region_pixels(shot, text1) == scrolled,
-              "the next question moved Text1 away from where the pupil had scrolled it")
+        moved = difference(region_pixels(shot, text1), scrolled)
+        check(moved < 0.005,
+              f"the next question moved Text1 away from where the pupil had scrolled it ({moved:.1%}"
+              " of its pixels changed)")
         log("the next question keeps Text1 where it was")
         desk.answer_box(box, "1")
         watcher.wait_for("C'est exact")
