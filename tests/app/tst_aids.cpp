@@ -6,15 +6,19 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "access/zoom.h"
 #include "app/aids.h"
@@ -66,6 +70,7 @@ private slots:
     void readsSelectionOrFromCursor();
     void readsOpenQuestionWithChoices();
     void itemSaysWhyItCannotRead();
+    void answerBoxLeavesOnlyTheTextReadable();
     void questionKeepsTextPlace();
     void readingFontAndContrastFromSettings_data();
     void readingFontAndContrastFromSettings();
@@ -164,6 +169,52 @@ void AidsInWindowTest::readsOpenQuestionWithChoices() {
     // Answering stops the reading.
     QCOMPARE(heard.value(1), QStringLiteral("<stop>"));
     QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
+    QStringList heard;
+    Window w(&heard);
+    QTemporaryDir folder;
+    for (const char* name : {"castor.txt", "herisson.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    w.form.setFileFolder(folder.path());
+    w.form.showControl(Control::File1, true);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Ligne %1.").arg(i);
+    w.form.setText(lines.join(QStringLiteral("\r\n")));
+    QStringList routed;
+    w.form.setRouteHook([&](const QString& handler) {
+        if (handler != QLatin1String("Timer1_Timer")) routed.append(handler);
+        return true;
+    });
+    auto* files = w.form.findChild<QListWidget*>(QStringLiteral("File1"));
+    QVERIFY(files && files->count() == 2);
+    int scrolled = -1;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = answerBox();
+        if (!box) return;
+        const QPoint at = w.text1->viewport()->rect().center();
+        QWheelEvent wheel(at, w.text1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.text1->viewport(), &wheel);
+        scrolled = w.text1->verticalScrollBar()->value();
+        const QPoint first = files->visualItemRect(files->item(0)).center();
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, first);
+        QTest::keyClick(w.text1, Qt::Key_F1);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
+    });
+    w.form.inputBox(QStringLiteral("Où vit le castor ?\r 1- Dans l'eau\r 2- En ville\r"),
+                    QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
+    QVERIFY2(scrolled > 0, "the wheel did not scroll Text1");
+    QCOMPARE(routed, QStringList{});
+    QCOMPARE(files->currentRow(), -1);
+    // Without the box, the same click reaches its handler.
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(files->item(0)).center());
+    QCOMPARE(routed, QStringList{QStringLiteral("File1_Click")});
 }
 
 void AidsInWindowTest::itemSaysWhyItCannotRead() {
