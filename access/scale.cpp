@@ -1,5 +1,7 @@
 #include "access/scale.h"
 
+#include <algorithm>
+
 namespace olmaro {
 
 const QList<double>& windowScales() {
@@ -27,6 +29,13 @@ double fittingScale(const QSize& window, const QSize& available) {
             best = scale;
     }
     return best;
+}
+
+double windowScale(const QString& setting, const QSize& screen, const QSize& window,
+                   const QSize& available) {
+    const double fitting = fittingScale(window, available);
+    const std::optional<double> asked = requestedScale(setting, screen);
+    return asked ? std::min(*asked, fitting) : fitting;
 }
 
 QSize unscaledWindowSize(const QSize& clientArea) {

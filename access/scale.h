@@ -19,6 +19,13 @@ std::optional<double> requestedScale(const QString& setting, const QSize& screen
 // does. window is the window's size at factor 1, frame and menu bar included.
 double fittingScale(const QSize& window, const QSize& available);
 
+// The factor the window gets: the one the setting asks for, or for "auto" the largest that fits;
+// a factor asked for that would push the window off the screen gives way to the largest that fits,
+// so that no button or list is out of reach. window and available as for fittingScale, screen the
+// screen's whole size.
+double windowScale(const QString& setting, const QSize& screen, const QSize& window,
+                   const QSize& available);
+
 // The window's outer size at factor 1, as fittingScale wants it: the client area, the menu bar
 // and a window manager's frame (known only once the window is shown, so a generous allowance).
 QSize unscaledWindowSize(const QSize& clientArea);

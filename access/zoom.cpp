@@ -3,6 +3,7 @@
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 
 #include "access/scale.h"
@@ -13,10 +14,17 @@ double applyWindowScale(const QString& setting, const QSize& clientArea) {
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) return 1.0;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return 1.0;
-    const std::optional<double> asked = requestedScale(setting, screen->geometry().size());
     const double factor =
-        asked ? *asked
-              : fittingScale(unscaledWindowSize(clientArea), screen->availableGeometry().size());
+        windowScale(setting, screen->geometry().size(), unscaledWindowSize(clientArea),
+                    screen->availableGeometry().size());
+    const std::optional<double> asked = requestedScale(setting, screen->geometry().size());
+    if (asked && *asked > factor)
+        qWarning(
+            "scale=%s : la fenêtre ne tiendrait pas sur cet écran de %d × %d, elle est "
+            "agrandie %s fois.",
+            qPrintable(setting.trimmed()), screen->availableGeometry().width(),
+            screen->availableGeometry().height(),
+            qPrintable(QLocale(QLocale::French).toString(factor)));
     if (!qFuzzyCompare(factor, 1.0)) QHighDpiScaling::setGlobalFactor(factor);
     return factor;
 }

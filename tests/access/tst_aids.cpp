@@ -23,6 +23,8 @@ private slots:
     void requestedScale();
     void fittingScale_data();
     void fittingScale();
+    void windowScale_data();
+    void windowScale();
     void placeBox_data();
     void placeBox();
 };
@@ -130,6 +132,33 @@ void AidsTest::fittingScale() {
     const QSize window = unscaledWindowSize(QSize(794, 559));
     QCOMPARE(window, QSize(810, 623));
     QCOMPARE(olmaro::fittingScale(window, available), scale);
+}
+
+void AidsTest::windowScale_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<double>("scale");
+    // The window at factor 1 is 810 x 623 with its frame, as above.
+    const QSize hd(1920, 1080), hdFree(1920, 1050);
+    QTest::newRow("auto, 1920 x 1080") << "auto" << hd << hdFree << 1.5;
+    QTest::newRow("unset, 1920 x 1080") << "" << hd << hdFree << 1.5;
+    QTest::newRow("unset, 1024 x 768") << "" << QSize(1024, 768) << QSize(1024, 740) << 1.0;
+    QTest::newRow("1.25 that fits") << "1.25" << hd << hdFree << 1.25;
+    QTest::newRow("1 on a large screen") << "1" << hd << hdFree << 1.0;
+    QTest::newRow("2 on 2560 x 1440") << "2" << QSize(2560, 1440) << QSize(2560, 1400) << 2.0;
+    // Twice as large would leave the title bar and the folder list off the screen.
+    QTest::newRow("2 on 1920 x 1080: the largest that fits") << "2" << hd << hdFree << 1.5;
+    QTest::newRow("1.5 on 1024 x 768: none larger fits")
+        << "1.5" << QSize(1024, 768) << QSize(1024, 740) << 1.0;
+}
+
+void AidsTest::windowScale() {
+    QFETCH(QString, setting);
+    QFETCH(QSize, screen);
+    QFETCH(QSize, available);
+    QFETCH(double, scale);
+    QCOMPARE(olmaro::windowScale(setting, screen, QSize(810, 623), available), scale);
 }
 
 void AidsTest::placeBox_data() {
