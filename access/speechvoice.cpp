@@ -1,6 +1,9 @@
 #include "access/speechvoice.h"
 
+#include "access/speechlink.h"
+
 #include <algorithm>
+#include <utility>
 
 #include <QLocale>
 #include <QPointer>
@@ -102,26 +105,77 @@ SystemVoice::~SystemVoice() {
 
 void SystemVoice::prepare() {
     if (thread_) return;
+    link_ = new SpeechLink(this);
+    connect(link_, &SpeechLink::ready, this, &SystemVoice::linkReady);
+    connect(link_, &SpeechLink::speakingStarted, this, [this] {
+        linkSpeaking_ = true;
+        emit speakingStarted();
+    });
+    connect(link_, &SpeechLink::speakingFinished, this, [this] {
+        linkSpeaking_ = false;
+        emit speakingFinished();
+        if (engineReady_) dropLinkWhenIdle();
+    });
+    connect(link_, &SpeechLink::failed, this, [this] {
+        link_->deleteLater();
+        link_ = nullptr;
+    });
+    link_->open(SpeechLink::serverPath(), rate_);
+
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("voice"));
     worker_ = new SpeechWorker(rate_, engine_);
     worker_->moveToThread(thread_);
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    connect(worker_, &SpeechWorker::ready, this, &Voice::ready);
-    connect(worker_, &SpeechWorker::unavailable, this, &Voice::unavailable);
+    connect(worker_, &SpeechWorker::ready, this, &SystemVoice::workerReady);
+    connect(worker_, &SpeechWorker::unavailable, this, [this](const QString& reason) {
+        if (link_) link_->stop();
+        emit unavailable(reason);
+    });
     connect(worker_, &SpeechWorker::started, this, &Voice::speakingStarted);
     connect(worker_, &SpeechWorker::finished, this, &Voice::speakingFinished);
     thread_->start(QThread::LowPriority);
     QMetaObject::invokeMethod(worker_, &SpeechWorker::create, Qt::QueuedConnection);
 }
 
+void SystemVoice::linkReady() {
+    if (announcedReady_) return;
+    announcedReady_ = true;
+    emit ready();
+}
+
+void SystemVoice::workerReady() {
+    engineReady_ = true;
+    emit engineReady();
+    dropLinkWhenIdle();
+    if (!waiting_.isEmpty()) say(std::exchange(waiting_, {}));
+    if (announcedReady_) return;
+    announcedReady_ = true;
+    emit ready();
+}
+
+void SystemVoice::dropLinkWhenIdle() {
+    if (!link_ || linkSpeaking_) return;
+    link_->close();
+    link_->deleteLater();
+    link_ = nullptr;
+}
+
 void SystemVoice::say(const QString& text) {
-    if (worker_)
+    if (engineReady_) {
         QMetaObject::invokeMethod(
             worker_, [worker = worker_, text] { worker->say(text); }, Qt::QueuedConnection);
+    } else if (link_ && link_->isReady()) {
+        link_->say(text);
+    } else {
+        // The direct line went away: the engine reads it once made.
+        waiting_ = text;
+    }
 }
 
 void SystemVoice::stop() {
+    waiting_.clear();
+    if (link_) link_->stop();
     if (worker_) QMetaObject::invokeMethod(worker_, &SpeechWorker::stop, Qt::QueuedConnection);
 }
 

@@ -1,8 +1,10 @@
 // Read-aloud timing against the bare speech engine, with a sound server and a speech server of
 // the benchmark's own (a null sink). Prints, as medians:
-//   - the first F5 to speech start, the engine being made in its thread on that first press;
-//     beside it the floor: making a bare QTextToSpeech on the spot, then say() to Speaking;
-//   - F5 to speech start once the engine is made, against say() to Speaking on the bare engine;
+//   - the first F5 to speech start (the direct line to the speech server, while the engine is
+//     made in its thread on that first press), against the target of 500 ms; beside it the
+//     floor: making a bare QTextToSpeech on the spot, then say() to Speaking;
+//   - when the engine is made, and F5 to speech start after that, against say() to Speaking
+//     on the bare engine;
 //   - the longest the window's thread went without running its event loop meanwhile.
 //     bench_speech [RUNS]
 
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             reader.toggle(kSentence);
-            QObject::connect(reader.voice(), &Voice::ready,
+            QObject::connect(qobject_cast<SystemVoice*>(reader.voice()), &SystemVoice::engineReady,
                              [&] { creation.append(double(clock.nsecsElapsed()) / 1e6); });
             if (!waitFor([&] { return started; }, 30000)) {
                 std::printf("read-aloud: the voice did not start (%s)\n",
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
             firstPress.append(double(clock.nsecsElapsed()) / 1e6);
             stall.append(watch.longest);
             reader.toggle(kSentence);  // stop
+            const qsizetype made = creation.size();
+            waitFor([&] { return creation.size() > made; }, 30000);
             waitFor([] { return false; }, 300);
             started = false;
             clock.restart();
@@ -162,13 +166,12 @@ int main(int argc, char** argv) {
     const double floorFirst = median(floorCreate) + median(floorSay);
     std::printf("read-aloud, medians of %d runs:\n", runs);
     std::printf(
-        "  first F5 to speech start          %8.1f ms  floor (make + say) %8.1f ms  ratio %.2fx\n",
-        median(firstPress), floorFirst, median(firstPress) / floorFirst);
-    std::printf("    of which making the engine      %8.1f ms  floor (make)       %8.1f ms\n",
+        "  first F5 to speech start          %8.1f ms  floor (make + say) %8.1f ms  ratio %.2fx"
+        "  target within 500 ms: %s\n",
+        median(firstPress), floorFirst, median(firstPress) / floorFirst,
+        median(firstPress) <= 500 ? "met" : "MISSED");
+    std::printf("  the engine made, from the first F5 %7.1f ms  floor (make)       %8.1f ms\n",
                 median(creation), median(floorCreate));
-    std::printf("    from the engine ready to speech %8.1f ms   target within 500 ms: %s\n",
-                median(firstPress) - median(creation),
-                median(firstPress) - median(creation) <= 500 ? "met" : "MISSED");
     std::printf(
         "  F5 to speech start, engine made   %8.1f ms  floor (say)        %8.1f ms  ratio %.2fx\n",
         median(nextPress), median(floorSay), median(nextPress) / median(floorSay));

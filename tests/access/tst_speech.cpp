@@ -1,6 +1,7 @@
 // Read-aloud through the real engine: a sound server and a speech server of the test's own, the
-// program's voice reading a French sentence into a null sink whose monitor is recorded; the
-// recording must hold sound, not silence.
+// program's voice reading French sentences into a null sink whose monitor is recorded; each
+// recording must hold sound, not silence. The first reading goes by the direct line to the
+// speech server, the one after Qt's engine is made through the engine.
 
 #include <csignal>
 
@@ -41,12 +42,16 @@ private slots:
 
 private:
     QProcess* start(const QString& program, const QStringList& arguments);
+    void startRecording(const QString& name);
+    // The RMS amplitude of what was recorded since startRecording.
+    double stopRecording();
     void stopAll();
 
     QTemporaryDir dir_;
     QProcessEnvironment env_;
     QList<QProcess*> processes_;
     QProcess* recorder_ = nullptr;
+    QString recording_;
 };
 
 QProcess* SpeechTest::start(const QString& program, const QStringList& arguments) {
@@ -107,10 +112,6 @@ void SpeechTest::initTestCase() {
         start(QStringLiteral("pacat"), {QStringLiteral("-p"), QStringLiteral("-d"),
                                         QStringLiteral("t"), QStringLiteral("/dev/zero")});
     Q_UNUSED(silence);
-    recorder_ = start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("t.monitor"),
-                                                QStringLiteral("--file-format=wav"),
-                                                dir_.filePath(QStringLiteral("rec.wav"))});
-
     // The program's own process talks to these servers.
     qputenv("SPEECHD_ADDRESS", (QStringLiteral("unix_socket:") + speechSocket).toLocal8Bit());
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + pulseSocket).toLocal8Bit());
@@ -121,31 +122,56 @@ void SpeechTest::cleanupTestCase() {
     stopAll();
 }
 
+void SpeechTest::startRecording(const QString& name) {
+    recording_ = dir_.filePath(name);
+    recorder_ = start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("t.monitor"),
+                                                QStringLiteral("--file-format=wav"), recording_});
+    QTest::qWait(200);  // the recorder is connected
+}
+
+double SpeechTest::stopRecording() {
+    QTest::qWait(300);  // the last of the sound reaches the monitor
+    ::kill(pid_t(recorder_->processId()), SIGINT);
+    if (!recorder_->waitForFinished(5000)) return -1;
+    QProcess sox;
+    sox.setProcessChannelMode(QProcess::MergedChannels);
+    sox.start(QStringLiteral("sox"), {recording_, QStringLiteral("-n"), QStringLiteral("stat")});
+    if (!sox.waitForFinished(20000)) return -1;
+    const QString stat = QString::fromLocal8Bit(sox.readAll());
+    const QRegularExpressionMatch rms =
+        QRegularExpression(QStringLiteral("RMS\\s+amplitude:\\s+([0-9.]+)")).match(stat);
+    if (!rms.hasMatch()) qWarning("%s", qPrintable(stat));
+    return rms.hasMatch() ? rms.captured(1).toDouble() : -1;
+}
+
 void SpeechTest::voiceIsHeard() {
     ReadAloud reader([](QObject* parent) { return new SystemVoice(0.0, parent); });
     QSignalSpy started(&reader, &ReadAloud::speakingStarted);
     QSignalSpy availability(&reader, &ReadAloud::availabilityChanged);
+
+    startRecording(QStringLiteral("first.wav"));
     reader.toggle(QStringLiteral("Le castor construit sa maison au bord de la rivière."));
     QVERIFY(reader.isActive());
-    // Creating the engine takes seconds: the test waits, the program never does.
+    auto* voice = qobject_cast<SystemVoice*>(reader.voice());
+    QVERIFY(voice);
+    QSignalSpy engineMade(voice, &SystemVoice::engineReady);
     QTRY_VERIFY_WITH_TIMEOUT(started.size() == 1 || availability.size() == 1, 30000);
     QVERIFY2(availability.isEmpty(), qPrintable(reader.unavailableReason()));
     QTRY_VERIFY_WITH_TIMEOUT(!reader.isActive(), 30000);
-    QTest::qWait(300);  // the last of the sound reaches the monitor
+    const double first = stopRecording();
+    qInfo("RMS amplitude of the first reading: %g", first);
+    QVERIFY2(first > 0.01, "the first reading was not heard");
 
-    ::kill(pid_t(recorder_->processId()), SIGINT);
-    QVERIFY(recorder_->waitForFinished(5000));
-    QProcess sox;
-    sox.setProcessChannelMode(QProcess::MergedChannels);
-    sox.start(QStringLiteral("sox"), {dir_.filePath(QStringLiteral("rec.wav")),
-                                      QStringLiteral("-n"), QStringLiteral("stat")});
-    QVERIFY(sox.waitForFinished(20000));
-    const QString stat = QString::fromLocal8Bit(sox.readAll());
-    const QRegularExpressionMatch rms =
-        QRegularExpression(QStringLiteral("RMS\\s+amplitude:\\s+([0-9.]+)")).match(stat);
-    QVERIFY2(rms.hasMatch(), qPrintable(stat));
-    qInfo("RMS amplitude of the recording: %s", qPrintable(rms.captured(1)));
-    QVERIFY2(rms.captured(1).toDouble() > 0.01, qPrintable(stat));
+    // Creating the engine takes seconds: the test waits, the program never does.
+    QTRY_VERIFY_WITH_TIMEOUT(engineMade.size() == 1, 30000);
+    startRecording(QStringLiteral("second.wav"));
+    reader.toggle(QStringLiteral("Il ronge les arbres avec ses grandes dents."));
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.isActive(), 30000);
+    const double second = stopRecording();
+    qInfo("RMS amplitude of the reading through the engine: %g", second);
+    QVERIFY2(second > 0.01, "the reading through the engine was not heard");
+    QVERIFY(availability.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SpeechTest)
