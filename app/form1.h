@@ -97,7 +97,9 @@ private:
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
+    void placeBeforeSignIn();
     void centreOnScreen();
+    void applyWindowIcon();
     void applyControlFonts();
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
@@ -142,6 +144,7 @@ private:
     RouteHook routeHook_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool iconApplied_ = false;
 };
 
 }  // namespace olmaro
