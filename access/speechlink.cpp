@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace olmaro {
@@ -24,24 +32,10 @@ QList<QByteArray> setupCommands(double rate) {
 
 }  // namespace
 
-SpeechLink::SpeechLink(QObject* parent) : QObject(parent), socket_(new QLocalSocket(this)) {
-    connect(socket_, &QLocalSocket::readyRead, this, &SpeechLink::readLines);
-    connect(socket_, &QLocalSocket::errorOccurred, this,
-            [this](QLocalSocket::LocalSocketError error) {
-                // The server may be starting: the engine's client starts it when there is none.
-                const bool notYet = error == QLocalSocket::ServerNotFoundError ||
-                                    error == QLocalSocket::ConnectionRefusedError;
-                if (notYet && !ended_ && !retryUntil_.hasExpired()) {
-                    QTimer::singleShot(50, this, [this] {
-                        if (ended_) return;
-                        socket_->abort();
-                        socket_->connectToServer(path_);
-                    });
-                    return;
-                }
-                lost();
-            });
-    connect(socket_, &QLocalSocket::disconnected, this, &SpeechLink::lost);
+SpeechLink::SpeechLink(QObject* parent) : QObject(parent) {}
+
+SpeechLink::~SpeechLink() {
+    close();
 }
 
 QString SpeechLink::serverPath() {
@@ -71,15 +65,50 @@ void SpeechLink::open(const QString& path, double rate) {
         lost();
         return;
     }
-    connect(socket_, &QLocalSocket::connected, this, [this, rate] {
-        for (const QByteArray& command : setupCommands(rate)) {
-            send(command);
-            ++awaitingReplies_;
-        }
-    });
     path_ = path;
+    rate_ = rate;
     retryUntil_ = QDeadlineTimer(kWaitForServerMs);
-    socket_->connectToServer(path);
+    tryConnect();
+}
+
+void SpeechLink::tryConnect() {
+    if (ended_) return;
+    const QByteArray name = QFile::encodeName(path_);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path))) {
+        lost();
+        return;
+    }
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    // Non-blocking from the start: a server too busy to take the call is tried again, not waited.
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        lost();
+        return;
+    }
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        // The server may be starting: the engine's client starts it when there is none.
+        const bool notYet = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        if (notYet && !retryUntil_.hasExpired()) {
+            QTimer::singleShot(50, this, &SpeechLink::tryConnect);
+            return;
+        }
+        lost();
+        return;
+    }
+    reader_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(reader_, &QSocketNotifier::activated, this, &SpeechLink::readLines);
+    writer_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    writer_->setEnabled(false);
+    connect(writer_, &QSocketNotifier::activated, this, &SpeechLink::flush);
+    for (const QByteArray& command : setupCommands(rate_)) {
+        send(command);
+        ++awaitingReplies_;
+    }
 }
 
 void SpeechLink::say(const QString& text) {
@@ -96,12 +125,18 @@ void SpeechLink::close() {
     if (ended_) return;
     ended_ = true;
     ready_ = false;
-    if (socket_->state() == QLocalSocket::ConnectedState) {
-        send(QByteArrayLiteral("QUIT"));
-        socket_->disconnectFromServer();
-    } else if (socket_->state() != QLocalSocket::UnconnectedState) {
-        socket_->abort();
+    if (fd_ < 0) return;
+    if (!waitingToSendText_) {
+        out_ += "QUIT\r\n";
+        flush();
     }
+    for (QSocketNotifier* notifier : {reader_, writer_}) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    reader_ = writer_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void SpeechLink::lost() {
@@ -118,13 +153,57 @@ void SpeechLink::send(const QByteArray& line) {
         held_.append(line);
         return;
     }
-    socket_->write(line + "\r\n");
+    write(line + "\r\n");
     if (line == "SPEAK") waitingToSendText_ = true;
 }
 
+void SpeechLink::write(const QByteArray& bytes) {
+    out_ += bytes;
+    flush();
+}
+
+void SpeechLink::flush() {
+    while (fd_ >= 0 && !out_.isEmpty()) {
+        const ssize_t sent = ::send(fd_, out_.constData(), size_t(out_.size()), MSG_NOSIGNAL);
+        if (sent > 0) {
+            out_.remove(0, sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            writer_->setEnabled(true);  // the rest when the server takes more
+            return;
+        }
+        out_.clear();
+        if (!ended_) lost();
+        return;
+    }
+    if (writer_) writer_->setEnabled(false);
+}
+
 void SpeechLink::readLines() {
-    while (socket_->canReadLine()) {
-        const QByteArray line = socket_->readLine().trimmed();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, sizeof(buffer));
+        if (got > 0) {
+            in_.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // The server closed the line, or it broke: what came before it still counts.
+        handleLines();
+        lost();
+        return;
+    }
+    handleLines();
+}
+
+void SpeechLink::handleLines() {
+    qsizetype end;
+    while (!ended_ && (end = in_.indexOf('\n')) >= 0) {
+        const QByteArray line = in_.left(end).trimmed();
+        in_.remove(0, end + 1);
         // "701 BEGIN": the last line of an event, after "701-message" and "701-client".
         if (line.size() < 4 || line[3] != ' ') continue;
         if (line.startsWith("701")) {
@@ -134,7 +213,6 @@ void SpeechLink::readLines() {
         } else {
             handleReply(line);
         }
-        if (ended_) return;
     }
 }
 
@@ -145,7 +223,7 @@ void SpeechLink::handleReply(const QByteArray& line) {
         waitingToSendText_ = false;
         const QByteArray text = texts_.isEmpty() ? QByteArray() : texts_.takeFirst();
         if (line.startsWith("230")) {
-            socket_->write(text);
+            write(text);
         } else {
             emit speakingFinished();
         }

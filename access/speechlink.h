@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace olmaro {
 
@@ -18,6 +18,7 @@ class SpeechLink : public QObject {
 
 public:
     explicit SpeechLink(QObject* parent = nullptr);
+    ~SpeechLink() override;
 
     // The server's socket: SPEECHD_ADDRESS when it names a unix_socket, otherwise the usual one in
     // XDG_RUNTIME_DIR; empty when there is none to try.
@@ -45,13 +46,22 @@ signals:
     void speakingFinished();
 
 private:
+    void tryConnect();
     void lost();
     void send(const QByteArray& line);
+    void write(const QByteArray& bytes);
+    void flush();
     void readLines();
+    void handleLines();
     void handleReply(const QByteArray& line);
 
-    QLocalSocket* socket_;
+    int fd_ = -1;
+    QSocketNotifier* reader_ = nullptr;
+    QSocketNotifier* writer_ = nullptr;
+    QByteArray in_;
+    QByteArray out_;
     QString path_;
+    double rate_ = 0;
     QDeadlineTimer retryUntil_;
     // After SPEAK the server takes what follows as the text, until its reply says it is
     // receiving: the text is sent then, and any command meanwhile waits behind it.
