@@ -48,6 +48,12 @@ QSettings* openSettings(QObject* parent) {
                          QStringLiteral("olmaro"), parent);
 }
 
+// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
+QSettings* openClassroomSettings(QObject* parent) {
+    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
+                         QStringLiteral("olmaro"), parent);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,8 +73,13 @@ int main(int argc, char** argv) {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             nameTheApplication();
+            QSettings* classroom = openClassroomSettings(&app);
+            if (command.system)
+                return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
+            // Only the user's own file: what it holds, not what it falls back to.
             QSettings* store = openSettings(&app);
-            return olmaro::runSetTeacherPassword(*store, stdin, stdout);
+            store->setFallbacksEnabled(false);
+            return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::Run:
             break;
@@ -85,7 +96,8 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&translator);
 
     QSettings* store = openSettings(&app);
-    const olmaro::QSettingsSource source(*store);
+    QSettings* classroom = openClassroomSettings(&app);
+    const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
     // Large classroom screens get a larger window, before any window (the sign-in box too).
     olmaro::applyWindowScale(
@@ -94,8 +106,8 @@ int main(int argc, char** argv) {
               qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
 
     // A first run finds its library filled with the sample exercises.
-    if (!QFileInfo::exists(settings.libraryRoot)) {
-        const QString error = olmaro::installSampleLibrary(settings.libraryRoot);
+    {
+        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
         if (!error.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
                             QMessageBox::Ok);
