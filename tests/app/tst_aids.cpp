@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -76,6 +78,7 @@ private slots:
     void readingFontAndContrastFromSettings();
     void namesForScreenReaders_data();
     void namesForScreenReaders();
+    void everyMenuItemIsDescribed();
     void inputBoxFieldNamedAfterPrompt();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
@@ -318,6 +321,10 @@ void AidsInWindowTest::namesForScreenReaders_data() {
                                    "les résultats";
     QTest::newRow("a menu item") << "quit" << QAccessible::MenuItem << "Quitter"
                                  << "Fermer le programme (touche F12).";
+    QTest::newRow("a teacher's item")
+        << "verifier" << QAccessible::MenuItem << "Vérifier la bibliothèque"
+        << "Chercher les erreurs dans les textes et les questions de la bibliothèque (pour "
+           "l'enseignant).";
     QTest::newRow("the read-aloud item")
         << "lire" << QAccessible::MenuItem << "Lire à voix haute"
         << "Lit le texte choisi, ou le texte à partir du curseur ; pendant une question, lit "
@@ -338,6 +345,27 @@ void AidsInWindowTest::namesForScreenReaders() {
     QCOMPARE(face->role(), role);
     QCOMPARE(face->text(QAccessible::Name), name);
     QCOMPARE(face->text(QAccessible::Description), description);
+}
+
+// Whatever the menus hold, items added later included: each has a name and says what it is for.
+void AidsInWindowTest::everyMenuItemIsDescribed() {
+    QStringList heard;
+    Window w(&heard);
+    QStringList undescribed;
+    int items = 0;
+    for (QAction* title : w.form.menuBar()->actions()) {
+        QVERIFY(title->menu());
+        for (QAction* action : title->menu()->actions()) {
+            if (action->isSeparator()) continue;
+            ++items;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(action);
+            if (!face || face->text(QAccessible::Name).isEmpty() ||
+                face->text(QAccessible::Description).isEmpty())
+                undescribed.append(action->objectName());
+        }
+    }
+    QCOMPARE(items, 13);
+    QCOMPARE(undescribed, QStringList());
 }
 
 void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
