@@ -3,6 +3,8 @@
 // deletion and the printed summary; and the menu item, present only with a results folder.
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -296,17 +298,26 @@ void ClassViewTest::menuItemOnlyWithAFolder() {
     StoredSettings off;
     off.stored.libraryRoot = dir_.path();
     Form1 without(off, clock_, printers);
-    QCOMPARE(itemsOfFile(without), (QStringList{"open", "edite", "save", "", "nouvelExercice",
-                                                "questionsTexte", "verifier", "", "quit"}));
+    const QStringList itemsWithout = itemsOfFile(without);
+    QVERIFY2(!itemsWithout.contains(QStringLiteral("resultatsClasse")),
+             qPrintable(itemsWithout.join(u',')));
 
     StoredSettings on = off;
     on.stored.resultsFolder = folder_;
     Form1 with(on, clock_, printers);
-    QCOMPARE(itemsOfFile(with),
-             (QStringList{"open", "edite", "save", "resultatsClasse", "", "nouvelExercice",
-                          "questionsTexte", "verifier", "", "quit"}));
-    // Nobody has signed in: the teacher's item stays closed.
-    QVERIFY(!with.findChild<QAction*>(QStringLiteral("resultatsClasse"))->isEnabled());
+    // Right after « Sauver », and nothing else changes in the menu.
+    const QStringList itemsWith = itemsOfFile(with);
+    QCOMPARE(itemsWith.mid(0, 4), (QStringList{"open", "edite", "save", "resultatsClasse"}));
+    QCOMPARE(itemsWith.mid(4), itemsWithout.mid(3));
+    // Nobody has signed in: the teacher's item stays closed. A screen reader tells what it is for.
+    QAction* item = with.findChild<QAction*>(QStringLiteral("resultatsClasse"));
+    QVERIFY(!item->isEnabled());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Résultats de la classe"));
+    QCOMPARE(face->text(QAccessible::Description),
+             QStringLiteral("Les séances des élèves gardées dans le dossier des résultats : "
+                            "tableaux, export, suppression (pour l'enseignant)."));
 }
 
 // The real window calls the journal: fin keeps a finished run, closing the window (F12, the
