@@ -346,7 +346,10 @@ QString Form1::text() const {
     return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
-    text1_->setPlainText(text);
+    text1_->setText(text);
+}
+bool Form1::showsText(const QString& text) const {
+    return text1_->holds(text);
 }
 
 void Form1::setFileFolder(const QString& folder) {

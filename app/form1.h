@@ -89,6 +89,7 @@ public:
     bool isMenuEnabled(MenuItem item) const override;
     QString text() const override;
     void setText(const QString& text) override;
+    bool showsText(const QString& text) const override;
     void setFileFolder(const QString& folder) override;
     QString fileFolder() const override;
     QString selectedFileName() const override;

@@ -43,8 +43,8 @@ void Question_Click(Context& context) {
     window.setVisible(Control::Picture2, false);
     window.setVisible(Control::Question, false);
     canvas.setBackground(Palette::LightBlue);
-    // Whatever the pupil typed into the text is undone.
-    window.setText(state.textContent);
+    // Whatever the pupil typed into the text is undone; an untouched text keeps its place.
+    if (!window.showsText(state.textContent)) window.setText(state.textContent);
 
     ShowFollowUp(context);
 

@@ -34,6 +34,9 @@ public:
     // The whole text of Text1.
     virtual QString text() const = 0;
     virtual void setText(const QString& text) = 0;
+    // True when Text1 holds what setText(wanted) would give it: setting it again would change
+    // nothing but its scroll position.
+    virtual bool showsText(const QString& wanted) const { return text() == wanted; }
 
     // File1: its folder (the list is refilled with every file of it) and the selected name.
     virtual void setFileFolder(const QString& folder) = 0;
