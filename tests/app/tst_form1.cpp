@@ -29,6 +29,7 @@
 #include "app/form1.h"
 #include "app/lists.h"
 #include "canvas/canvaswidget.h"
+#include "quiz/question.h"
 #include "state/clock.h"
 #include "state/settings.h"
 
@@ -126,6 +127,7 @@ private slots:
     void text1GivesBackWhatItHolds_data();
     void text1GivesBackWhatItHolds();
     void text1TypingGivesPlainLineEnds();
+    void questionKeepsTheTextWhereItWasScrolled();
     void settersRaiseNoEvents();
     void file1ListsEveryFileOfItsFolder();
     void file1ClickThenDoubleClick();
@@ -546,6 +548,47 @@ void Form1Test::text1TypingGivesPlainLineEnds() {
     QTest::keyClick(text1, Qt::Key_Return);
     QTest::keyClicks(text1, QStringLiteral("trois"));
     QCOMPARE(form().text(), QStringLiteral("un\ndeux\ntrois"));
+}
+
+void Form1Test::questionKeepsTheTextWhereItWasScrolled() {
+    showAndActivate();
+    QString story;
+    for (int i = 1; i <= 200; ++i) story += QStringLiteral("Ligne %1 du conte.\r\n").arg(i);
+    QuizState& state = form().state();
+    state.userName = QStringLiteral("Léa");
+    state.textContent = story;
+    state.questionNo = 1;
+    state.questionnaire.questionCount = 2;
+    for (int q = 1; q <= 2; ++q) {
+        QuestionEntry& entry = state.questionnaire.entries[q];
+        entry.questionText = QStringLiteral("Qui parle ?");
+        entry.choiceCount = 2;
+        entry.choiceText[1] = QStringLiteral("Le renard");
+        entry.choiceText[2] = QStringLiteral("Le corbeau");
+        entry.correctChoice = 2;
+    }
+    form().setText(story);
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    QScrollBar* bar = text1->verticalScrollBar();
+    QApplication::processEvents();
+    bar->setValue(120);
+    QCOMPARE(bar->value(), 120);
+
+    // The pupil only scrolled: the text stays where it is.
+    answerWith(QStringLiteral("2"));
+    Question_Click(form().context());
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), 120);
+    QCOMPARE(form().text().left(20), QStringLiteral("Ligne 1 du conte.\nLi"));
+
+    // The pupil typed into it: the text is given again, from its top.
+    text1->setFocus();
+    QTest::keyClicks(text1, QStringLiteral("zut"));
+    answerWith(QStringLiteral("2"));
+    Question_Click(form().context());
+    QApplication::processEvents();
+    QVERIFY(!form().text().contains(QStringLiteral("zut")));
+    QCOMPARE(bar->value(), 0);
 }
 
 void Form1Test::settersRaiseNoEvents() {
