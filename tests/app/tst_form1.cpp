@@ -138,6 +138,8 @@ private slots:
     void inputBoxShowsPromptLines();
     void passwordBoxIsMasked();
     void messageBoxHasOkOnly();
+    void boxesFitTheScreen_data();
+    void boxesFitTheScreen();
 
 private:
     Form1& form() { return *form_; }
@@ -840,9 +842,10 @@ void Form1Test::messageBoxHasOkOnly() {
     SeenDialog seen;
     onNextDialog([&](QWidget* dialog) {
         seen = look(dialog);
-        QVERIFY(qobject_cast<QMessageBox*>(dialog));
-        QCOMPARE(qobject_cast<QMessageBox*>(dialog)->textFormat(), Qt::PlainText);
-        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->textFormat(), Qt::PlainText);
+        press(dialog, QDialogButtonBox::Ok);
     });
     form().messageBox(QStringLiteral("Travail terminé.\rBravo <Léa>"));
     QCOMPARE(seen.title, QStringLiteral("Olmaro 3"));
@@ -851,11 +854,69 @@ void Form1Test::messageBoxHasOkOnly() {
 
     onNextDialog([&](QWidget* dialog) {
         seen = look(dialog);
-        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        press(dialog, QDialogButtonBox::Ok);
     });
     form().messageBox(QStringLiteral("Ce programme affiche un texte."),
                       QStringLiteral("Olmaro: instructions"));
     QCOMPARE(seen.title, QStringLiteral("Olmaro: instructions"));
+}
+
+void Form1Test::boxesFitTheScreen_data() {
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("text");
+
+    const QString question = QStringLiteral(
+        "Dans l'histoire, pourquoi le petit castor décide-t-il de quitter la hutte familiale "
+        "avant l'hiver, alors que ses parents lui avaient demandé de rester près d'eux, au chaud "
+        "?\r");
+    QString manyLines;
+    for (int i = 1; i <= 300; ++i) manyLines += QStringLiteral("Ligne %1\r").arg(i);
+    const QString oneWord(32767, QLatin1Char('m'));
+    for (const bool message : {false, true}) {
+        const char* kind = message ? "message box: " : "input box: ";
+        QTest::addRow("%sa question of 173 characters", kind)
+            << message << question + QStringLiteral(" 1- Oui\r 2- Non\r");
+        QTest::addRow("%sthree hundred lines", kind) << message << manyLines;
+        QTest::addRow("%sone word of 32,767 letters", kind) << message << oneWord;
+        QTest::addRow("%sa long title, a short text", kind) << message << QStringLiteral("Oui.");
+    }
+}
+
+// Whatever the prompt, the box and its buttons lie inside the screen, and the prompt shows every
+// character in its order.
+void Form1Test::boxesFitTheScreen() {
+    QFETCH(bool, message);
+    QFETCH(QString, text);
+    showAndActivate();
+    const QRect screen = form().screen()->availableGeometry();
+    const QString title = text.size() < 10 ? QString(400, QLatin1Char('T')) : QStringLiteral("Q");
+    QRect box, ok, cancel;
+    QString shown;
+    onNextDialog([&](QWidget* dialog) {
+        QApplication::processEvents();
+        box = dialog->frameGeometry();
+        shown = look(dialog).prompt;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        ok = global(buttons->button(QDialogButtonBox::Ok));
+        if (!message) cancel = global(buttons->button(QDialogButtonBox::Cancel));
+        press(dialog, message ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    });
+    if (message)
+        form().messageBox(text, title);
+    else
+        form().inputBox(text, title, QStringLiteral("0"));
+    QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
+             qPrintable(QStringLiteral("a box of %1 x %2 on a screen of %3 x %4")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QVERIFY(screen.contains(ok));
+    if (!message) QVERIFY(screen.contains(cancel));
+    QString expected = text;
+    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(Form1Test)
