@@ -422,12 +422,25 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::centreOnScreen() {
     // Placed before the sign-in, so that its boxes already appear over the window's place; the
-    // frame, known once the window is shown, is taken into account then.
+    // frame, known once the window manager has framed the window, is taken into account then.
     layout()->activate();
     if (const QScreen* where = screen()) {
+        const QRect room = where->availableGeometry();
         QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
+        frame.moveCenter(room.center());
+        // A frame taller or wider than the screen keeps its title bar on it.
+        frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
         move(frame.topLeft());
+    }
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager moves the window when it puts its frame round it: centre it again,
+    // frame included, once.
+    if (shownOnce_ && !centredInFrame_ && frameGeometry() != geometry()) {
+        centredInFrame_ = true;
+        centreOnScreen();
     }
 }
 

@@ -111,6 +111,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
@@ -157,6 +158,7 @@ private:
     std::function<void()> beforeSignIn_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool centredInFrame_ = false;
 };
 
 }  // namespace olmaro

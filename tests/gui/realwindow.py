@@ -87,8 +87,9 @@ def free_display(first=90):
 class Desktop:
     """An Xvfb with openbox, the program under test, and the means to look at and drive it."""
 
-    def __init__(self, olmaro, shots, home):
+    def __init__(self, olmaro, shots, home, screen=(1024, 768)):
         self.olmaro = olmaro
+        self.screen = screen
         self.shots = shots
         self.home = home
         self.procs = []
@@ -104,7 +105,8 @@ class Desktop:
         for _ in range(5):  # another process may take the same number between look and start
             self.display = free_display()
             xvfb = subprocess.Popen(
-                ["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                ["Xvfb", f":{self.display}", "-screen", "0",
+                 f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp",
                  "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 preexec_fn=die_with_parent)
             socket = Path(f"/tmp/.X11-unix/X{self.display}")
@@ -173,8 +175,8 @@ class Desktop:
                 proc.kill()
                 proc.wait(5)
 
-    def start_program(self):
-        self.stdout = open(self.shots / "olmaro-output.txt", "w")
+    def start_program(self, output="olmaro-output.txt"):
+        self.stdout = open(self.shots / output, "w")
         self.program = subprocess.Popen([str(self.olmaro)], env=self.env, stdout=self.stdout,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         preexec_fn=die_with_parent)
@@ -246,6 +248,15 @@ class Desktop:
 
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                 field("Height"))
+
+    def frame(self, wid):
+        """Root position and size of a window with the frame the window manager put round it."""
+        x, y, width, height = self.geometry(wid)
+        out = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True, timeout=10).stdout
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = (int(v) for v in found.groups()) if found else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def shot(self, name):
         self.shot_no += 1
@@ -393,6 +404,30 @@ class Scenario:
         desk.origin = (x, y + menu)
         return pattern
 
+    def check_centred(self):
+        """The window's frame, not only its inside, is centred on the screen; a frame taller than
+        the screen keeps its title bar on it."""
+        desk = self.desk
+        sw, sh = desk.screen
+
+        def expected(frame):
+            x, y, w, h = frame
+            ex, ey = (sw - w) // 2, (sh - h) // 2
+            return max(ex, 0), max(ey, 0)
+
+        deadline = time.monotonic() + 10
+        while True:
+            frame = desk.frame(self.main)
+            ex, ey = expected(frame)
+            if abs(frame[0] - ex) <= 1 and abs(frame[1] - ey) <= 1:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the window's frame {frame[2]}x{frame[3]} lies at {frame[0]},"
+                              f"{frame[1]} on a {sw}x{sh} screen; centred it would be at {ex},{ey}")
+            time.sleep(0.1)
+        check(frame[2] > CLIENT_W and frame[3] > CLIENT_H, f"no frame round the window: {frame}")
+        log(f"frame {frame[2]}x{frame[3]} at {frame[0]},{frame[1]} on {sw}x{sh}: centred")
+
     def open_first_text(self, user):
         """Double-clicks the first text of the list; returns its name, read from the caption."""
         desk = self.desk
@@ -435,6 +470,8 @@ class Scenario:
         desk = self.desk
         self.sign_in(PUPIL)
         self.find_main(PUPIL)
+        self.check_centred()
+        self.find_main(PUPIL)  # the client area's place, once centred
         shot = desk.shot("pupil-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "the canvas is not light blue after"
               f" the sign-in: {desk.pixel(shot, *CANVAS_SPOT)}")
@@ -648,6 +685,42 @@ class Scenario:
         log("F12 ended the program")
 
 
+def screen_run(olmaro, shots, screen):
+    """A pupil on a screen of another size: the window centred in its frame, a question box that
+    fits the screen, then F12."""
+    with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
+        desk = Desktop(olmaro, shots, Path(tmp), screen)
+        desk.shot_no = 100 * screen[0] // 100
+        try:
+            desk.start()
+            desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
+            scenario = Scenario(desk)
+            scenario.sign_in(PUPIL)
+            scenario.find_main(PUPIL)
+            scenario.check_centred()
+            scenario.find_main(PUPIL)
+            name = scenario.open_first_text(PUPIL)
+            questions = read_questions(scenario.library / "textes/qcm" / (name[:-4] + ".qst"))
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.click_control("Question")
+            box = desk.wait_for("the question box",
+                                lambda ws: next((w for w, t in ws.items()
+                                                 if t.startswith("Question n°") and w not in before),
+                                                None))
+            time.sleep(0.3)
+            x, y, w, h = desk.frame(box)
+            desk.shot(f"{screen[0]}x{screen[1]}-question-box")
+            check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
+                  f"the question box {w}x{h} at {x},{y} runs off the {screen[0]}x{screen[1]} screen")
+            desk.answer_box(box, str(questions[0][2]))
+            scenario.quit()
+        finally:
+            desk.stop()
+            if getattr(desk, "stdout", None):
+                desk.stdout.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--olmaro", required=True, type=Path)
@@ -679,6 +752,11 @@ def main():
             scenario.interrupted_run_then_teacher()
             scenario.teacher_edit()
             scenario.quit()
+            desk.stop()
+            desk.stdout.close()
+            for screen in ((800, 600), (1920, 1080)):
+                screen_run(args.olmaro.resolve(), args.shots, screen)
+                log(f"{screen[0]}x{screen[1]}: centred, the question box on the screen")
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:
