@@ -27,6 +27,10 @@ constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
 // Lines longer than this wrap anywhere: finding word ends in them would take too long.
 constexpr qsizetype kWordWrapLimit = 4096;
+// The narrowest prompt of an input box, in pixels.
+constexpr int kPromptMinimumWidth = 260;
+// Room beside a message box's title for the window manager's buttons, in pixels.
+constexpr int kTitleMargin = 140;
 
 // The prompt as it is when it fits in height, else in an area that scrolls it.
 QWidget* fitted(PromptLabel* prompt, int maxWidth, int maxHeight, QWidget* parent) {
@@ -174,7 +178,7 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
                                                   spacing - buttons->sizeHint().width());
     const int maxHeight =
         room.height() - kFrameHeight - margins(layout) - spacing - field_->sizeHint().height();
-    prompt_->setMinimumWidth(qMin(260, qMax(1, maxWidth)));
+    prompt_->setMinimumWidth(qMin(kPromptMinimumWidth, qMax(1, maxWidth)));
     layout->addWidget(fitted(prompt_, qMax(120, maxWidth), qMax(40, maxHeight), this), 0, 0);
     layout->addWidget(buttons, 0, 1, Qt::AlignTop);
     layout->addWidget(field_, 1, 0, 1, 2);
@@ -208,7 +212,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
         room.height() - kFrameHeight - margins(layout) - spacing - buttons->sizeHint().height();
     // A short text makes a narrow box whose title the window manager cuts ("Fin ... aire"):
     // keep the box wide enough for its title, as far as the screen allows.
-    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
     prompt->setMinimumWidth(qMax(1, qMin(titleWidth, room.width() - kFrameWidth - 40)));
     layout->addWidget(fitted(prompt, qMax(120, maxWidth), qMax(40, maxHeight), &box));
     layout->addWidget(buttons);

@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/lists.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
 
@@ -95,7 +96,8 @@ void ListsTest::capitalAccentsShowWhole() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.setFileFolder(folder);
@@ -124,7 +126,8 @@ void ListsTest::longPlaceLabelsKeepBothEnds() {
     const QString deep = dir_.filePath(
         QStringLiteral("partages/ecole-des-tilleuls/classe-de-madame-durand/lectures/textes"));
     QVERIFY(QDir().mkpath(deep));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.setDrive(deep);
