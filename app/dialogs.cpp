@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "app/icons.h"
 #include "state/window.h"
 
 namespace olmaro {
@@ -169,6 +170,7 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    shareButtonIcons(buttons);
 
     auto* layout = new QGridLayout(this);
     // However long the prompt, the box stays on its screen with its buttons and field in view.
@@ -203,6 +205,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     prompt->setObjectName(QStringLiteral("prompt"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    shareButtonIcons(buttons);
 
     auto* layout = new QVBoxLayout(&box);
     const QRect room = screenRoom(parent);

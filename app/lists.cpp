@@ -12,6 +12,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include "app/icons.h"
 #include "state/joinpath.h"
 
 namespace olmaro {
@@ -147,8 +148,8 @@ void DirList::setFolder(const QString& folder, const QString& top) {
         walked = joinPath(walked, part);
         path.append(walked);
     }
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = sharedStandardIcon(QStyle::SP_DirOpenIcon, this);
+    const QIcon closed = sharedStandardIcon(QStyle::SP_DirClosedIcon, this);
     for (int level = 0; level < path.size(); ++level) {
         const QString& entry = path[level];
         const QString name = entry == root ? root : QFileInfo(entry).fileName();
