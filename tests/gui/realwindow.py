@@ -5,7 +5,9 @@ Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
 interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
-byte on disk), and F12. Screenshots of every step are kept in the folder given by --shots.
+byte on disk), and F12. Then a pupil and the teacher on screens of 800 x 600 and 1920 x 1080: the
+window centred in its frame and every box on the screen. Screenshots of every step are kept in the
+folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -686,21 +688,28 @@ class Scenario:
 
 
 def screen_run(olmaro, shots, screen):
-    """A pupil on a screen of another size: the window centred in its frame, a question box that
-    fits the screen, then F12."""
+    """A pupil, then the teacher, on a screen of another size: the window centred in its frame, a
+    question box, the password box and the teacher's greeting that fit the screen, then F12."""
     with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
         desk = Desktop(olmaro, shots, Path(tmp), screen)
         desk.shot_no = 100 * screen[0] // 100
         try:
             desk.start()
-            desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
             scenario = Scenario(desk)
+            scenario.set_password()
+            desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
             scenario.sign_in(PUPIL)
             scenario.find_main(PUPIL)
             scenario.check_centred()
             scenario.find_main(PUPIL)
             name = scenario.open_first_text(PUPIL)
             questions = read_questions(scenario.library / "textes/qcm" / (name[:-4] + ".qst"))
+
+            def on_screen(what, wid):
+                x, y, w, h = desk.frame(wid)
+                check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
+                      f"{what} {w}x{h} at {x},{y} runs off the {screen[0]}x{screen[1]} screen")
+
             desk.activate(scenario.main)
             before = set(desk.windows())
             desk.click_control("Question")
@@ -709,11 +718,30 @@ def screen_run(olmaro, shots, screen):
                                                  if t.startswith("Question n°") and w not in before),
                                                 None))
             time.sleep(0.3)
-            x, y, w, h = desk.frame(box)
             desk.shot(f"{screen[0]}x{screen[1]}-question-box")
-            check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
-                  f"the question box {w}x{h} at {x},{y} runs off the {screen[0]}x{screen[1]} screen")
+            on_screen("the question box", box)
             desk.answer_box(box, str(questions[0][2]))
+
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.key("F1")
+            box = desk.wait_title("Olmaro 3.0", exclude=before)
+            desk.answer_box(box, TEACHER)
+            pw_box, _ = desk.wait_new_window(before | {box})
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-password-box")
+            on_screen("the password box", pw_box)
+            desk.answer_box(pw_box, PASSWORD)
+            greeting = desk.wait_title("Olmaro: édition", exclude=before)
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-teacher-greeting")
+            on_screen("the teacher's greeting", greeting)
+            desk.activate(greeting)
+            desk.key("Return")
+            desk.wait_gone(greeting)
+            scenario.find_main(TEACHER)
+            scenario.check_centred()
+            desk.shot(f"{screen[0]}x{screen[1]}-teacher-signed-in")
             scenario.quit()
         finally:
             desk.stop()
@@ -756,7 +784,7 @@ def main():
             desk.stdout.close()
             for screen in ((800, 600), (1920, 1080)):
                 screen_run(args.olmaro.resolve(), args.shots, screen)
-                log(f"{screen[0]}x{screen[1]}: centred, the question box on the screen")
+                log(f"{screen[0]}x{screen[1]}: centred, the boxes of pupil and teacher on the screen")
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:
