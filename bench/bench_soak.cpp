@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,10 +159,13 @@ int main(int argc, char** argv) {
                 after, afterRaw);
     const double perRun = double(after - before) / runs;
     const double per1000 = perRun * 1000;
+    // Fewer runs than a day's can only be scaled up to one, which overstates a growth that stops.
+    const double growth = runs >= 1000 ? double(after - before) : per1000;
     std::printf(
-        "  growth %+ld KiB, %+.2f KiB a run, %+.0f KiB for 1000 runs; ratio %.3fx"
+        "  growth %+ld KiB, %+.2f KiB a run, %+.0f KiB for %d runs%s; ratio %.3fx"
         "   target below 1024 KiB for 1000 runs: %s\n",
-        after - before, perRun, per1000, double(after) / before, per1000 < 1024 ? "met" : "MISSED");
+        after - before, perRun, growth, std::max(runs, 1000), runs >= 1000 ? "" : " (scaled up)",
+        double(after) / before, growth < 1024 ? "met" : "MISSED");
     std::printf("  widgets %d -> %d, objects below the window %d -> %d\n", widgetsBefore,
                 int(QApplication::allWidgets().size()), objectsBefore,
                 int(window.findChildren<QObject*>().size()));
