@@ -89,14 +89,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void centreInFrameOnce();
     void createControls();
     void createMenus();
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
+    void placeBeforeSignIn();
     void centreOnScreen();
+    void applyWindowIcon();
     void applyControlFonts();
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
@@ -141,6 +145,7 @@ private:
     bool quitRequested_ = false;
     bool shownOnce_ = false;
     bool centredInFrame_ = false;
+    bool iconApplied_ = false;
 };
 
 }  // namespace olmaro

@@ -194,7 +194,6 @@ PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
     // In the open list too, a long label keeps its beginning and its end.
     view()->setTextElideMode(Qt::ElideMiddle);
     view()->setItemDelegate(new RowDelegate(view()));
-    fill();
     connect(this, &QComboBox::currentIndexChanged, this, &PlaceList::showWholePath);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == lastIndex_) return;
@@ -214,6 +213,7 @@ void PlaceList::showWholePath() {
 }
 
 void PlaceList::fill() {
+    filled_ = true;
     const QSignalBlocker blocker(this);
     const QString kept = place();
     clear();
@@ -229,6 +229,7 @@ void PlaceList::fill() {
 }
 
 void PlaceList::setPlace(const QString& path) {
+    if (!filled_) fill();
     const QSignalBlocker blocker(this);
     const QString folder = cleanFolder(path);
     int index = findData(folder);

@@ -96,9 +96,29 @@ DisplayShape shapeForDisplay(const QString& text) {
     return shape;
 }
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent), pending_(QString()) {}
 
 void TextBox::setText(const QString& text) {
+    if (pending_) {
+        pending_ = text;
+        return;
+    }
+    display(text);
+}
+
+void TextBox::takePendingText() {
+    if (!pending_) return;
+    const QString text = *pending_;
+    pending_.reset();
+    display(text);
+}
+
+void TextBox::showEvent(QShowEvent* event) {
+    takePendingText();
+    QPlainTextEdit::showEvent(event);
+}
+
+void TextBox::display(const QString& text) {
     const DisplayShape shape = shapeForDisplay(text);
     setPlainText(shape.display);
     packed_ = shape.packed;
@@ -120,10 +140,14 @@ void TextBox::setText(const QString& text) {
 }
 
 bool TextBox::holds(const QString& text) const {
+    if (pending_) return *pending_ == text;
     return !document()->isModified() && given_ == text;
 }
 
 QString TextBox::rawText() const {
+    // Read before the box was ever shown: the document takes the text first, so that what comes
+    // back is what the box gives back once shown. Only what the box holds changes.
+    const_cast<TextBox*>(this)->takePendingText();
     if (!continuing_) {
         // toPlainText() would turn no-break spaces into blanks and soft line breaks into line
         // ends.

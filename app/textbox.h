@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QPlainTextEdit>
 #include <QString>
@@ -38,7 +40,9 @@ class TextBox : public QPlainTextEdit {
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
-    // Shows text, from its first line, whatever the shape of its lines.
+    // Shows text, from its first line, whatever the shape of its lines. Until the box is first
+    // shown the text is only kept: the sign-in box, which comes first, need not wait while the
+    // box lays it out.
     void setText(const QString& text);
     // The whole text, lines separated by "\n".
     QString rawText() const;
@@ -47,8 +51,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void takePendingText();
+    void display(const QString& text);
+
+    std::optional<QString> pending_;
     QString given_;
     bool packed_ = false;      // soft line breaks stand for line ends
     bool continuing_ = false;  // some blocks carry the mark of a continued line

@@ -35,6 +35,7 @@ class TextBoxTest : public QObject {
 private slots:
     void everyShapeComesBackAsItWent_data();
     void everyShapeComesBackAsItWent();
+    void aTextGivenBeforeTheBoxShowsIsCutWhenItShows();
     void editingACutLine_data();
     void editingACutLine();
     void editingPackedLines();
@@ -78,10 +79,27 @@ void TextBoxTest::everyShapeComesBackAsItWent() {
     QFETCH(QString, back);
     QFETCH(int, blocks);
     TextBox box;
+    box.show();  // as Text1 is once a pupil signed in
     box.setText(given);
     QCOMPARE(box.document()->blockCount(), blocks);
     QVERIFY(longestBlock(box.document()) <= DisplayShape::kPieceChars);
     QCOMPARE(box.rawText(), back);
+}
+
+// Before the box first shows, a text is only kept; it is cut into blocks when the box shows, and
+// the box holds it all along.
+void TextBoxTest::aTextGivenBeforeTheBoxShowsIsCutWhenItShows() {
+    TextBox box;
+    const QString line(10000, QLatin1Char('x'));
+    box.setText(line);
+    QVERIFY(box.holds(line));
+    QVERIFY(!box.holds(QStringLiteral("x")));
+    QCOMPARE(box.document()->blockCount(), 1);
+    QCOMPARE(box.document()->characterCount(), 1);  // nothing laid out yet
+    box.show();
+    QCOMPARE(box.document()->blockCount(), 3);  // 4096, 4096 and 1808 characters
+    QVERIFY(box.holds(line));
+    QCOMPARE(box.rawText(), line);
 }
 
 void TextBoxTest::editingACutLine_data() {
@@ -108,6 +126,7 @@ void TextBoxTest::editingACutLine() {
     QFETCH(int, lineEndAt);
     QString words = repeated(QStringLiteral("mot "), 2500);
     TextBox box;
+    box.show();  // as Text1 is once a pupil signed in
     box.setText(words);
     QTextCursor cursor(box.document());
     cursor.setPosition(position);
@@ -131,6 +150,7 @@ void TextBoxTest::editingACutLine() {
 
 void TextBoxTest::editingPackedLines() {
     TextBox box;
+    box.show();  // as Text1 is once a pupil signed in
     box.setText(QString(60000, QLatin1Char('\n')));
     QTextCursor cursor(box.document());
     cursor.setPosition(10);  // on line 11, inside the first block
@@ -147,6 +167,7 @@ void TextBoxTest::editingPackedLines() {
 void TextBoxTest::holdsTheTextItWasGiven() {
     const QString text = QStringLiteral("Le castor\r\nconstruit un barrage.\r\n");
     TextBox box;
+    box.show();  // as Text1 is once a pupil signed in
     QVERIFY(!box.holds(text));
     box.setText(text);
     QVERIFY(box.holds(text));
