@@ -71,6 +71,7 @@ public:
     QString text() const override;
     void setText(const QString& text) override;
     bool showsText(const QString& text) const override;
+    quint64 textSetCount() const override { return textSets_; }
     void setFileFolder(const QString& folder) override;
     QString fileFolder() const override;
     QString selectedFileName() const override;
@@ -81,7 +82,10 @@ public:
     void messageBox(const QString& text, const QString& title = QString()) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    QString passwordBox(const QString& prompt, const QString& title) override;
+    QString passwordBox(const QString& prompt, const QString& title,
+                        const QDateTime& notBefore = QDateTime()) override;
+    int question(const QString& text, const QString& title, const QStringList& buttons,
+                 int defaultButton = 0) override;
     void beep() override;
     void quit() override;
 
@@ -142,6 +146,7 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
+    quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
     bool centredInFrame_ = false;

@@ -2,6 +2,7 @@
 // unchanged is byte for byte what it was, and what the teacher types is what lands on disk.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/help.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "state/clock.h"
@@ -41,6 +43,7 @@ private slots:
     void unchangedSaveKeepsBytes_data();
     void unchangedSaveKeepsBytes();
     void typedTextLandsOnDisk();
+    void manualIsNeverSaved();
 
 private:
     // Opens name of the texts folder in edit mode, as the teacher's double click does.
@@ -70,7 +73,9 @@ void TestRealWindow::dismissDialogs() {
     dismisser_.setInterval(20);
     connect(&dismisser_, &QTimer::timeout, this, [this] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            dismissed_.append(modal->property("text").toString());
+            // A message box shows its text in its prompt; a question box has it as its text.
+            const auto* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));
+            dismissed_.append(prompt ? prompt->text() : modal->property("text").toString());
             modal->close();
         }
     });
@@ -105,6 +110,18 @@ void TestRealWindow::unchangedSaveKeepsBytes_data() {
         "\xC2\xAB\xC2\xA0"
         "Bient\xC3\xB4t\xC2\xA0?\xC2\xA0\xC2\xBB\r\n");
     QTest::newRow("tabs and trailing blanks") << QByteArray("\tun  \r\n  deux\t\r\n");
+    // The text box takes U+2029 for a line end, and U+FDD0 and U+FDD1 for marks of its own.
+    QTest::newRow("utf-8, paragraph separator") << QByteArray(
+        "un\xE2\x80\xA9"
+        "deux\r\n");
+    QTest::newRow("utf-8, U+FDD0 and U+FDD1") << QByteArray(
+        "a\xEF\xB7\x90"
+        "b\xEF\xB7\x91"
+        "c\r\n\xC3\xA9t\xC3\xA9\r\n");
+    QTest::newRow("utf-16, little end first")
+        << QByteArray("\xFF\xFE\xC9\x00t\x00\xE9\x00\r\x00\n\x00", 12);
+    QTest::newRow("utf-16, big end first")
+        << QByteArray("\xFE\xFF\x00\xC9\x00t\x00\xE9\x00\r\x00\n\x00\xE9\x00\r\x00\n", 18);
 }
 
 void TestRealWindow::unchangedSaveKeepsBytes() {
@@ -146,6 +163,27 @@ void TestRealWindow::typedTextLandsOnDisk() {
     QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name),
              QByteArray("Dict\xE9"
                         "e\r\nLe ch\xE2teau\xA0: \r\nfin\r\n"));
+}
+
+// The teacher opens a text, reads the manual, then chooses Sauver: the text stays as it was.
+void TestRealWindow::manualIsNeverSaved() {
+    const QString name = QStringLiteral("cabane.txt");
+    const QByteArray cabane("La cabane\r\n");
+    QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, cabane));
+    QVERIFY(writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"));
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    dismissed_.clear();
+    QVERIFY(open(form, name));
+
+    Manuel_Click(form.context());
+    QCOMPARE(form.text(), QStringLiteral("Le manuel.\n"));
+    save_Click(form.context());
+
+    QCOMPARE(dismissed_.size(), 1);
+    QVERIFY(dismissed_.first().startsWith(
+        QStringLiteral("Le texte affiché n'est pas celui d'un fichier ouvert")));
+    QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name), cabane);
 }
 
 QTEST_MAIN(TestRealWindow)
