@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -238,24 +238,47 @@ QString InputDialog::ask() {
 
 int askQuestion(QWidget* parent, const QString& text, const QString& title,
                 const QStringList& buttons, int defaultButton) {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kApplicationTitle : title,
-                    displayLines(text), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
+    if (buttons.isEmpty()) return -1;
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("question"));
+    box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
+    box.setModal(true);
+    box.setProperty("text", displayLines(text));
+
+    auto* prompt = new PromptLabel(displayLines(text), &box);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    // The buttons in the order given; Escape and the close box reject the box, as the last one.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    int chosen = int(buttons.size()) - 1;
     QList<QPushButton*> pushed;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const bool last = i + 1 == buttons.size();
-        const QMessageBox::ButtonRole role = last     ? QMessageBox::RejectRole
-                                             : i == 0 ? QMessageBox::AcceptRole
-                                                      : QMessageBox::DestructiveRole;
-        pushed.append(box.addButton(buttons[i], role));
+        auto* button = new QPushButton(buttons[i], &box);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, &box, [&box, &chosen, i] {
+            chosen = int(i);
+            box.done(QDialog::Accepted);
+        });
+        row->addWidget(button);
+        pushed.append(button);
     }
-    if (pushed.isEmpty()) return -1;
-    box.setEscapeButton(pushed.last());
-    box.setDefaultButton(pushed.value(defaultButton, pushed.first()));
+
+    auto* layout = new QVBoxLayout(&box);
+    const QRect room = screenRoom(parent);
+    const int spacing = qMax(6, layout->spacing());
+    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout));
+    const int maxHeight =
+        room.height() - kFrameHeight - margins(layout) - spacing - row->sizeHint().height();
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
+    prompt->setMinimumWidth(qMax(1, qMin(titleWidth, room.width() - kFrameWidth - 40)));
+    layout->addWidget(fitted(prompt, qMax(120, maxWidth), qMax(40, maxHeight), &box));
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPushButton* preferred = pushed.value(defaultButton, pushed.first());
+    preferred->setDefault(true);
+    preferred->setFocus();
     box.exec();
-    const qsizetype chosen = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    // Closed some other way: as Escape.
-    return chosen < 0 ? int(pushed.size() - 1) : int(chosen);
+    return chosen;
 }
 
 // Message box ---------------------------------------------------------------------------------

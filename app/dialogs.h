@@ -85,7 +85,8 @@ private:
 // The line under a password box that must wait: the seconds left, rounded up.
 QString waitText(qint64 msecondsLeft);
 
-// A modal question with one button per label (the last one Escape's); the index of the chosen.
+// A modal question with one button per label, in their order (the last one Escape's); the index
+// of the chosen. It fits the screen of its parent whatever the length of the text.
 int askQuestion(QWidget* parent, const QString& text, const QString& title,
                 const QStringList& buttons, int defaultButton);
 

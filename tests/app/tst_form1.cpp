@@ -996,7 +996,7 @@ void Form1Test::messageBoxHasOkOnly() {
 }
 
 void Form1Test::boxesFitTheScreen_data() {
-    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("kind");  // input, message or question
     QTest::addColumn<QString>("text");
 
     const QString question = QStringLiteral(
@@ -1006,48 +1006,60 @@ void Form1Test::boxesFitTheScreen_data() {
     QString manyLines;
     for (int i = 1; i <= 300; ++i) manyLines += QStringLiteral("Ligne %1\r").arg(i);
     const QString oneWord(32767, QLatin1Char('m'));
-    for (const bool message : {false, true}) {
-        const char* kind = message ? "message box: " : "input box: ";
-        QTest::addRow("%sa question of 173 characters", kind)
-            << message << question + QStringLiteral(" 1- Oui\r 2- Non\r");
-        QTest::addRow("%sthree hundred lines", kind) << message << manyLines;
-        QTest::addRow("%sone word of 32,767 letters", kind) << message << oneWord;
-        QTest::addRow("%sa long title, a short text", kind) << message << QStringLiteral("Oui.");
+    for (const char* kind : {"input", "message", "question"}) {
+        QTest::addRow("%s box: a question of 173 characters", kind)
+            << kind << question + QStringLiteral(" 1- Oui\r 2- Non\r");
+        QTest::addRow("%s box: three hundred lines", kind) << kind << manyLines;
+        QTest::addRow("%s box: one word of 32,767 letters", kind) << kind << oneWord;
+        QTest::addRow("%s box: a long title, a short text", kind) << kind << QStringLiteral("Oui.");
     }
+    QTest::addRow("question box: a file name of 2,000 letters")
+        << "question"
+        << QStringLiteral("Enregistrer les modifications de %1.txt ?")
+               .arg(QString(2000, QLatin1Char('n')));
 }
 
 // Whatever the prompt, the box and its buttons lie inside the screen, and the prompt shows every
 // character in its order.
 void Form1Test::boxesFitTheScreen() {
-    QFETCH(bool, message);
+    QFETCH(QString, kind);
     QFETCH(QString, text);
     showAndActivate();
     const QRect screen = form().screen()->availableGeometry();
     const QString title = text.size() < 10 ? QString(400, QLatin1Char('T')) : QStringLiteral("Q");
-    QRect box, ok, cancel;
+    QRect box;
+    QList<QRect> buttons;
     QString shown;
     onNextDialog([&](QWidget* dialog) {
         QApplication::processEvents();
         box = dialog->frameGeometry();
         shown = look(dialog).prompt;
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-        ok = global(buttons->button(QDialogButtonBox::Ok));
-        if (!message) cancel = global(buttons->button(QDialogButtonBox::Cancel));
-        press(dialog, message ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        QAbstractButton* last = nullptr;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+            last = button;
+        }
+        if (last) last->click();  // Annuler, or OK where it is the only one
     });
-    if (message)
+    if (kind == QLatin1String("message"))
         form().messageBox(text, title);
-    else
+    else if (kind == QLatin1String("input"))
         form().inputBox(text, title, QStringLiteral("0"));
+    else
+        QCOMPARE(form().question(text, title,
+                                 {QStringLiteral("Enregistrer"),
+                                  QStringLiteral("Ne pas enregistrer"), QStringLiteral("Annuler")}),
+                 2);
     QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
              qPrintable(QStringLiteral("a box of %1 x %2 on a screen of %3 x %4")
                             .arg(box.width())
                             .arg(box.height())
                             .arg(screen.width())
                             .arg(screen.height())));
-    QVERIFY(screen.contains(ok));
-    if (!message) QVERIFY(screen.contains(cancel));
+    QCOMPARE(buttons.size(), kind == QLatin1String("input")     ? 2
+                             : kind == QLatin1String("message") ? 1
+                                                                : 3);
+    for (const QRect& button : buttons) QVERIFY(screen.contains(button));
     QString expected = text;
     expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QCOMPARE(shown, expected);
