@@ -12,7 +12,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
-#include "app/icons.h"
+#include "canvas/icons.h"
 #include "state/joinpath.h"
 
 namespace olmaro {

@@ -139,6 +139,10 @@ void TextBox::display(const QString& text) {
     document()->setModified(false);
 }
 
+void TextBox::showText(const QString& text) {
+    if (!holds(text)) setText(text);
+}
+
 bool TextBox::holds(const QString& text) const {
     if (pending_) return *pending_ == text;
     return !document()->isModified() && given_ == text;

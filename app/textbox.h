@@ -48,6 +48,9 @@ public:
     QString rawText() const;
     // True when the box shows text as setText(text) showed it, unchanged since.
     bool holds(const QString& text) const;
+    // Shows text; when the box already shows exactly that, untouched since, it is left as it is,
+    // so that the pupil's place in it (scroll position, cursor) stays.
+    void showText(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -51,8 +51,7 @@ void showQuestion(Context& context) {
     window.showControl(Control::Picture1, false);
     window.showControl(Control::Picture2, false);
     window.showControl(Control::Question, false);
-    // An untouched text is left as it is, so that it stays where the pupil scrolled it.
-    if (!window.showsText(state.textContent)) window.setText(state.textContent);
+    window.setText(state.textContent);
     tallyFollowUp(state);
     drawScreen(context.canvas, questionScreen(state, workingSeconds(context)));
 }

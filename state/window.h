@@ -40,9 +40,6 @@ public:
     // The whole text of Text1.
     virtual QString text() const = 0;
     virtual void setText(const QString& text) = 0;
-    // True when Text1 holds what setText(wanted) would give it: setting it again would change
-    // nothing but its scroll position.
-    virtual bool showsText(const QString& wanted) const { return text() == wanted; }
     // How many times setText was called: tells a handler whether Text1 still holds its text.
     virtual quint64 textSetCount() const = 0;
 

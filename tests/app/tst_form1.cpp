@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,9 @@ void onNextDialog(std::function<void(QWidget*)> act) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         QWidget* modal = QApplication::activeModalWidget();
+        // A question's answer box leaves the window usable: it is not modal.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
         if (!modal) return;
         timer->stop();
         timer->deleteLater();
@@ -354,6 +358,10 @@ void Form1Test::menus_data() {
                           << "&Fichier"
                           << "save"
                           << "&Sauver" << QKeySequence();
+    QTest::newRow("lire") << "file"
+                          << "&Fichier"
+                          << "lire"
+                          << "&Lire à voix haute" << QKeySequence(Qt::Key_F5);
     QTest::newRow("quit") << "file"
                           << "&Fichier"
                           << "quit"
@@ -447,6 +455,9 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("resolution", "resolution_Click");
     item("Manuel", "Manuel_Click");
     item("vers", "vers_Click");
+    item("lire", "lire_Click");
+    QTest::newRow("F5") << "Text1" << Trigger::Key << "F5"
+                        << "lire_Click";
     QTest::newRow("F1") << "Text1" << Trigger::Key << "F1"
                         << "open_Click";
     QTest::newRow("F12") << "Text1" << Trigger::Key << "F12"
@@ -517,7 +528,7 @@ void Form1Test::everyMenuItemIsRouted() {
         }
     QCOMPARE(items,
              (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
-                          "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+                          "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {
@@ -1014,8 +1025,10 @@ void Form1Test::boxesFitTheScreen_data() {
     for (int i = 1; i <= 300; ++i) manyLines += QStringLiteral("Ligne %1\r").arg(i);
     const QString oneWord(32767, QLatin1Char('m'));
     for (const char* kind : {"input", "message", "question"}) {
-        QTest::addRow("%s box: a question of 173 characters", kind)
-            << kind << question + QStringLiteral(" 1- Oui\r 2- Non\r");
+        // With choices, an input box is the question's answer box, which has a test of its own.
+        const QString choices =
+            qstrcmp(kind, "input") ? QStringLiteral(" 1- Oui\r 2- Non\r") : QString();
+        QTest::addRow("%s box: a question of 173 characters", kind) << kind << question + choices;
         QTest::addRow("%s box: three hundred lines", kind) << kind << manyLines;
         QTest::addRow("%s box: one word of 32,767 letters", kind) << kind << oneWord;
         QTest::addRow("%s box: a long title, a short text", kind) << kind << QStringLiteral("Oui.");

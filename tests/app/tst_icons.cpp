@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QListWidget>
@@ -17,8 +18,8 @@
 #include <QTimer>
 
 #include "app/form1.h"
-#include "app/icons.h"
 #include "app/lists.h"
+#include "canvas/icons.h"
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
@@ -65,6 +66,9 @@ void onNextDialog(std::function<void(QWidget*)> act) {
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         QWidget* modal = QApplication::activeModalWidget();
+        // A question's answer box leaves the window usable: it is not modal.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
         if (!modal) return;
         timer->stop();
         timer->deleteLater();

@@ -941,6 +941,12 @@ def screen_run(olmaro, shots, screen):
             desk.start()
             scenario = Scenario(desk)
             scenario.set_password()
+            # The window at its own size, so that its controls lie where this test clicks; the
+            # zoom of large screens has its own test.
+            conf = desk.home / ".config/olmaro/olmaro.conf"
+            text = conf.read_text()
+            conf.write_text(text.replace("[General]\n", "[General]\nscale=1\n", 1)
+                            if "[General]\n" in text else "[General]\nscale=1\n" + text)
             desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
             scenario.sign_in(PUPIL)
             scenario.find_main(PUPIL)

@@ -1,4 +1,4 @@
-#include "app/icons.h"
+#include "canvas/icons.h"
 
 #include <algorithm>
 
