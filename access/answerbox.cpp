@@ -16,6 +16,7 @@
 #include <QShortcutEvent>
 
 #include "access/placement.h"
+#include "canvas/icons.h"
 #include "canvas/printitem.h"
 
 namespace olmaro {
@@ -152,6 +153,7 @@ AnswerBox::AnswerBox(const AnswerPrompt& prompt, const QString& title, const QSt
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    shareButtonIcons(buttons);
     connect(choices_, &QListWidget::currentRowChanged, this, &AnswerBox::pick);
     connect(choices_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { pick(choices_->row(item)); });

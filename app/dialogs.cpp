@@ -1,23 +1,63 @@
 #include "app/dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "canvas/icons.h"
 #include "state/clock.h"
 #include "state/window.h"
 
 namespace olmaro {
 
 namespace {
+
+// Lines much wider than this are hard to follow for a child: a prompt wraps at this width even
+// on a wide screen.
+constexpr int kReadableWidth = 600;
+// What the window manager's frame and title bar take around a box.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+// Lines longer than this wrap anywhere: finding word ends in them would take too long.
+constexpr qsizetype kWordWrapLimit = 4096;
 // The narrowest prompt of an input box, in pixels.
 constexpr int kPromptMinimumWidth = 260;
 // Room beside a message box's title for the window manager's buttons, in pixels.
 constexpr int kTitleMargin = 140;
+
+// The prompt as it is when it fits in height, else in an area that scrolls it.
+QWidget* fitted(PromptLabel* prompt, int maxWidth, int maxHeight, QWidget* parent) {
+    prompt->setWrapWidth(maxWidth);
+    if (prompt->sizeHint().height() <= maxHeight) return prompt;
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("promptArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int bar = area->verticalScrollBar()->sizeHint().width();
+    prompt->setWrapWidth(qMax(1, maxWidth - bar));
+    prompt->resize(prompt->sizeHint());
+    area->setWidget(prompt);
+    area->setFixedSize(prompt->width() + bar, qMax(1, maxHeight));
+    return area;
+}
+
+int margins(const QLayout* layout) {
+    const QMargins m = layout->contentsMargins();
+    return qMax(m.left() + m.right(), m.top() + m.bottom());
+}
+
 }  // namespace
 
 QString displayLines(const QString& text) {
@@ -27,17 +67,101 @@ QString displayLines(const QString& text) {
     return lines;
 }
 
+QRect screenRoom(const QWidget* near) {
+    const QScreen* screen = near ? near->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// PromptLabel ---------------------------------------------------------------------------------
+
+PromptLabel::PromptLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+PromptLabel::~PromptLabel() = default;
+
+void PromptLabel::setWrapWidth(int width) {
+    wrapWidth_ = qMax(1, width);
+    stale_ = true;
+    updateGeometry();
+}
+
+void PromptLabel::layOut() const {
+    if (!stale_ && laidOutText_ == text()) return;
+    laidOutText_ = text();
+    stale_ = false;
+    lines_.clear();
+    const QFont font = this->font();
+    const QFontMetricsF metrics(font, const_cast<PromptLabel*>(this));
+    const QStringList parts = laidOutText_.split(QLatin1Char('\n'));
+    qreal natural = 0;
+    for (const QString& part : parts) {
+        natural = qMax(natural, metrics.horizontalAdvance(part));
+        if (natural >= wrapWidth_) break;
+    }
+    const qreal width = qMax<qreal>(1, qMin<qreal>(natural, wrapWidth_));
+    qreal y = 0;
+    for (const QString& part : parts) {
+        auto layout = std::make_unique<QTextLayout>(part, font, const_cast<PromptLabel*>(this));
+        QTextOption option;
+        option.setWrapMode(part.size() > kWordWrapLimit
+                               ? QTextOption::WrapAnywhere
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        bool any = false;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            any = true;
+        }
+        layout->endLayout();
+        if (!any) y += metrics.height();
+        lines_.push_back(std::move(layout));
+    }
+    laidOutSize_ = QSize(qCeil(width), qCeil(y));
+}
+
+QSize PromptLabel::sizeHint() const {
+    layOut();
+    const QMargins m = contentsMargins();
+    return laidOutSize_ + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize PromptLabel::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void PromptLabel::paintEvent(QPaintEvent*) {
+    layOut();
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QPointF origin = contentsRect().topLeft();
+    for (const auto& layout : lines_) layout->draw(&painter, origin);
+}
+
+void PromptLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        stale_ = true;
+        updateGeometry();
+    }
+    QLabel::changeEvent(event);
+}
+
+// InputDialog ---------------------------------------------------------------------------------
+
 InputDialog::InputDialog(const QString& prompt, const QString& title, const QString& defaultText,
                          Echo echo, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     setModal(true);
 
-    prompt_ = new QLabel(displayLines(prompt), this);
+    prompt_ = new PromptLabel(displayLines(prompt), this);
     prompt_->setObjectName(QStringLiteral("prompt"));
-    prompt_->setTextFormat(Qt::PlainText);
-    prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prompt_->setMinimumWidth(kPromptMinimumWidth);
 
     field_ = new QLineEdit(defaultText, this);
     field_->setObjectName(QStringLiteral("answer"));
@@ -54,9 +178,18 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     ok_ = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    shareButtonIcons(buttons);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(prompt_, 0, 0);
+    // However long the prompt, the box stays on its screen with its buttons and field in view.
+    const QRect room = screenRoom(parent);
+    const int spacing = qMax(6, layout->spacing());
+    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout) -
+                                                  spacing - buttons->sizeHint().width());
+    const int maxHeight =
+        room.height() - kFrameHeight - margins(layout) - spacing - field_->sizeHint().height();
+    prompt_->setMinimumWidth(qMin(kPromptMinimumWidth, qMax(1, maxWidth)));
+    layout->addWidget(fitted(prompt_, qMax(120, maxWidth), qMax(40, maxHeight), this), 0, 0);
     layout->addWidget(buttons, 0, 1, Qt::AlignTop);
     layout->addWidget(field_, 1, 0, 1, 2);
     layout->setRowStretch(0, 1);
@@ -105,40 +238,83 @@ QString InputDialog::ask() {
     return exec() == QDialog::Accepted ? field_->text() : QString();
 }
 
+// Question box --------------------------------------------------------------------------------
+
 int askQuestion(QWidget* parent, const QString& text, const QString& title,
                 const QStringList& buttons, int defaultButton) {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kApplicationTitle : title,
-                    displayLines(text), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
+    if (buttons.isEmpty()) return -1;
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("question"));
+    box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
+    box.setModal(true);
+    box.setProperty("text", displayLines(text));
+
+    auto* prompt = new PromptLabel(displayLines(text), &box);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    // The buttons in the order given; Escape and the close box reject the box, as the last one.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    int chosen = int(buttons.size()) - 1;
     QList<QPushButton*> pushed;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const bool last = i + 1 == buttons.size();
-        const QMessageBox::ButtonRole role = last     ? QMessageBox::RejectRole
-                                             : i == 0 ? QMessageBox::AcceptRole
-                                                      : QMessageBox::DestructiveRole;
-        pushed.append(box.addButton(buttons[i], role));
+        auto* button = new QPushButton(buttons[i], &box);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, &box, [&box, &chosen, i] {
+            chosen = int(i);
+            box.done(QDialog::Accepted);
+        });
+        row->addWidget(button);
+        pushed.append(button);
     }
-    if (pushed.isEmpty()) return -1;
-    box.setEscapeButton(pushed.last());
-    box.setDefaultButton(pushed.value(defaultButton, pushed.first()));
+
+    auto* layout = new QVBoxLayout(&box);
+    const QRect room = screenRoom(parent);
+    const int spacing = qMax(6, layout->spacing());
+    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout));
+    const int maxHeight =
+        room.height() - kFrameHeight - margins(layout) - spacing - row->sizeHint().height();
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
+    prompt->setMinimumWidth(qMax(1, qMin(titleWidth, room.width() - kFrameWidth - 40)));
+    layout->addWidget(fitted(prompt, qMax(120, maxWidth), qMax(40, maxHeight), &box));
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPushButton* preferred = pushed.value(defaultButton, pushed.first());
+    preferred->setDefault(true);
+    preferred->setFocus();
     box.exec();
-    const qsizetype chosen = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    // Closed some other way: as Escape.
-    return chosen < 0 ? int(pushed.size() - 1) : int(chosen);
+    return chosen;
 }
 
+// Message box ---------------------------------------------------------------------------------
+
 void showMessage(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? kApplicationTitle : title,
-                    displayLines(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("message"));
+    box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
+    box.setModal(true);
+
+    auto* prompt = new PromptLabel(displayLines(text), &box);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    shareButtonIcons(buttons);
+
+    auto* layout = new QVBoxLayout(&box);
+    const QRect room = screenRoom(parent);
+    const int spacing = qMax(6, layout->spacing());
+    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout));
+    const int maxHeight =
+        room.height() - kFrameHeight - margins(layout) - spacing - buttons->sizeHint().height();
     // A short text makes a narrow box whose title the window manager cuts ("Fin ... aire"):
-    // keep the box wide enough for its title.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int titleWidth =
-            box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    // keep the box wide enough for its title, as far as the screen allows.
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
+    prompt->setMinimumWidth(qMax(1, qMin(titleWidth, room.width() - kFrameWidth - 40)));
+    layout->addWidget(fitted(prompt, qMax(120, maxWidth), qMax(40, maxHeight), &box));
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    ok->setFocus();
     box.exec();
 }
 

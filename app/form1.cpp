@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 
 #include "access/zoom.h"
 #include "app/aids.h"
@@ -551,13 +552,37 @@ void Form1::placeBeforeSignIn() {
 }
 
 void Form1::centreOnScreen() {
-    // The frame, known once the window is shown, is taken into account.
+    // The frame, known once the window manager has framed the window, is taken into account.
     layout()->activate();
     if (const QScreen* where = screen()) {
+        const QRect room = where->availableGeometry();
         QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
+        frame.moveCenter(room.center());
+        // A frame taller or wider than the screen keeps its title bar on it.
+        frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
         move(frame.topLeft());
     }
+}
+
+// Once the window manager has put its frame round the window, the window is centred again, frame
+// included, once. Some window managers move the window as they frame it; others leave it where it
+// was and only the first exposure of the framed window tells.
+void Form1::centreInFrameOnce() {
+    if (shownOnce_ && !centredInFrame_ && frameGeometry() != geometry()) {
+        centredInFrame_ = true;
+        if (QWindow* handle = windowHandle()) handle->removeEventFilter(this);
+        centreOnScreen();
+    }
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    centreInFrameOnce();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) centreInFrameOnce();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -570,6 +595,7 @@ void Form1::showEvent(QShowEvent* event) {
     loadPicture(picture2_, QStringLiteral(":/faces/frown.png"));
     aids_->windowShown();
     centreOnScreen();
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
 }
 
 void Form1::applyWindowIcon() {

@@ -97,8 +97,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void centreInFrameOnce();
     void createControls();
     void createMenus();
     struct Route;
@@ -165,6 +168,7 @@ private:
     quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool centredInFrame_ = false;
     bool iconApplied_ = false;
 };
 

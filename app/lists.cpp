@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include "canvas/icons.h"
 #include "state/joinpath.h"
 
 namespace olmaro {
@@ -34,8 +38,19 @@ bool isEnter(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-// Indents each folder entry by its depth, as a folder tree reads.
-class IndentDelegate : public QStyledItemDelegate {
+// The height of a row that shows whole the accents of capitals (É, À) and the tails of letters
+// (ç, g, p), which fonts may draw beyond their ascent and descent, centred as rows are.
+int wholeRowHeight(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(QStringLiteral("ÉÈÊÀÂÎÔÛËÏÜÇçgjpqy"));
+    const int above = qMax(0, -ink.top() + 1 - metrics.ascent());
+    const int below = qMax(0, ink.bottom() + 1 - metrics.descent());
+    return metrics.height() + 2 * qMax(above, below) + 2;
+}
+
+// Rows tall enough for accented capitals; in the folder list, each entry indented by its depth,
+// as a folder tree reads.
+class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -45,7 +60,9 @@ public:
         QStyledItemDelegate::paint(painter, indented, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+        QSize size = QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+        size.setHeight(qMax(size.height(), wholeRowHeight(option.font)));
+        return size;
     }
 
 private:
@@ -65,6 +82,7 @@ QString cleanFolder(const QString& path) {
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new RowDelegate(this));
     connect(this, &QListWidget::itemClicked, this, &FileList::clickedByUser);
     connect(this, &QListWidget::itemDoubleClicked, this, &FileList::doubleClickedByUser);
 }
@@ -99,7 +117,7 @@ void FileList::keyPressEvent(QKeyEvent* event) {
 
 DirList::DirList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setItemDelegate(new IndentDelegate(this));
+    setItemDelegate(new RowDelegate(this));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::choose);
 }
 
@@ -130,8 +148,8 @@ void DirList::setFolder(const QString& folder, const QString& top) {
         walked = joinPath(walked, part);
         path.append(walked);
     }
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = sharedStandardIcon(QStyle::SP_DirOpenIcon, this);
+    const QIcon closed = sharedStandardIcon(QStyle::SP_DirClosedIcon, this);
     for (int level = 0; level < path.size(); ++level) {
         const QString& entry = path[level];
         const QString name = entry == root ? root : QFileInfo(entry).fileName();
@@ -173,11 +191,25 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 
 PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
     : QComboBox(parent), source_(std::move(source)) {
+    // In the open list too, a long label keeps its beginning and its end.
+    view()->setTextElideMode(Qt::ElideMiddle);
+    view()->setItemDelegate(new RowDelegate(view()));
+    connect(this, &QComboBox::currentIndexChanged, this, &PlaceList::showWholePath);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == lastIndex_) return;
         lastIndex_ = index;
         emit placeChosen();
     });
+}
+
+void PlaceList::addPlace(const QString& label, const QString& folder) {
+    addItem(label, folder);
+    setItemData(count() - 1, QDir::toNativeSeparators(folder), Qt::ToolTipRole);
+}
+
+void PlaceList::showWholePath() {
+    setToolTip(currentIndex() < 0 ? QString()
+                                  : itemData(currentIndex(), Qt::ToolTipRole).toString());
 }
 
 void PlaceList::fill() {
@@ -186,13 +218,14 @@ void PlaceList::fill() {
     const QString kept = place();
     clear();
     if (source_) {
-        for (const Place& place : source_()) addItem(place.label, cleanFolder(place.path));
+        for (const Place& place : source_()) addPlace(place.label, cleanFolder(place.path));
     }
     if (!kept.isEmpty()) {
         setPlace(kept);
     } else {
         lastIndex_ = currentIndex();
     }
+    showWholePath();
 }
 
 void PlaceList::setPlace(const QString& path) {
@@ -201,11 +234,33 @@ void PlaceList::setPlace(const QString& path) {
     const QString folder = cleanFolder(path);
     int index = findData(folder);
     if (index < 0 && !folder.isEmpty()) {
-        addItem(QDir::toNativeSeparators(folder), folder);
+        addPlace(QDir::toNativeSeparators(folder), folder);
         index = count() - 1;
     }
     setCurrentIndex(index);
     lastIndex_ = index;
+    showWholePath();
+}
+
+QRect PlaceList::labelRect() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                   this);
+}
+
+QString PlaceList::shownText() const {
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, labelRect().width());
+}
+
+void PlaceList::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 QString PlaceList::place() const {

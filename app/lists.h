@@ -72,13 +72,22 @@ public:
     void setPlace(const QString& path);
     // The folder of the selected place, or an empty text when the list is empty.
     QString place() const;
+    // The label as drawn: a label too long for the box loses its middle, and the whole path is
+    // its tooltip.
+    QString shownText() const;
     void showPopup() override;
 
 signals:
     void placeChosen();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void fill();
+    void addPlace(const QString& label, const QString& folder);
+    void showWholePath();
+    QRect labelRect() const;
 
     std::function<QList<Place>()> source_;
     bool filled_ = false;

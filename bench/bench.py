@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs the benchmarks and prints, for each, the ratio to the floor that the toolkit sets.
 
-    bench/bench.py BUILD_FOLDER [--runs N] [--only startup,clock,open,feedback,results,speech,workshop]
+    bench/bench.py BUILD_FOLDER [--runs N] [--only startup,clock,open,feedback,results,speech,workshop,soak]
 
 Start-up and the idle clock run the real program under an Xvfb of their own (no window manager, so
 that top-level windows are children of the root window and their mapping can be watched from
-outside). Opening and the feedback screen run in-process benchmarks offscreen. Nothing here is a
+outside). Opening and the feedback screen run in-process benchmarks offscreen; the memory over a
+day of pupils runs in-process on the same Xvfb, where boxes draw their buttons' icons. Nothing here is a
 test: the targets are printed beside the ratios, never asserted.
 """
 
@@ -180,12 +181,14 @@ def bench_clock(build, xvfb, home, seconds=10):
           f" ratio to the floor {o_sched / f_sched if f_sched else float('inf'):.2f}x")
 
 
-def run_inprocess(build, name, args):
+def run_inprocess(build, name, args, display=None):
     binary = build / "bench" / name
     if not binary.exists():
         print(f"{name}: not built")
         return
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    if display is not None:
+        env.update(QT_QPA_PLATFORM="xcb", DISPLAY=f":{display}")
     out = subprocess.run([str(binary)] + args, env=env, capture_output=True, text=True,
                          timeout=900)
     sys.stdout.write(out.stdout)
@@ -198,7 +201,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--only", default="startup,open,feedback,clock,results,speech,workshop")
+    parser.add_argument("--only", default="startup,open,feedback,clock,results,speech,workshop,soak")
+    parser.add_argument("--pupils", type=int, default=1000,
+                        help="pupils' runs of the memory benchmark (soak)")
     args = parser.parse_args()
     build = args.build.resolve()
     only = args.only.split(",")
@@ -208,7 +213,7 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="olmaro-bench-") as tmp:
         home = Path(tmp)
-        xvfb = Xvfb() if ("startup" in only or "clock" in only) else None
+        xvfb = Xvfb() if {"startup", "clock", "soak"} & set(only) else None
         try:
             if "startup" in only:
                 bench_startup(build, args.runs, xvfb, home)
@@ -224,6 +229,8 @@ def main():
                 run_inprocess(build, "bench_speech", [str(max(3, args.runs // 3))])
             if "workshop" in only:
                 run_inprocess(build, "bench_workshop", [str(args.runs)])
+            if "soak" in only:
+                run_inprocess(build, "bench_soak", [str(args.pupils)], xvfb.display)
         finally:
             if xvfb:
                 xvfb.stop()

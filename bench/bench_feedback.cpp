@@ -62,7 +62,9 @@ public:
         return QStringLiteral("7");
     }
     QString passwordBox(const QString&, const QString&, const QDateTime&) override { return {}; }
-    int question(const QString&, const QString&, const QStringList&, int) override { return 0; }
+    int question(const QString&, const QString&, const QStringList& buttons, int) override {
+        return int(buttons.size()) - 1;
+    }
     void beep() override {}
     void quit() override {}
 

@@ -1,6 +1,9 @@
 // Opening a text of 1 MiB and of 10 MiB: from the double click (File1_DblClick on the real Form1,
 // its question file included) to the text painted in Text1, against the floor: reading the file,
 // decoding it and setPlainText on a bare QPlainTextEdit of the same size and font, painted.
+// Then texts of the largest size the program opens (16 MiB) in every shape of line, against the
+// same size in lines of 80 characters: one line without a line end, empty lines only, very long
+// lines among short ones, and one long line without blanks.
 //
 //   bench_open [repeats]     (QT_QPA_PLATFORM=offscreen)
 #include <algorithm>
@@ -42,6 +45,38 @@ QByteArray readingText(qsizetype size) {
     QByteArray text;
     text.reserve(size + bytes.size());
     while (text.size() < size) text += bytes;
+    return text;
+}
+
+// 16 MiB (the largest text the program opens) of lines of one shape, in Windows-1252.
+QByteArray shapedText(const QString& shape) {
+    constexpr qsizetype size = 16 * 1024 * 1024;
+    QByteArray text;
+    text.reserve(size);
+    const QByteArray words = "le castor ronge le bois tendre du saule ";
+    if (shape == QLatin1String("80")) {
+        QByteArray line = words + words;
+        line = line.left(80) + "\r\n";
+        while (text.size() + line.size() <= size) text += line;
+    } else if (shape == QLatin1String("one line")) {
+        while (text.size() + words.size() <= size) text += words;
+    } else if (shape == QLatin1String("no blanks")) {
+        text.fill('m', size);
+    } else if (shape == QLatin1String("empty")) {
+        while (text.size() + 2 <= size) text += "\r\n";
+    } else {  // mixed: a line of 3 MiB, short lines, empty lines, a line of 500 KiB, ...
+        int round = 0;
+        while (text.size() < size) {
+            const qsizetype longLine = (round % 2 == 0 ? 3 * 1024 : 500) * 1024;
+            for (qsizetype n = 0; n < longLine && text.size() < size; n += words.size())
+                text += words;
+            text += "\r\n";
+            for (int i = 0; i < 2000 && text.size() < size; ++i)
+                text += i % 3 == 0 ? QByteArray("\r\n") : QByteArray("Fin.\r\n");
+            ++round;
+        }
+        text.truncate(size);
+    }
     return text;
 }
 
@@ -140,6 +175,56 @@ int main(int argc, char** argv) {
         std::printf("  %-32s %10.1f ms   floor %10.1f ms   ratio %5.2fx   target 1.20x: %s\n",
                     qPrintable(QStringLiteral("open %1 MiB").arg(mib)), p, f, p / f,
                     p / f <= 1.2 ? "met" : "MISSED");
+    }
+
+    // Every shape of line at the largest size, against lines of 80 characters.
+    const int shapeRepeats = std::max(3, repeats / 3);
+    std::printf(
+        "opening 16 MiB in each shape of line, against 16 MiB of 80-character lines"
+        " (median of %d):\n",
+        shapeRepeats);
+    const QStringList shapes{QStringLiteral("80"), QStringLiteral("one line"),
+                             QStringLiteral("no blanks"), QStringLiteral("empty"),
+                             QStringLiteral("mixed")};
+    const QStringList describe{
+        QStringLiteral("lines of 80 characters"), QStringLiteral("one line, no line end"),
+        QStringLiteral("one line, no blank"), QStringLiteral("empty lines only"),
+        QStringLiteral("very long lines mixed")};
+    double reference = 0;
+    for (int s = 0; s < shapes.size(); ++s) {
+        const QString name = QStringLiteral("forme%1.txt").arg(s);
+        const QByteArray bytes = shapedText(shapes[s]);
+        write(texts + QLatin1Char('/') + name, bytes);
+        write(texts + QStringLiteral("/qcm/") + name.left(name.size() - 4) + QStringLiteral(".qst"),
+              questionFile());
+        std::vector<double> program;
+        for (int i = 0; i < shapeRepeats + 1; ++i) {
+            window.setFileFolder(texts);
+            const QList<QListWidgetItem*> found = file1->findItems(name, Qt::MatchExactly);
+            if (found.isEmpty()) return 1;
+            file1->setCurrentItem(found.first());
+            window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
+            QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            File1_DblClick(window.context());
+            QApplication::processEvents();
+            program.push_back(timer.nsecsElapsed() / 1e6);
+            if (window.state().textContent.size() != bytes.size()) {
+                std::fprintf(stderr, "%s was not opened\n", qPrintable(describe[s]));
+                return 1;
+            }
+        }
+        program.erase(program.begin());
+        const double p = median(program);
+        if (s == 0) {
+            reference = p;
+            std::printf("  %-32s %10.1f ms   (the reference)\n", qPrintable(describe[s]), p);
+        } else {
+            std::printf("  %-32s %10.1f ms   ratio %5.2fx   target 2.00x: %s\n",
+                        qPrintable(describe[s]), p, p / reference,
+                        p / reference <= 2.0 ? "met" : "MISSED");
+        }
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks in Release into build-bench/ and runs them all.
-#   bench/run.sh [--runs N] [--only startup,open,feedback,clock,workshop]
+#   bench/run.sh [--runs N] [--pupils N] [--only startup,open,feedback,clock,results,speech,workshop,soak]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "app/form1.h"
 #include "app/lists.h"
 #include "canvas/canvaswidget.h"
+#include "quiz/question.h"
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
@@ -81,6 +83,9 @@ void onNextDialog(std::function<void(QWidget*)> act) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         QWidget* modal = QApplication::activeModalWidget();
+        // A question's answer box leaves the window usable: it is not modal.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
         if (!modal) return;
         timer->stop();
         timer->deleteLater();
@@ -134,6 +139,7 @@ private slots:
     void text1GivesBackWhatItHolds_data();
     void text1GivesBackWhatItHolds();
     void text1TypingGivesPlainLineEnds();
+    void questionKeepsTheTextWhereItWasScrolled();
     void settersRaiseNoEvents();
     void file1ListsEveryFileOfItsFolder();
     void file1ClickThenDoubleClick();
@@ -144,6 +150,8 @@ private slots:
     void inputBoxShowsPromptLines();
     void passwordBoxIsMasked();
     void messageBoxHasOkOnly();
+    void boxesFitTheScreen_data();
+    void boxesFitTheScreen();
 
 private:
     Form1& form() { return *form_; }
@@ -695,6 +703,47 @@ void Form1Test::text1TypingGivesPlainLineEnds() {
     QCOMPARE(form().text(), QStringLiteral("un\ndeux\ntrois"));
 }
 
+void Form1Test::questionKeepsTheTextWhereItWasScrolled() {
+    showAndActivate();
+    QString story;
+    for (int i = 1; i <= 200; ++i) story += QStringLiteral("Ligne %1 du conte.\r\n").arg(i);
+    QuizState& state = form().state();
+    state.userName = QStringLiteral("Léa");
+    state.textContent = story;
+    state.questionNo = 1;
+    state.questionnaire.questionCount = 2;
+    for (int q = 1; q <= 2; ++q) {
+        QuestionEntry& entry = state.questionnaire.entries[q];
+        entry.questionText = QStringLiteral("Qui parle ?");
+        entry.choiceCount = 2;
+        entry.choiceText[1] = QStringLiteral("Le renard");
+        entry.choiceText[2] = QStringLiteral("Le corbeau");
+        entry.correctChoice = 2;
+    }
+    form().setText(story);
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    QScrollBar* bar = text1->verticalScrollBar();
+    QApplication::processEvents();
+    bar->setValue(120);
+    QCOMPARE(bar->value(), 120);
+
+    // The pupil only scrolled: the text stays where it is.
+    answerWith(QStringLiteral("2"));
+    Question_Click(form().context());
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), 120);
+    QCOMPARE(form().text().left(20), QStringLiteral("Ligne 1 du conte.\nLi"));
+
+    // The pupil typed into it: the text is given again, from its top.
+    text1->setFocus();
+    QTest::keyClicks(text1, QStringLiteral("zut"));
+    answerWith(QStringLiteral("2"));
+    Question_Click(form().context());
+    QApplication::processEvents();
+    QVERIFY(!form().text().contains(QStringLiteral("zut")));
+    QCOMPARE(bar->value(), 0);
+}
+
 void Form1Test::settersRaiseNoEvents() {
     recordEventsOnly();
     showAndActivate();
@@ -945,9 +994,10 @@ void Form1Test::messageBoxHasOkOnly() {
     SeenDialog seen;
     onNextDialog([&](QWidget* dialog) {
         seen = look(dialog);
-        QVERIFY(qobject_cast<QMessageBox*>(dialog));
-        QCOMPARE(qobject_cast<QMessageBox*>(dialog)->textFormat(), Qt::PlainText);
-        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        auto* prompt = dialog->findChild<QLabel*>(QStringLiteral("prompt"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->textFormat(), Qt::PlainText);
+        press(dialog, QDialogButtonBox::Ok);
     });
     form().messageBox(QStringLiteral("Travail terminé.\rBravo <Léa>"));
     QCOMPARE(seen.title, QStringLiteral("Olmaro 3"));
@@ -956,11 +1006,83 @@ void Form1Test::messageBoxHasOkOnly() {
 
     onNextDialog([&](QWidget* dialog) {
         seen = look(dialog);
-        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        press(dialog, QDialogButtonBox::Ok);
     });
     form().messageBox(QStringLiteral("Ce programme affiche un texte."),
                       QStringLiteral("Olmaro: instructions"));
     QCOMPARE(seen.title, QStringLiteral("Olmaro: instructions"));
+}
+
+void Form1Test::boxesFitTheScreen_data() {
+    QTest::addColumn<QString>("kind");  // input, message or question
+    QTest::addColumn<QString>("text");
+
+    const QString question = QStringLiteral(
+        "Dans l'histoire, pourquoi le petit castor décide-t-il de quitter la hutte familiale "
+        "avant l'hiver, alors que ses parents lui avaient demandé de rester près d'eux, au chaud "
+        "?\r");
+    QString manyLines;
+    for (int i = 1; i <= 300; ++i) manyLines += QStringLiteral("Ligne %1\r").arg(i);
+    const QString oneWord(32767, QLatin1Char('m'));
+    for (const char* kind : {"input", "message", "question"}) {
+        // With choices, an input box is the question's answer box, which has a test of its own.
+        const QString choices =
+            qstrcmp(kind, "input") ? QStringLiteral(" 1- Oui\r 2- Non\r") : QString();
+        QTest::addRow("%s box: a question of 173 characters", kind) << kind << question + choices;
+        QTest::addRow("%s box: three hundred lines", kind) << kind << manyLines;
+        QTest::addRow("%s box: one word of 32,767 letters", kind) << kind << oneWord;
+        QTest::addRow("%s box: a long title, a short text", kind) << kind << QStringLiteral("Oui.");
+    }
+    QTest::addRow("question box: a file name of 2,000 letters")
+        << "question"
+        << QStringLiteral("Enregistrer les modifications de %1.txt ?")
+               .arg(QString(2000, QLatin1Char('n')));
+}
+
+// Whatever the prompt, the box and its buttons lie inside the screen, and the prompt shows every
+// character in its order.
+void Form1Test::boxesFitTheScreen() {
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    showAndActivate();
+    const QRect screen = form().screen()->availableGeometry();
+    const QString title = text.size() < 10 ? QString(400, QLatin1Char('T')) : QStringLiteral("Q");
+    QRect box;
+    QList<QRect> buttons;
+    QString shown;
+    onNextDialog([&](QWidget* dialog) {
+        QApplication::processEvents();
+        box = dialog->frameGeometry();
+        shown = look(dialog).prompt;
+        QAbstractButton* last = nullptr;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+            last = button;
+        }
+        if (last) last->click();  // Annuler, or OK where it is the only one
+    });
+    if (kind == QLatin1String("message"))
+        form().messageBox(text, title);
+    else if (kind == QLatin1String("input"))
+        form().inputBox(text, title, QStringLiteral("0"));
+    else
+        QCOMPARE(form().question(text, title,
+                                 {QStringLiteral("Enregistrer"),
+                                  QStringLiteral("Ne pas enregistrer"), QStringLiteral("Annuler")}),
+                 2);
+    QVERIFY2(box.width() <= screen.width() && box.height() <= screen.height(),
+             qPrintable(QStringLiteral("a box of %1 x %2 on a screen of %3 x %4")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QCOMPARE(buttons.size(), kind == QLatin1String("input")     ? 2
+                             : kind == QLatin1String("message") ? 1
+                                                                : 3);
+    for (const QRect& button : buttons) QVERIFY(screen.contains(button));
+    QString expected = text;
+    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(Form1Test)

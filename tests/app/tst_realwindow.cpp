@@ -2,6 +2,7 @@
 // unchanged is byte for byte what it was, and what the teacher types is what lands on disk.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
@@ -72,7 +73,9 @@ void TestRealWindow::dismissDialogs() {
     dismisser_.setInterval(20);
     connect(&dismisser_, &QTimer::timeout, this, [this] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            dismissed_.append(modal->property("text").toString());
+            // A message box shows its text in its prompt; a question box has it as its text.
+            const auto* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));
+            dismissed_.append(prompt ? prompt->text() : modal->property("text").toString());
             modal->close();
         }
     });

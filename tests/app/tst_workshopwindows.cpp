@@ -27,11 +27,20 @@ void write(const QString& path, const QByteArray& bytes) {
 QTimer* answerNextBox(QMessageBox::StandardButton button, QString* text) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            timer->stop();
+            *text = box->text();
+            box->button(button)->click();
+            return;
+        }
+        // The window's own message box: its text in its prompt, its buttons in a button box.
+        auto* prompt = modal ? modal->findChild<QLabel*>(QStringLiteral("prompt")) : nullptr;
+        auto* buttons = modal ? modal->findChild<QDialogButtonBox*>() : nullptr;
+        if (!prompt || !buttons) return;
         timer->stop();
-        *text = box->text();
-        box->button(button)->click();
+        *text = prompt->text();
+        buttons->button(QDialogButtonBox::StandardButton(int(button)))->click();
     });
     timer->start(10);
     return timer;

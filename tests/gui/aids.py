@@ -404,7 +404,7 @@ def main():
             desk = rw.Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
             desks.append((desk, tmp))
             if run == "zoom":
-                desk.screen = "2000x1400"
+                desk.screen = (2000, 1400)
                 desk.shot_no = 50  # its pictures after the first run's, in the same folder
             desk.start()
             session_bus(desk)

@@ -9,8 +9,9 @@ the question editor (checked byte for byte on disk), a new exercise made by the 
 questions filled in the editor, then an unsaved edit of its text that closing the window and F12
 ask about, saved on F12; started again, a pupil answers the new exercise's questions; then, started
 again on a configured library folder that is not there, the sign-in's message, the empty file list
-and nothing created, until the folder comes and the next F1 finds it. Screenshots of every step are
-kept in the folder given by --shots.
+and nothing created, until the folder comes and the next F1 finds it. Then a pupil and the teacher
+on screens of 800 x 600 and 1920 x 1080: the window centred in its frame and every box on the
+screen. Screenshots of every step are kept in the folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -86,8 +87,9 @@ def log(message):
 class Desktop:
     """An Xvfb with openbox, the program under test, and the means to look at and drive it."""
 
-    def __init__(self, olmaro, shots, home):
+    def __init__(self, olmaro, shots, home, screen=(1024, 768)):
         self.olmaro = olmaro
+        self.screen = screen
         self.shots = shots
         self.home = home
         self.procs = []
@@ -96,7 +98,6 @@ class Desktop:
         self.display = None
         self.env = None
         self.origin = (0, 0)  # root position of the client area's top-left corner
-        self.screen = "1024x768"  # the X screen's size
 
     # --- setting up and tearing down -------------------------------------------------------
 
@@ -105,8 +106,8 @@ class Desktop:
         # tests starting at the same moment can never end up on one display.
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24", "-nolisten",
-             "tcp", "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp", "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             pass_fds=(write_end,), preexec_fn=die_with_parent)
         os.close(write_end)
         self.procs.append(xvfb)
@@ -254,6 +255,15 @@ class Desktop:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                 field("Height"))
 
+    def frame(self, wid):
+        """Root position and size of a window with the frame the window manager put round it."""
+        x, y, width, height = self.geometry(wid)
+        out = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True, timeout=10).stdout
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = (int(v) for v in found.groups()) if found else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
     def shot(self, name):
         self.shot_no += 1
         path = self.shots / f"{self.shot_no:02d}-{name}.png"
@@ -400,6 +410,30 @@ class Scenario:
         desk.origin = (x, y + menu)
         return pattern
 
+    def check_centred(self):
+        """The window's frame, not only its inside, is centred on the screen; a frame taller than
+        the screen keeps its title bar on it."""
+        desk = self.desk
+        sw, sh = desk.screen
+
+        def expected(frame):
+            x, y, w, h = frame
+            ex, ey = (sw - w) // 2, (sh - h) // 2
+            return max(ex, 0), max(ey, 0)
+
+        deadline = time.monotonic() + 10
+        while True:
+            frame = desk.frame(self.main)
+            ex, ey = expected(frame)
+            if abs(frame[0] - ex) <= 1 and abs(frame[1] - ey) <= 1:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the window's frame {frame[2]}x{frame[3]} lies at {frame[0]},"
+                              f"{frame[1]} on a {sw}x{sh} screen; centred it would be at {ex},{ey}")
+            time.sleep(0.1)
+        check(frame[2] > CLIENT_W and frame[3] > CLIENT_H, f"no frame round the window: {frame}")
+        log(f"frame {frame[2]}x{frame[3]} at {frame[0]},{frame[1]} on {sw}x{sh}: centred")
+
     def open_first_text(self, user):
         """Double-clicks the first text of the list; returns its name, read from the caption."""
         desk = self.desk
@@ -442,6 +476,8 @@ class Scenario:
         desk = self.desk
         self.sign_in(PUPIL)
         self.find_main(PUPIL)
+        self.check_centred()
+        self.find_main(PUPIL)  # the client area's place, once centred
         shot = desk.shot("pupil-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "the canvas is not light blue after"
               f" the sign-in: {desk.pixel(shot, *CANVAS_SPOT)}")
@@ -881,6 +917,85 @@ class Scenario:
 
         return desk.wait_for(f"a file of {folder} opened in edit mode", opened, timeout=10)
 
+    def quit(self):
+        desk = self.desk
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+        log("F12 ended the program")
+
+
+def screen_run(olmaro, shots, screen):
+    """A pupil, then the teacher, on a screen of another size: the window centred in its frame, a
+    question box, the password box and the teacher's greeting that fit the screen, then F12."""
+    with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
+        desk = Desktop(olmaro, shots, Path(tmp), screen)
+        desk.shot_no = 100 * screen[0] // 100
+        try:
+            desk.start()
+            scenario = Scenario(desk)
+            scenario.set_password()
+            # The window at its own size, so that its controls lie where this test clicks; the
+            # zoom of large screens has its own test.
+            conf = desk.home / ".config/olmaro/olmaro.conf"
+            text = conf.read_text()
+            conf.write_text(text.replace("[General]\n", "[General]\nscale=1\n", 1)
+                            if "[General]\n" in text else "[General]\nscale=1\n" + text)
+            desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
+            scenario.sign_in(PUPIL)
+            scenario.find_main(PUPIL)
+            scenario.check_centred()
+            scenario.find_main(PUPIL)
+            name = scenario.open_first_text(PUPIL)
+            questions = read_questions(scenario.library / "textes/qcm" / (name[:-4] + ".qst"))
+
+            def on_screen(what, wid):
+                x, y, w, h = desk.frame(wid)
+                check(x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1],
+                      f"{what} {w}x{h} at {x},{y} runs off the {screen[0]}x{screen[1]} screen")
+
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.click_control("Question")
+            box = desk.wait_for("the question box",
+                                lambda ws: next((w for w, t in ws.items()
+                                                 if t.startswith("Question n°") and w not in before),
+                                                None))
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-question-box")
+            on_screen("the question box", box)
+            desk.answer_box(box, str(questions[0][2]))
+
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.key("F1")
+            box = desk.wait_title("Olmaro 3.0", exclude=before)
+            desk.answer_box(box, TEACHER)
+            pw_box, _ = desk.wait_new_window(before | {box})
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-password-box")
+            on_screen("the password box", pw_box)
+            desk.answer_box(pw_box, PASSWORD)
+            greeting = desk.wait_title("Olmaro: édition", exclude=before)
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-teacher-greeting")
+            on_screen("the teacher's greeting", greeting)
+            desk.activate(greeting)
+            desk.key("Return")
+            desk.wait_gone(greeting)
+            scenario.find_main(TEACHER)
+            scenario.check_centred()
+            desk.shot(f"{screen[0]}x{screen[1]}-teacher-signed-in")
+            scenario.quit()
+        finally:
+            desk.stop()
+            if getattr(desk, "stdout", None):
+                desk.stdout.close()
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -916,6 +1031,12 @@ def main():
             scenario.unsaved_edits_asked()
             scenario.pupil_answers_new_exercise()
             scenario.missing_library()
+            desk.stop()
+            desk.stdout.close()
+            desk.stdout = None
+            for screen in ((800, 600), (1920, 1080)):
+                screen_run(args.olmaro.resolve(), args.shots, screen)
+                log(f"{screen[0]}x{screen[1]}: centred, the boxes of pupil and teacher on the screen")
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:

@@ -239,6 +239,53 @@ private slots:
         QCOMPARE(next, lines.size());
     }
 
+    // A pupil who always picks the same place, or the longest or the shortest choice, must not
+    // do better than by reading: none of these may hold more than 40 % of the right answers.
+    void answersCannotBeGuessed() {
+        int questions = 0, longest = 0, shortest = 0;
+        QMap<int, int> atPosition;
+        QDirIterator it(kResources + QStringLiteral("/textes/qcm"), QDir::Files);
+        while (it.hasNext()) {
+            QStringList lines;
+            const QString path = it.next();
+            QVERIFY2(crlfLines(bytesOf(path), &lines).isEmpty(), qPrintable(path));
+            qsizetype next = 1;
+            for (int q = 1; q <= lines.value(0).toInt(); ++q) {
+                ++next;  // the question
+                const int count = lines.value(next++).toInt();
+                const QStringList choices = lines.mid(next, count);
+                next += count;
+                const int right = lines.value(next++).toInt();
+                QVERIFY2(right >= 1 && right <= choices.size(), qPrintable(path));
+                qsizetype most = 0, least = std::numeric_limits<qsizetype>::max();
+                for (const QString& choice : choices) {
+                    most = qMax(most, choice.size());
+                    least = qMin(least, choice.size());
+                }
+                const qsizetype length = choices[right - 1].size();
+                ++questions;
+                ++atPosition[right];
+                if (length == most) ++longest;
+                if (length == least) ++shortest;
+            }
+        }
+        QVERIFY(questions >= 10);
+        const int limit = questions * 40 / 100;
+        for (auto [position, count] : atPosition.asKeyValueRange())
+            QVERIFY2(count <= limit, qPrintable(QStringLiteral("choice %1 is right in %2 of %3")
+                                                    .arg(position)
+                                                    .arg(count)
+                                                    .arg(questions)));
+        QVERIFY2(longest <= limit,
+                 qPrintable(QStringLiteral("the longest choice is right in %1 of %2")
+                                .arg(longest)
+                                .arg(questions)));
+        QVERIFY2(shortest <= limit,
+                 qPrintable(QStringLiteral("the shortest choice is right in %1 of %2")
+                                .arg(shortest)
+                                .arg(questions)));
+    }
+
     void atLeastThreeTexts() {
         QStringList texts = QDir(kResources + QStringLiteral("/textes")).entryList(QDir::Files);
         QVERIFY(texts.size() >= 3);

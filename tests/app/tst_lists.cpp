@@ -1,0 +1,152 @@
+// The lists of the real window as they are drawn: names with capital accents show whole, and a
+// place label too long for Drive1 keeps its beginning and its end, with the whole path at hand.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QStylePainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/form1.h"
+#include "app/lists.h"
+#include "report/printer.h"
+#include "state/clock.h"
+#include "state/settings.h"
+
+using namespace olmaro;
+
+namespace {
+
+// The rows of an image that hold a pixel far from the background colour.
+QList<int> inkRows(const QImage& image, const QRect& area, QRgb background) {
+    QList<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int distance = qAbs(qRed(p) - qRed(background)) +
+                                 qAbs(qGreen(p) - qGreen(background)) +
+                                 qAbs(qBlue(p) - qBlue(background));
+            if (distance > 200) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// How many pixel rows the text's ink takes when nothing clips it.
+int freeInkHeight(const QString& text, const QFont& font) {
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, 60), text);
+    }
+    const QList<int> rows = inkRows(image, image.rect(), qRgb(255, 255, 255));
+    return rows.isEmpty() ? 0 : rows.last() - rows.first() + 1;
+}
+
+}  // namespace
+
+class ListsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void capitalAccentsShowWhole_data();
+    void capitalAccentsShowWhole();
+    void longPlaceLabelsKeepBothEnds();
+
+private:
+    QTemporaryDir dir_;
+    Settings settings_;
+    ManualClock clock_;
+};
+
+void ListsTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(dir_.isValid());
+    settings_.libraryRoot = dir_.filePath(QStringLiteral("olmaro"));
+    QVERIFY(QDir().mkpath(settings_.libraryRoot + QStringLiteral("/textes")));
+}
+
+void ListsTest::capitalAccentsShowWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("É") << "Été.txt";
+    QTest::newRow("À") << "À la plage.txt";
+    QTest::newRow("Ç") << "Ça pousse.txt";
+    QTest::newRow("Ê and a descender") << "Être gentil.qst";
+}
+
+// The name's ink in the list is as tall as the same name drawn freely in the list's font: no
+// accent is cut at the top, no descender at the bottom.
+void ListsTest::capitalAccentsShowWhole() {
+    QFETCH(QString, name);
+    const QString folder = settings_.libraryRoot + QStringLiteral("/textes");
+    for (const QString& file : QDir(folder).entryList(QDir::Files))
+        QFile::remove(folder + '/' + file);
+    QFile file(folder + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setFileFolder(folder);
+    auto* file1 = form.findChild<FileList*>(QStringLiteral("File1"));
+    QVERIFY(file1);
+    QCOMPARE(file1->count(), 1);
+    QApplication::processEvents();
+
+    const QImage image = file1->viewport()->grab().toImage();
+    const QRect row = file1->visualItemRect(file1->item(0));
+    const QRgb background = image.pixel(image.width() - 2, image.height() - 2);
+    const QList<int> rows = inkRows(image, row.intersected(image.rect()), background);
+    QVERIFY(!rows.isEmpty());
+    const int shown = rows.last() - rows.first() + 1;
+    QCOMPARE(shown, freeInkHeight(name, file1->font()));
+    // The ink does not touch the row's edges, where it would be cut.
+    QVERIFY2(rows.first() > row.top() && rows.last() < row.bottom(),
+             qPrintable(QStringLiteral("ink from %1 to %2 in a row from %3 to %4")
+                            .arg(rows.first())
+                            .arg(rows.last())
+                            .arg(row.top())
+                            .arg(row.bottom())));
+}
+
+void ListsTest::longPlaceLabelsKeepBothEnds() {
+    const QString deep = dir_.filePath(
+        QStringLiteral("partages/ecole-des-tilleuls/classe-de-madame-durand/lectures/textes"));
+    QVERIFY(QDir().mkpath(deep));
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setDrive(deep);
+    auto* drive1 = form.findChild<PlaceList*>(QStringLiteral("Drive1"));
+    QVERIFY(drive1);
+    QApplication::processEvents();
+
+    const QString full = QDir::toNativeSeparators(deep);
+    QCOMPARE(drive1->itemData(drive1->currentIndex(), Qt::ToolTipRole).toString(), full);
+    QCOMPARE(drive1->toolTip(), full);
+    const QString shown = drive1->shownText();
+    QVERIFY2(shown.size() < full.size(), qPrintable(shown));
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    // Both ends: where the path starts and the folder it names.
+    QVERIFY2(shown.startsWith(full.left(3)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("textes")), qPrintable(shown));
+    const QFontMetrics metrics(drive1->font());
+    QVERIFY(metrics.horizontalAdvance(shown) < drive1->width());
+}
+
+QTEST_MAIN(ListsTest)
+#include "tst_lists.moc"
