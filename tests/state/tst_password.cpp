@@ -102,7 +102,8 @@ private slots:
         QTest::newRow("unknown algorithm")
             << QByteArray(good).replace("$argon2id$", "$scrypt$") << false;
         QTest::newRow("a character changed in the digest")
-            << QByteArray(good).replace(good.size() - 3, 1, good.endsWith("AAA") ? "B" : "A")
+            << QByteArray(good).replace(good.size() - 3, 1,
+                                        good.at(good.size() - 3) == 'A' ? "B" : "A")
             << true;
         QTest::newRow("a NUL inside") << QByteArray(good).insert(20, '\0') << false;
         QTest::newRow("far too long") << good + QByteArray(200, 'A') << false;
