@@ -9,10 +9,6 @@ namespace olmaro {
 
 namespace bank {
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 QStringView trimBlanks(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();

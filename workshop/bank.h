@@ -89,7 +89,9 @@ BankRead readGift(const QByteArray& bytes, BankSink& sink);
 BankRead refuseIfTooLarge(const QByteArray& bytes);
 // ' ' and '\t' only: a no-break space at either end is part of the text.
 QStringView trimBlanks(QStringView text);
-bool isBlank(QChar c);
+inline bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 }  // namespace bank
 
 }  // namespace olmaro

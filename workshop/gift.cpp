@@ -1,6 +1,12 @@
 // Banks in the GIFT format: questions separated by blank lines, "//" comment lines, an optional
 // name between "::" and "::", an optional format tag, then the answers between braces: "=" the
 // right one, "~" the wrong ones, "#" their feedback. A backslash makes the next sign plain.
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -28,30 +34,47 @@ QStringView trimSpaces(QStringView s) {
     return s.sliced(start, end - start);
 }
 
-// Whether a backslash makes s[at] plain, the backslashes before it counted from from: an odd
-// run of them just before it does, since each one that is not itself plain takes the next sign.
-bool escapedAt(QStringView s, qsizetype from, qsizetype at) {
-    qsizetype run = 0;
-    while (at - run > from && s[at - run - 1] == QLatin1Char('\\')) ++run;
-    return run % 2 == 1;
+// The first of a, b and c at or after from; -1 when there is none. Eight characters are looked
+// at together where the processor can.
+qsizetype findAny(QStringView s, qsizetype from, char16_t a, char16_t b, char16_t c) {
+    const char16_t* data = s.utf16();
+    const qsizetype size = s.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    const __m128i wantC = _mm_set1_epi16(short(c));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)),
+                         _mm_cmpeq_epi16(chunk, wantC));
+        if (const int mask = _mm_movemask_epi8(found))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == a || data[i] == b || data[i] == c) return i;
+    return -1;
 }
 
 // The first c at or after from that no backslash makes plain; -1 when there is none.
 qsizetype findUnescaped(QStringView s, qsizetype from, QChar c) {
-    if (from >= s.size()) return -1;
-    for (qsizetype at = s.indexOf(c, from); at >= 0; at = s.indexOf(c, at + 1))
-        if (!escapedAt(s, from, at)) return at;
-    return -1;
+    for (qsizetype i = from;;) {
+        const qsizetype at = findAny(s, i, c.unicode(), u'\\', u'\\');
+        if (at < 0 || s[at] != QLatin1Char('\\')) return at;
+        i = at + 2;
+    }
 }
 
-// The same for two signs, the first of which no backslash makes plain. Each search after the
-// first starts just after a sign that is not a backslash, so it finds the same escapes.
+// The same for two signs, the first of which no backslash makes plain.
 qsizetype findUnescaped(QStringView s, qsizetype from, QStringView what) {
-    for (qsizetype at = findUnescaped(s, from, what[0]); at >= 0 && at + 1 < s.size();
-         at = findUnescaped(s, at + 1, what[0])) {
+    for (qsizetype i = from;;) {
+        const qsizetype at = findUnescaped(s, i, what[0]);
+        if (at < 0 || at + 1 >= s.size()) return -1;
         if (s[at + 1] == what[1]) return at;
+        i = at + 1;
     }
-    return -1;
 }
 
 // The signs a backslash makes plain; "\n" is a line break. Any other backslash stays.
@@ -318,7 +341,8 @@ std::optional<Format> formatNamed(QStringView tag) {
 std::optional<QString> readQuestion(QStringView block, Question* question) {
     qsizetype pos = 0;
     while (pos < block.size() && isSpace(block[pos])) ++pos;
-    if (block.sliced(pos).startsWith(QLatin1String("::"))) {
+    if (pos + 1 < block.size() && block[pos] == QLatin1Char(':') &&
+        block[pos + 1] == QLatin1Char(':')) {
         const qsizetype end = findUnescaped(block, pos + 2, u"::");
         if (end < 0) return QStringLiteral("le nom de la question n'est pas fermé par « :: »");
         pos = end + 2;
@@ -388,20 +412,19 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             "(une mauvaise)");
     }
 
-    // Each answer runs up to the next sign that no backslash makes plain. The next "=" and the
-    // next "~" are each looked for once, and again only when passed; every search starts just
-    // after a sign, so the escapes it finds are those of one pass from the start.
+    // Each answer runs up to the next sign that no backslash makes plain.
     QVarLengthArray<Answer, 16> read;
-    qsizetype nextRight = -2;  // -2: not looked for yet; -1: there is none
-    qsizetype nextWrong = -2;
     for (qsizetype i = 0; i < answers.size();) {
-        if (nextRight != -1 && nextRight <= i)
-            nextRight = findUnescaped(answers, i + 1, QLatin1Char('='));
-        if (nextWrong != -1 && nextWrong <= i)
-            nextWrong = findUnescaped(answers, i + 1, QLatin1Char('~'));
-        qsizetype next = answers.size();
-        if (nextRight >= 0) next = nextRight;
-        if (nextWrong >= 0 && nextWrong < next) next = nextWrong;
+        qsizetype next = i + 1;
+        for (;;) {
+            next = findAny(answers, next, u'=', u'~', u'\\');
+            if (next < 0) {
+                next = answers.size();
+                break;
+            }
+            if (answers[next] != QLatin1Char('\\')) break;
+            next += 2;
+        }
         Answer answer;
         answer.sign = answers[i];
         QStringView body = answers.sliced(i + 1, next - i - 1);
@@ -462,7 +485,8 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
 
 // Whether a line, from its first character that is not a blank, is a comment line.
 bool isComment(QStringView text) {
-    return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("$CATEGORY:"));
+    if (text.front() == QLatin1Char('/')) return text.size() > 1 && text[1] == QLatin1Char('/');
+    return text.front() == QLatin1Char('$') && text.startsWith(QLatin1String("$CATEGORY:"));
 }
 
 // What readGift without a sink of its own collects.
@@ -525,21 +549,17 @@ BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
         blockLine = 0;
     };
 
-    // A line ends at "\n", "\r" or "\r\n". The next of each sign is looked for once, and again
-    // only when passed.
-    qsizetype nextLf = -2;  // -2: not looked for yet; -1: there is none
-    qsizetype nextCr = -2;
+    // A line ends at "\n", "\r" or "\r\n".
     int lineNumber = 0;
     for (qsizetype pos = 0; pos < text.size();) {
-        if (nextLf != -1 && nextLf < pos) nextLf = text.indexOf(QLatin1Char('\n'), pos);
-        if (nextCr != -1 && nextCr < pos) nextCr = text.indexOf(QLatin1Char('\r'), pos);
-        qsizetype end = text.size();
-        if (nextLf >= 0) end = nextLf;
-        if (nextCr >= 0 && nextCr < end) end = nextCr;
+        qsizetype end = findAny(text, pos, u'\n', u'\r', u'\r');
+        if (end < 0) end = text.size();
         const qsizetype lineStart = pos;
         const qsizetype lineEnd = end;
         ++lineNumber;
-        if (end == nextCr && end + 1 == nextLf) ++end;
+        if (end + 1 < text.size() && text[end] == QLatin1Char('\r') &&
+            text[end + 1] == QLatin1Char('\n'))
+            ++end;
         pos = end + 1;
 
         qsizetype first = lineStart;
