@@ -311,11 +311,9 @@ bool isBlankText(QStringView s) {
     return true;
 }
 
-// One answer between the braces: its sign, its weight when "%n%" follows the sign, its text
-// with its feedback.
+// One answer between the braces: its sign, and its text with its feedback.
 struct Answer {
     QChar sign;
-    std::optional<double> weight;
     QStringView body;
 };
 
@@ -414,6 +412,9 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
 
     // Each answer runs up to the next sign that no backslash makes plain.
     QVarLengthArray<Answer, 16> read;
+    int rights = 0;
+    int wrongs = 0;
+    bool partial = false;
     for (qsizetype i = 0; i < answers.size();) {
         qsizetype next = i + 1;
         for (;;) {
@@ -425,8 +426,9 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             if (answers[next] != QLatin1Char('\\')) break;
             next += 2;
         }
-        Answer answer;
-        answer.sign = answers[i];
+        const bool right = answers[i] == QLatin1Char('=');
+        (right ? rights : wrongs) += 1;
+        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
         QStringView body = answers.sliced(i + 1, next - i - 1);
         if (body.startsWith(QLatin1Char('%'))) {
             const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
@@ -434,24 +436,15 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
                 bool ok = false;
                 const double weight = body.sliced(1, end - 1).toDouble(&ok);
                 if (ok) {
-                    answer.weight = weight;
+                    if (weight != (right ? 100.0 : 0.0)) partial = true;
                     body = body.sliced(end + 1);
                 }
             }
         }
-        answer.body = body;
-        read.append(answer);
+        read.emplace_back(answers[i], body);
         i = next;
     }
 
-    int rights = 0;
-    int wrongs = 0;
-    bool partial = false;
-    for (const Answer& answer : read) {
-        const bool right = answer.sign == QLatin1Char('=');
-        (right ? rights : wrongs) += 1;
-        if (answer.weight && *answer.weight != (right ? 100.0 : 0.0)) partial = true;
-    }
     if (wrongs == 0) {
         // Only right answers: pairs when every one of them pairs two things with "->".
         bool allPairs = true;
