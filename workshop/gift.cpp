@@ -441,7 +441,7 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
                 }
             }
         }
-        read.emplace_back(answers[i], body);
+        read.append({answers[i], body});
         i = next;
     }
 
