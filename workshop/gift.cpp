@@ -36,7 +36,8 @@ QStringView trimSpaces(QStringView s) {
 
 // The first of a, b and c at or after from; -1 when there is none. Eight characters are looked
 // at together where the processor can.
-qsizetype findAny(QStringView s, qsizetype from, char16_t a, char16_t b, char16_t c) {
+[[gnu::always_inline]] inline qsizetype findAny(QStringView s, qsizetype from, char16_t a,
+                                                char16_t b, char16_t c) {
     const char16_t* data = s.utf16();
     const qsizetype size = s.size();
     qsizetype i = from;
