@@ -18,6 +18,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "access/zoom.h"
+#include "app/aids.h"
 #include "app/dialogs.h"
 #include "app/help.h"
 #include "app/lists.h"
@@ -33,6 +35,7 @@
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "report/report.h"
+#include "results/classview.h"
 #include "state/settings.h"
 #include "state/signin.h"
 #include "workshop/teacher.h"
@@ -68,10 +71,11 @@ QLabel* pictureBox(const QString& name, const QRect& place, QWidget* parent) {
 
 // The box sizes itself to its picture; without the picture it keeps its place and shows nothing.
 void loadPicture(QLabel* box, const QString& resource) {
-    const QPixmap picture(resource);
+    // Drawn twice as large for a scaled window, at the same logical size.
+    const QPixmap picture = sharpPicture(resource, box->devicePixelRatioF());
     if (picture.isNull()) return;
     box->setPixmap(picture);
-    box->resize(picture.size());
+    box->resize(picture.deviceIndependentSize().toSize());
 }
 
 }  // namespace
@@ -83,6 +87,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
       settings_(settings.load()),
       clock_(clock),
       printers_(std::move(printers)),
+      journal_(settings_.resultsFolder),
       canvasWidget_(new CanvasWidget(this)),
       measures_(canvasWidget_),
       canvas_(measures_),
@@ -102,6 +107,8 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
+    aids_ = new ReadingAids(this, canvasWidget_, text1_,
+                            menuBar()->findChild<QMenu*>(QStringLiteral("file")), quit_, settings_);
     workshop_ = new WorkshopWindows(
         context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
     // The window keeps the size of its menu bar and client area.
@@ -181,6 +188,11 @@ void Form1::createMenus() {
     open_->setShortcut(QKeySequence(Qt::Key_F1));
     edite_ = item(file, "edite", QStringLiteral("&Parcourir, éditer"));
     save_ = item(file, "save", QStringLiteral("&Sauver"));
+    // The teacher's view of the class's runs: in the menu only when a results folder is set.
+    classResults_ = new QAction(QStringLiteral("Résultats de la &classe"), this);
+    classResults_->setObjectName(QStringLiteral("resultatsClasse"));
+    classResults_->setEnabled(false);
+    if (journal_.enabled()) file->addAction(classResults_);
     file->addSeparator();
     nouvelExercice_ = item(file, "nouvelExercice", QStringLiteral("&Nouvel exercice..."));
     questionsTexte_ = item(file, "questionsTexte", QStringLiteral("Q&uestions de ce texte"));
@@ -260,6 +272,9 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
         OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),
         OLMARO_ROUTE("vers",          &QAction::triggered,               vers_Click),
+        // Read-aloud works on the window's own widgets, not through the handlers' window.
+        Route{"lire", on(&QAction::triggered), "lire_Click",
+              [](Form1& form) { form.aids_->pressReadAloud(); }},
         OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
         OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
         // A double click arrives after the click on the same item.
@@ -269,6 +284,8 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
         OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
         OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
+        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click",
+              [](Form1& form) { form.showClassResults(); }},
     };
     // clang-format on
     return table;
@@ -299,7 +316,23 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
 }
 
 void Form1::run(void (*handler)(Context&)) {
+    // The class journal keeps a run when it is left for the next sign-in, and when it ends.
+    if (handler == open_Click) results::beforeLeaving(context_, journal_);
     handler(context_);
+    if (handler == fin_Click) results::afterFinish(context_, journal_);
+    if (handler == open_Click || handler == Form_Load) afterSignIn();
+}
+
+void Form1::afterSignIn() {
+    classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
+    results::afterSignIn(context_, journal_);
+}
+
+void Form1::showClassResults() {
+    if (!journal_.enabled() || !state_.teacherSignedIn) return;
+    results::ClassResultsDialog dialog(journal_.folder(), printers_, clock_, this);
+    dialog.exec();
+    afterDialog();
 }
 
 void Form1::run(void (*handler)(Context&, ReportPrinter&)) {
@@ -415,7 +448,8 @@ QString Form1::text() const {
     return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
-    text1_->setText(text);
+    // The same text again keeps the pupil's place in it; it counts as given all the same.
+    text1_->showText(text);
     ++textSets_;
 }
 
@@ -449,6 +483,11 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
+        afterDialog();
+        return *answer;
+    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
     afterDialog();
@@ -492,6 +531,8 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A run left with F12 or the title-bar button is kept, marked as unfinished.
+    if (!quitRequested_) results::beforeLeaving(context_, journal_);
     quitRequested_ = true;
     timer1_->stop();
     event->accept();
@@ -527,6 +568,7 @@ void Form1::showEvent(QShowEvent* event) {
     applyControlFonts();
     loadPicture(picture1_, QStringLiteral(":/faces/smile.png"));
     loadPicture(picture2_, QStringLiteral(":/faces/frown.png"));
+    aids_->windowShown();
     centreOnScreen();
 }
 

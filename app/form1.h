@@ -7,6 +7,7 @@
 
 #include "canvas/textcanvas.h"
 #include "report/printer.h"
+#include "results/runjournal.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/settings.h"
@@ -24,6 +25,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class ReadingAids;
 class TextBox;
 class WorkshopWindows;
 
@@ -55,6 +57,8 @@ public:
     WorkshopWindows& workshop() { return *workshop_; }
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
+    // Read-aloud, the answer box that leaves the text readable, screen readers, reading font.
+    ReadingAids& aids() { return *aids_; }
 
     // Sees the name of the handler an event is about to reach ("open_Click"); returning true keeps
     // the handler from running. For tests that check where events go without opening dialogs.
@@ -107,6 +111,8 @@ private:
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
+    void afterSignIn();
+    void showClassResults();
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
@@ -119,6 +125,8 @@ private:
     Settings settings_;
     const Clock& clock_;
     ReportPrinterFactory printers_;
+    // Pupils' runs, kept when the setting resultsFolder names a folder.
+    results::RunJournal journal_;
 
     // The canvas widget comes first: the canvas measures its fonts on it.
     CanvasWidget* canvasWidget_;
@@ -136,6 +144,7 @@ private:
     PlaceList* drive1_ = nullptr;
     TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    ReadingAids* aids_ = nullptr;
 
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;
@@ -149,6 +158,7 @@ private:
     QAction* resolution_ = nullptr;
     QAction* manuel_ = nullptr;
     QAction* vers_ = nullptr;
+    QAction* classResults_ = nullptr;
 
     WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;

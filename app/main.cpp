@@ -12,10 +12,12 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include "access/zoom.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
+#include "results/csvcommand.h"
 #include "state/clock.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
@@ -81,6 +83,14 @@ int main(int argc, char** argv) {
             store->setFallbacksEnabled(false);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
+        case olmaro::CommandLine::Action::ResultsCsv: {
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
+                                                  {command.resultsText, command.resultsSince},
+                                                  stdout, stderr);
+        }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);
             nameTheApplication();
@@ -115,6 +125,11 @@ int main(int argc, char** argv) {
     QSettings* classroom = openClassroomSettings(&app);
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
+    // Large classroom screens get a larger window, before any window (the sign-in box too).
+    olmaro::applyWindowScale(
+        settings.scale,
+        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
+              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
 
     // A first run finds its library filled with the sample exercises.
     {

@@ -12,6 +12,14 @@ packages=(
   # tests: a real window, a print queue, reading PDFs and screenshots
   xvfb x11-xkb-utils xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
   python3 libx11-dev
+  # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
+  libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
+  # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
+  # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
+  # the reading font
+  qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev qt6-base-private-dev
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio pulseaudio-utils sox
+  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-opendyslexic
 )
 
 missing=()
