@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include "workshop/bank.h"
@@ -24,6 +25,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int lines = int(bytes.count('\n') + bytes.count('\r')) + 1;
     for (const BankProblem& problem : result.problems)
         if (problem.line < 1 || problem.line > lines || problem.reason.isEmpty()) std::abort();
+#ifndef OLMARO_BANK_AIKEN
+    // The import reads only what it keeps whole: read whole, the bank gives the same reasons for
+    // what is not a multiple-choice question, and each other question left out is one read.
+    const BankRead whole = readGift(bytes);
+    if (whole.ok) {
+        if (result.questions.size() + result.problems.size() !=
+            whole.questions.size() + whole.problems.size())
+            std::abort();
+        QSet<int> read;
+        for (const Question& question : whole.questions) read.insert(question.line);
+        qsizetype same = 0;
+        for (const BankProblem& problem : result.problems) {
+            if (whole.problems.contains(problem))
+                ++same;
+            else if (!read.contains(problem.line))
+                std::abort();
+        }
+        if (same != whole.problems.size()) std::abort();
+    }
+#endif
     if (!result.ok) {
         if (result.error.isEmpty() || !result.questionFile.isEmpty()) std::abort();
         return 0;

@@ -1,15 +1,13 @@
 #include "workshop/bank.h"
 
+#include <algorithm>
+
 #include "library/lookalike.h"
 #include "library/textfile.h"
 
 namespace olmaro {
 
 namespace bank {
-
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
 
 QStringView trimBlanks(QStringView text) {
     qsizetype start = 0;
@@ -62,63 +60,94 @@ QString unwritableReason(const QString& where, char32_t character) {
         .arg(where, describeCharacter(character));
 }
 
-}  // namespace
+// Keeps what a question file holds, question by question in the order of the bank.
+class Importer : public bank::BankSink {
+public:
+    explicit Importer(BankImport& result)
+        : result_(result),
+          overLimit_(QStringLiteral("un fichier de questions contient au plus %1 "
+                                    "questions ; celle-ci n'est pas importée")
+                         .arg(Questionnaire::kMaxQuestions)) {}
 
-BankImport importBank(const QByteArray& bytes, BankFormat format) {
-    BankImport result;
-    const BankRead read = readBank(bytes, format);
-    result.encoding = read.encoding;
-    if (!read.ok) {
-        result.error = read.error;
-        return result;
+    bool take(Question&& found) override {
+        accept(std::move(found));
+        return result_.questions.size() < Questionnaire::kMaxQuestions;
     }
-    result.problems = read.problems;
-    const QString overLimit = QStringLiteral(
-                                  "un fichier de questions contient au plus %1 "
-                                  "questions ; celle-ci n'est pas importée")
-                                  .arg(Questionnaire::kMaxQuestions);
-    for (const Question& found : read.questions) {
-        const int line = found.line;
-        auto leaveOut = [&](const QString& reason) { result.problems.append({line, reason}); };
-        if (result.questions.size() >= Questionnaire::kMaxQuestions) {
-            leaveOut(overLimit);
-            continue;
+    // Every question left out for the limit shares the one reason.
+    void skip(int line) override { result_.problems.append({line, overLimit_}); }
+    void leaveOut(int line, const QString& reason) override {
+        result_.problems.append({line, reason});
+    }
+
+private:
+    void accept(Question&& question) {
+        const int line = question.line;
+        auto leaveOut = [&](const QString& reason) { result_.problems.append({line, reason}); };
+        if (result_.questions.size() >= Questionnaire::kMaxQuestions) {
+            skip(line);
+            return;
         }
-        Question question = found;
         if (question.choices.size() > QuestionEntry::kMaxChoices) {
             leaveOut(QStringLiteral("la question a %1 choix, alors qu'un fichier de questions en "
                                     "contient au plus %2 ; elle n'est pas importée")
                          .arg(question.choices.size())
                          .arg(QuestionEntry::kMaxChoices));
-            continue;
+            return;
         }
         question.text = replaceLookAlikes(question.text);
         for (QString& choice : question.choices) choice = replaceLookAlikes(choice);
         if (question.text.isEmpty()) {
             leaveOut(QStringLiteral("la question n'a pas de texte ; elle n'est pas importée"));
-            continue;
+            return;
         }
         if (question.choices.contains(QString())) {
             leaveOut(QStringLiteral("un des choix est vide ; la question n'est pas importée"));
-            continue;
+            return;
         }
         if (const char32_t bad = firstUnwritable(question.text)) {
             leaveOut(unwritableReason(QStringLiteral("la question"), bad));
-            continue;
+            return;
         }
-        bool written = true;
-        for (qsizetype j = 0; j < question.choices.size() && written; ++j) {
+        for (qsizetype j = 0; j < question.choices.size(); ++j) {
             if (const char32_t bad = firstUnwritable(question.choices[j])) {
                 leaveOut(
                     unwritableReason(QStringLiteral("le choix %1 de la question").arg(j + 1), bad));
-                written = false;
+                return;
             }
         }
-        if (!written) continue;
-        result.questions.append(question);
+        result_.questions.append(std::move(question));
     }
-    std::stable_sort(result.problems.begin(), result.problems.end(),
-                     [](const BankProblem& a, const BankProblem& b) { return a.line < b.line; });
+
+    BankImport& result_;
+    const QString overLimit_;
+};
+
+}  // namespace
+
+BankImport importBank(const QByteArray& bytes, BankFormat format) {
+    BankImport result;
+    Importer importer(result);
+    if (format == BankFormat::Gift) {
+        // Read as it is imported: once the file is full, the questions after are only told apart.
+        const BankRead read = bank::readGift(bytes, importer);
+        result.encoding = read.encoding;
+        if (!read.ok) {
+            result.error = read.error;
+            return result;
+        }
+    } else {
+        BankRead read = readAiken(bytes);
+        result.encoding = read.encoding;
+        if (!read.ok) {
+            result.error = read.error;
+            return result;
+        }
+        result.problems = std::move(read.problems);
+        for (Question& found : read.questions) importer.take(std::move(found));
+    }
+    const auto byLine = [](const BankProblem& a, const BankProblem& b) { return a.line < b.line; };
+    if (!std::is_sorted(result.problems.begin(), result.problems.end(), byLine))
+        std::stable_sort(result.problems.begin(), result.problems.end(), byLine);
 
     if (result.questions.isEmpty()) {
         result.error = QStringLiteral("aucune question à choix multiple n'a pu être importée");

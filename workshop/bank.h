@@ -69,11 +69,29 @@ BankExport exportGift(const Questions& questions);
 BankExport exportAiken(const Questions& questions);
 
 namespace bank {
+// Where a reader puts what it reads, one question at a time in the order of the bank.
+class BankSink {
+public:
+    virtual ~BankSink() = default;
+    // A multiple-choice question read whole. Returns whether the next ones are still wanted
+    // whole; once they are not, each is only told apart from what is not a multiple-choice
+    // question and handed to skip.
+    virtual bool take(Question&& question) = 0;
+    // A multiple-choice question that starts on line and was not read whole.
+    virtual void skip(int line) = 0;
+    // A question that is not a multiple-choice question, and why.
+    virtual void leaveOut(int line, const QString& reason) = 0;
+};
+// Reads a GIFT bank into sink; the result holds whether it was read, why not, and its encoding.
+BankRead readGift(const QByteArray& bytes, BankSink& sink);
+
 // Shared by the readers.
 BankRead refuseIfTooLarge(const QByteArray& bytes);
 // ' ' and '\t' only: a no-break space at either end is part of the text.
 QStringView trimBlanks(QStringView text);
-bool isBlank(QChar c);
+inline bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 }  // namespace bank
 
 }  // namespace olmaro

@@ -1,7 +1,14 @@
 // Banks in the GIFT format: questions separated by blank lines, "//" comment lines, an optional
 // name between "::" and "::", an optional format tag, then the answers between braces: "=" the
 // right one, "~" the wrong ones, "#" their feedback. A backslash makes the next sign plain.
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QHash>
+#include <QVarLengthArray>
 
 #include "library/textfile.h"
 #include "workshop/bank.h"
@@ -27,27 +34,48 @@ QStringView trimSpaces(QStringView s) {
     return s.sliced(start, end - start);
 }
 
-// The first c at or after from that no backslash makes plain; -1 when there is none.
-qsizetype findUnescaped(QStringView s, qsizetype from, QChar c) {
-    for (qsizetype i = from; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\')) {
-            ++i;
-            continue;
-        }
-        if (s[i] == c) return i;
+// The first of a, b and c at or after from; -1 when there is none. Eight characters are looked
+// at together where the processor can.
+[[gnu::always_inline]] inline qsizetype findAny(QStringView s, qsizetype from, char16_t a,
+                                                char16_t b, char16_t c) {
+    const char16_t* data = s.utf16();
+    const qsizetype size = s.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    const __m128i wantC = _mm_set1_epi16(short(c));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)),
+                         _mm_cmpeq_epi16(chunk, wantC));
+        if (const int mask = _mm_movemask_epi8(found))
+            return i + std::countr_zero(unsigned(mask)) / 2;
     }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == a || data[i] == b || data[i] == c) return i;
     return -1;
 }
 
-qsizetype findUnescaped(QStringView s, qsizetype from, QStringView what) {
-    for (qsizetype i = from; i + what.size() <= s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\')) {
-            ++i;
-            continue;
-        }
-        if (s[i] == what[0] && s.sliced(i, what.size()) == what) return i;
+// The first c at or after from that no backslash makes plain; -1 when there is none.
+qsizetype findUnescaped(QStringView s, qsizetype from, QChar c) {
+    for (qsizetype i = from;;) {
+        const qsizetype at = findAny(s, i, c.unicode(), u'\\', u'\\');
+        if (at < 0 || s[at] != QLatin1Char('\\')) return at;
+        i = at + 2;
     }
-    return -1;
+}
+
+// The same for two signs, the first of which no backslash makes plain.
+qsizetype findUnescaped(QStringView s, qsizetype from, QStringView what) {
+    for (qsizetype i = from;;) {
+        const qsizetype at = findUnescaped(s, i, what[0]);
+        if (at < 0 || at + 1 >= s.size()) return -1;
+        if (s[at + 1] == what[1]) return at;
+        i = at + 1;
+    }
 }
 
 // The signs a backslash makes plain; "\n" is a line break. Any other backslash stays.
@@ -284,34 +312,49 @@ bool isBlankText(QStringView s) {
     return true;
 }
 
-// One answer between the braces: its sign, its weight when "%n%" follows the sign, its text
-// without its feedback.
+// One answer between the braces: its sign, and its text with its feedback.
 struct Answer {
     QChar sign;
-    std::optional<double> weight;
-    QStringView text;
+    QStringView body;
 };
 
-// Reads one question; a reason when it is not a multiple-choice question with one right answer.
-std::optional<QString> readQuestion(QStringView block, Question& question) {
+// An answer's text without its feedback.
+QStringView answerText(QStringView body) {
+    const qsizetype hash = findUnescaped(body, 0, QLatin1Char('#'));
+    return hash < 0 ? body : body.first(hash);
+}
+
+// The format that a tag such as "html" names, if it names one.
+std::optional<Format> formatNamed(QStringView tag) {
+    if (tag.size() < 4 || tag.size() > 8) return std::nullopt;
+    // The four names are ASCII and stay as long in lower case: no other tag can name one.
+    const QString lower = tag.toString().toLower();
+    if (lower == QLatin1String("html")) return Format::Html;
+    if (lower == QLatin1String("markdown")) return Format::Markdown;
+    if (lower == QLatin1String("plain") || lower == QLatin1String("moodle")) return Format::Plain;
+    return std::nullopt;
+}
+
+// Reads one question into question; a reason when it is not a multiple-choice question with one
+// right answer. Without a question to fill, it only tells which it is, and the same way.
+std::optional<QString> readQuestion(QStringView block, Question* question) {
     qsizetype pos = 0;
     while (pos < block.size() && isSpace(block[pos])) ++pos;
-    if (block.sliced(pos).startsWith(QLatin1String("::"))) {
+    if (pos + 1 < block.size() && block[pos] == QLatin1Char(':') &&
+        block[pos + 1] == QLatin1Char(':')) {
         const qsizetype end = findUnescaped(block, pos + 2, u"::");
         if (end < 0) return QStringLiteral("le nom de la question n'est pas fermé par « :: »");
         pos = end + 2;
         while (pos < block.size() && isSpace(block[pos])) ++pos;
     }
+    // The format only changes the texts; a tag holds neither a brace nor a backslash.
     Format format = Format::Plain;
-    if (pos < block.size() && block[pos] == QLatin1Char('[')) {
+    if (question && pos < block.size() && block[pos] == QLatin1Char('[')) {
         const qsizetype close = block.indexOf(QLatin1Char(']'), pos);
         if (close > pos) {
-            const QString tag = block.sliced(pos + 1, close - pos - 1).toString().toLower();
-            if (tag == QLatin1String("html") || tag == QLatin1String("markdown") ||
-                tag == QLatin1String("plain") || tag == QLatin1String("moodle")) {
-                format = tag == QLatin1String("html")       ? Format::Html
-                         : tag == QLatin1String("markdown") ? Format::Markdown
-                                                            : Format::Plain;
+            if (const std::optional<Format> named =
+                    formatNamed(block.sliced(pos + 1, close - pos - 1))) {
+                format = *named;
                 pos = close + 1;
             }
         }
@@ -330,8 +373,9 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
         return QStringLiteral("elle a plusieurs groupes de réponses entre accolades");
 
     // The missing-word form: the answers stand in the sentence, which then goes on.
-    if (isBlankText(tail)) {
-        question.text = cleaned(head, format);
+    if (!question) {
+    } else if (isBlankText(tail)) {
+        question->text = cleaned(head, format);
     } else {
         const QString before = cleaned(head, format);
         const QString after = cleaned(tail, format);
@@ -340,7 +384,7 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
         text += QStringLiteral("_____");
         if (!after.isEmpty() && isSpace(tail.front())) text += QLatin1Char(' ');
         text += after;
-        question.text = text;
+        question->text = text;
     }
 
     const QStringView answers = trimSpaces(block.sliced(open + 1, close - open - 1));
@@ -352,35 +396,40 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
         return QStringLiteral("c'est une question numérique, pas une question à choix");
 
     if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~')) {
-        const qsizetype feedback = findUnescaped(answers, 0, QLatin1Char('#'));
-        const QStringView truth = trimSpaces(feedback < 0 ? answers : answers.first(feedback));
+        const QStringView truth = trimSpaces(answerText(answers));
         for (const char* word : {"t", "true", "f", "false"}) {
             if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
-                question.choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
-                question.right = word[0] == 't' ? 1 : 2;
+                if (question) {
+                    question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
+                    question->right = word[0] == 't' ? 1 : 2;
+                }
                 return std::nullopt;
             }
         }
-    }
-
-    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~'))
         return QStringLiteral(
             "ses réponses ne commencent pas par « = » (la bonne) ou « ~ » "
             "(une mauvaise)");
-    QList<Answer> read;
+    }
+
+    // Each answer runs up to the next sign that no backslash makes plain.
+    QVarLengthArray<Answer, 16> read;
+    int rights = 0;
+    int wrongs = 0;
+    bool partial = false;
     for (qsizetype i = 0; i < answers.size();) {
         qsizetype next = i + 1;
-        while (next < answers.size()) {
-            if (answers[next] == QLatin1Char('\\')) {
-                next += 2;
-                continue;
+        for (;;) {
+            next = findAny(answers, next, u'=', u'~', u'\\');
+            if (next < 0) {
+                next = answers.size();
+                break;
             }
-            if (answers[next] == QLatin1Char('=') || answers[next] == QLatin1Char('~')) break;
-            ++next;
+            if (answers[next] != QLatin1Char('\\')) break;
+            next += 2;
         }
-        next = qMin(next, answers.size());
-        Answer answer;
-        answer.sign = answers[i];
+        const bool right = answers[i] == QLatin1Char('=');
+        (right ? rights : wrongs) += 1;
+        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
         QStringView body = answers.sliced(i + 1, next - i - 1);
         if (body.startsWith(QLatin1Char('%'))) {
             const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
@@ -388,33 +437,26 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
                 bool ok = false;
                 const double weight = body.sliced(1, end - 1).toDouble(&ok);
                 if (ok) {
-                    answer.weight = weight;
+                    if (weight != (right ? 100.0 : 0.0)) partial = true;
                     body = body.sliced(end + 1);
                 }
             }
         }
-        const qsizetype hash = findUnescaped(body, 0, QLatin1Char('#'));
-        answer.text = hash < 0 ? body : body.first(hash);
-        read.append(answer);
+        read.append({answers[i], body});
         i = next;
     }
 
-    int rights = 0;
-    int wrongs = 0;
-    bool partial = false;
-    bool allPairs = true;
-    for (const Answer& answer : read) {
-        const bool right = answer.sign == QLatin1Char('=');
-        (right ? rights : wrongs) += 1;
-        if (answer.weight && *answer.weight != (right ? 100.0 : 0.0)) partial = true;
-        if (!right || findUnescaped(answer.text, 0, u"->") < 0) allPairs = false;
-    }
-    if (wrongs == 0 && allPairs)
-        return QStringLiteral("c'est une question d'appariement, pas une question à choix");
-    if (wrongs == 0)
+    if (wrongs == 0) {
+        // Only right answers: pairs when every one of them pairs two things with "->".
+        bool allPairs = true;
+        for (const Answer& answer : read)
+            if (findUnescaped(answerText(answer.body), 0, u"->") < 0) allPairs = false;
+        if (allPairs)
+            return QStringLiteral("c'est une question d'appariement, pas une question à choix");
         return QStringLiteral(
             "c'est une question à réponse courte (sans mauvaise réponse « ~ »), "
             "pas une question à choix");
+    }
     if (partial)
         return QStringLiteral(
             "elle donne des points partiels (« %n% ») ; seules les questions "
@@ -426,21 +468,50 @@ std::optional<QString> readQuestion(QStringView block, Question& question) {
                    "seule bonne réponse sont importées")
             .arg(rights);
 
-    for (const Answer& answer : read) {
-        question.choices.append(cleaned(answer.text, format));
-        if (answer.sign == QLatin1Char('=')) question.right = int(question.choices.size());
+    if (question) {
+        for (const Answer& answer : read) {
+            question->choices.append(cleaned(answerText(answer.body), format));
+            if (answer.sign == QLatin1Char('=')) question->right = int(question->choices.size());
+        }
     }
     return std::nullopt;
 }
 
-bool isComment(QStringView line) {
-    const QStringView text = trimBlanks(line);
-    return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("$CATEGORY:"));
+// Whether a line, from its first character that is not a blank, is a comment line.
+bool isComment(QStringView text) {
+    if (text.front() == QLatin1Char('/')) return text.size() > 1 && text[1] == QLatin1Char('/');
+    return text.front() == QLatin1Char('$') && text.startsWith(QLatin1String("$CATEGORY:"));
 }
+
+// What readGift without a sink of its own collects.
+class Collect : public bank::BankSink {
+public:
+    explicit Collect(BankRead& read) : read_(read) {}
+    bool take(Question&& question) override {
+        read_.questions.append(std::move(question));
+        return true;
+    }
+    void skip(int) override {}
+    void leaveOut(int line, const QString& reason) override {
+        read_.problems.append({line, reason});
+    }
+
+private:
+    BankRead& read_;
+};
 
 }  // namespace
 
 BankRead readGift(const QByteArray& bytes) {
+    BankRead read;
+    Collect collect(read);
+    BankRead result = bank::readGift(bytes, collect);
+    result.questions = std::move(read.questions);
+    result.problems = std::move(read.problems);
+    return result;
+}
+
+BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
     BankRead result = bank::refuseIfTooLarge(bytes);
     if (!result.ok) return result;
     const DecodedText decoded = decodeText(bytes);
@@ -454,39 +525,42 @@ BankRead readGift(const QByteArray& bytes) {
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     int blockLine = 0;
+    bool whole = true;
     auto finish = [&]() {
         if (blockLine == 0) return;
-        Question question;
-        question.line = blockLine;
         const QStringView lines =
             copied ? QStringView(block) : text.sliced(blockStart, blockEnd - blockStart);
-        if (const std::optional<QString> reason = readQuestion(lines, question))
-            result.problems.append({blockLine, *reason});
+        Question question;
+        question.line = blockLine;
+        if (const std::optional<QString> reason = readQuestion(lines, whole ? &question : nullptr))
+            sink.leaveOut(blockLine, *reason);
+        else if (whole)
+            whole = sink.take(std::move(question));
         else
-            result.questions.append(question);
+            sink.skip(blockLine);
         block.clear();
         copied = false;
         blockLine = 0;
     };
 
+    // A line ends at "\n", "\r" or "\r\n".
     int lineNumber = 0;
     for (qsizetype pos = 0; pos < text.size();) {
-        qsizetype end = pos;
-        while (end < text.size() && text[end] != QLatin1Char('\n') &&
-               text[end] != QLatin1Char('\r'))
-            ++end;
+        qsizetype end = findAny(text, pos, u'\n', u'\r', u'\r');
+        if (end < 0) end = text.size();
         const qsizetype lineStart = pos;
         const qsizetype lineEnd = end;
-        const QStringView line = text.sliced(pos, end - pos);
         ++lineNumber;
-        if (end < text.size() && text[end] == QLatin1Char('\r') && end + 1 < text.size() &&
+        if (end + 1 < text.size() && text[end] == QLatin1Char('\r') &&
             text[end + 1] == QLatin1Char('\n'))
             ++end;
         pos = end + 1;
 
-        if (trimBlanks(line).isEmpty()) {
+        qsizetype first = lineStart;
+        while (first < lineEnd && isBlank(text[first])) ++first;
+        if (first == lineEnd) {
             finish();
-        } else if (isComment(line)) {
+        } else if (isComment(text.sliced(first, lineEnd - first))) {
             if (blockLine != 0 && !copied) {
                 block = text.sliced(blockStart, blockEnd - blockStart).toString();
                 copied = true;
@@ -497,7 +571,7 @@ BankRead readGift(const QByteArray& bytes) {
             blockEnd = lineEnd;
         } else if (copied) {
             block += QLatin1Char('\n');
-            block += line;
+            block += text.sliced(lineStart, lineEnd - lineStart);
         } else {
             blockEnd = lineEnd;
         }

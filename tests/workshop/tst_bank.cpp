@@ -56,6 +56,7 @@ private slots:
     void encodings_data();
     void encodings();
     void limits();
+    void pastTheLimit();
     void tooLarge();
     void guessFormat_data();
     void guessFormat();
@@ -372,6 +373,108 @@ void TestBank::limits() {
     QCOMPARE(result.questions[19].text, QStringLiteral("Question 21 ?"));
     QVERIFY(result.questionFile.startsWith("20\r\nQuestion 1 ?\r\n2\r\noui\r\nnon 1\r\n1\r\n"));
     QVERIFY(result.questionFile.endsWith("\r\nQuestion 21 ?\r\n2\r\noui\r\nnon 1\r\n1\r\n"));
+}
+
+void TestBank::pastTheLimit() {
+    // Once 20 questions are taken, every later multiple-choice question is left out for the
+    // limit, whatever else is wrong with it, and every other kind keeps its own reason and line.
+    QString bank;
+    for (int q = 1; q <= 20; ++q) bank += QStringLiteral("Question %1 ? {=oui ~non}\n\n").arg(q);
+    bank += QStringLiteral(
+        "::court:: Qui a écrit cette fable ? {=La Fontaine =Jean de La Fontaine}\n"  // 41
+        "\n"
+        "Combien de pattes a un insecte ? {#6:0}\n"  // 43
+        "\n"
+        "::pairs:: Associe. {\n =chat -> chaton\n =chien -> chiot\n}\n"  // 45
+        "\n"
+        "Raconte ta journée. {}\n"  // 50
+        "\n"
+        "Quels animaux volent ? {=le merle =la pie ~le chat}\n"  // 52
+        "\n"
+        "Quels mots sont des verbes ? {~%50%manger ~%50%courir ~%-100%table}\n"  // 54
+        "\n"
+        "Lis bien la consigne avant de répondre.\n"  // 56
+        "\n"
+        "Qui chante le matin ? {=Le coq ~La vache}\n"  // 58
+        "\n"
+        "Quelle couleur ? {~rouge ~bleu}\n"  // 60
+        "\n"
+        "::ouvert:: Jamais fermé {=a ~b\n"  // 62
+        "\n"
+        "::sans fin Qui ? {=a ~b}\n"  // 64
+        "\n"
+        "Deux trous {=a ~b} et {=c ~d}\n"  // 66
+        "\n"
+        "Pas de signe {a ~b}\n"  // 68
+        "\n"
+        "⁂ Quel signe ? {=astérisme ~étoile}\n"  // 70
+        "\n"
+        "{=un ~deux}\n"  // 72
+        "\n"
+        "Un choix vide ? {=plein ~}\n"  // 74
+        "\n"
+        "Onze choix ? {=a ~b ~c ~d ~e ~f ~g ~h ~i ~j ~k}\n"  // 76
+        "\n"
+        "Des \\{ accolades \\} ? {=a ~b}\n"  // 78
+        "\n"
+        "Un seul choix {=a\\~b}\n"  // 80
+        "\n"
+        "Pas toutes des paires {=a \\-> b =c -> d}\n"  // 82
+        "\n"
+        "Fermée trop tôt ? {=a ~b\\}\n"  // 84
+        "\n"
+        "::nom \\:: encore:: [html]<p>Qui ?</p> {=a ~b}\n"  // 86
+        "\n"
+        "Vrai ? {TRUE}\r\n"  // 88
+        "\r\n"
+        "Faux ?\r{F}\r"  // 90
+        "\r"
+        "// un commentaire\n"  // 93
+        "Coupée {=a\n"         // 94
+        "// au milieu\n"
+        "~b}\n"
+        "\n"
+        "Toujours pas de réponses.\n");  // 98
+    const BankImport result = importBank(bank.toUtf8(), BankFormat::Gift);
+    QVERIFY(result.ok);
+    QCOMPARE(result.questions.size(), 20);
+    QCOMPARE(result.questions[19].text, QStringLiteral("Question 20 ?"));
+    const QString limit = QStringLiteral(
+        "un fichier de questions contient au plus 20 questions ; celle-ci n'est pas importée");
+    QCOMPARE(problemLines(result.problems),
+             (QStringList{
+                 QStringLiteral("41: ") + kNotChoice,
+                 "43: c'est une question numérique, pas une question à choix",
+                 "45: c'est une question d'appariement, pas une question à choix",
+                 "50: c'est une question ouverte, à réponse rédigée, pas une question à choix",
+                 "52: elle a 2 bonnes réponses « = » ; seules les questions à une seule bonne "
+                 "réponse sont importées",
+                 "54: elle donne des points partiels (« %n% ») ; seules les questions à une "
+                 "seule bonne réponse sont importées",
+                 "56: elle n'a pas de réponses entre accolades (c'est une description, pas une "
+                 "question)",
+                 QStringLiteral("58: ") + limit,
+                 "60: elle n'a pas de bonne réponse « = »",
+                 "62: l'accolade « { » des réponses n'est jamais fermée",
+                 "64: le nom de la question n'est pas fermé par « :: »",
+                 "66: elle a plusieurs groupes de réponses entre accolades",
+                 "68: ses réponses ne commencent pas par « = » (la bonne) ou « ~ » (une "
+                 "mauvaise)",
+                 QStringLiteral("70: ") + limit,
+                 QStringLiteral("72: ") + limit,
+                 QStringLiteral("74: ") + limit,
+                 QStringLiteral("76: ") + limit,
+                 QStringLiteral("78: ") + limit,
+                 QStringLiteral("80: ") + kNotChoice,
+                 QStringLiteral("82: ") + kNotChoice,
+                 "84: l'accolade « { » des réponses n'est jamais fermée",
+                 QStringLiteral("86: ") + limit,
+                 QStringLiteral("88: ") + limit,
+                 QStringLiteral("90: ") + limit,
+                 QStringLiteral("94: ") + limit,
+                 "98: elle n'a pas de réponses entre accolades (c'est une description, pas une "
+                 "question)",
+             }));
 }
 
 void TestBank::tooLarge() {
