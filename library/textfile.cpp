@@ -4,15 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 
 #include "library/fileerror.h"
+#include "library/sharedfiles.h"
 
 namespace olmaro {
 
@@ -157,7 +162,10 @@ QString encodingName(TextEncoding encoding) {
     return {};
 }
 
-TextFileRead readTextFile(const QString& path) {
+namespace {
+
+// One read; unsettled, when given, tells whether the file changed size while it was read.
+TextFileRead readOnce(const QString& path, bool* unsettled) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -187,6 +195,7 @@ TextFileRead readTextFile(const QString& path) {
         done += n;
     }
     bytes.truncate(done);
+    if (unsettled != nullptr) *unsettled = done != qsizetype(info.st_size);
 
     if (bytes.contains('\0'))
         return readFailure(QStringLiteral(
@@ -201,64 +210,198 @@ TextFileRead readTextFile(const QString& path) {
     return result;
 }
 
-FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
+}  // namespace
+
+TextFileRead readTextFile(const QString& path) {
+    return readOnce(path, nullptr);
+}
+
+TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {
+    bool unsettled = false;
+    TextFileRead read = readOnce(path, &unsettled);
+    if (read.ok && !unsettled && !read.text.isEmpty()) return read;
+    // On a local disk a file is replaced in one step: what was read is what there is.
+    if (!isNetworkFileSystem(path)) return read;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    std::chrono::milliseconds pause{20};
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(250));
+        read = readOnce(path, &unsettled);
+        if (read.ok && !unsettled && !read.text.isEmpty()) return read;
+    }
+    return read;
+}
+
+namespace {
+
+// A file beside target, named after it and hidden: ".conte.txt.olmaro-1f3a….nouveau". The
+// random part keeps two teachers saving the same file on two PCs apart.
+QByteArray besideTarget(const QByteArray& target, const char* kind) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    return folder + '.' + name + ".olmaro-" +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '.' + kind;
+}
+
+bool isBusy(int error) {
+    return error == EBUSY || error == EEXIST || error == ETXTBSY || error == ENOTEMPTY;
+}
+
+void removeQuietly(const QByteArray& path) {
+    // A server that has just been busy may refuse once: a few tries, never a loop.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT) return;
+        QThread::msleep(20);
+    }
+}
+
+// Old versions that an earlier save could not remove, while the file itself is in place.
+void removeStaleOldVersions(const QByteArray& target) {
+    const QFileInfo info(QFile::decodeName(target));
+    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".olmaro-");
+    const QStringList stale =
+        QDir(info.absolutePath())
+            .entryList({prefix + QStringLiteral("*.ancien")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale)
+        ::unlink(QFile::encodeName(QDir(info.absolutePath()).filePath(name)).constData());
+}
+
+FileWrite writeFailure(const QString& reason) {
     FileWrite result;
-    const QByteArray local = QFile::encodeName(path);
+    result.reason = reason;
+    return result;
+}
+
+}  // namespace
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
+    QByteArray local = QFile::encodeName(path);
     struct stat info {};
+    bool exists = false;
+    if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link is followed: the file it points to is replaced, the link stays.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty()) local = QFile::encodeName(target);
+    }
     if (::stat(local.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            result.reason = fileErrorReason(EISDIR);
-            return result;
-        }
+        exists = true;
+        if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
         // Replacing a protected file would go round its protection: the folder allows it.
-        if (::access(local.constData(), W_OK) != 0) {
-            result.reason = errno == EROFS ? fileErrorReason(EROFS)
-                                           : QStringLiteral("le fichier est protégé en écriture");
-            return result;
-        }
+        if (::access(local.constData(), W_OK) != 0)
+            return writeFailure(errno == EROFS
+                                    ? fileErrorReason(EROFS)
+                                    : QStringLiteral("le fichier est protégé en écriture"));
     }
 
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered: with a write buffer, a full disk shows only when commit() flushes it, and
-    // commit() then renames the cut temporary file over the original all the same.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // The new content goes first into a file beside the old one, so these are about the
-        // folder.
+    // The new content goes whole into a file beside the old one, then takes its name: the file
+    // is never half-written and never missing for good.
+    const QByteArray fresh = besideTarget(local, "nouveau");
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          exists ? 0600 : 0666);
+    if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT)
-            result.reason = QStringLiteral("son dossier n'existe plus");
-        else if (error == EACCES || error == EPERM)
-            result.reason = QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier");
-        else
-            result.reason = fileErrorReason(error);
-        return result;
+        if (error == ENOENT) return writeFailure(QStringLiteral("son dossier n'existe plus"));
+        if (error == EACCES || error == EPERM)
+            return writeFailure(
+                QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier"));
+        return writeFailure(fileErrorReason(error));
     }
-    errno = 0;
-    const qint64 written = file.write(bytes);
-    int error = errno;
-    bool whole = written == bytes.size() && file.error() == QFileDevice::NoError;
-    if (whole && !file.flush()) {
-        whole = false;
-        error = errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
     }
-    if (!whole) {
-        // Never commit what may be cut short: the original stays as it was.
-        if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
-        file.cancelWriting();
-        result.reason = error != 0 ? fileErrorReason(error)
-                                   : QStringLiteral(
-                                         "tout n'a pas pu être écrit (le disque est "
-                                         "peut-être plein)");
-        return result;
+    // On a network file system the server may refuse the data only now.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (error == 0 && exists)
+        ::fchmod(fd, info.st_mode & 07777);  // ignored where modes are not kept
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
+        ::unlink(fresh.constData());
+        return writeFailure(fileErrorReason(error));
     }
-    errno = 0;
-    if (!file.commit()) {
-        result.reason = fileErrorReason(errno != 0 ? errno : EIO);
-        return result;
+
+    // On a local disk the first rename replaces the file at once. On an SMB share, a file that
+    // other PCs have open cannot be replaced (EEXIST or EBUSY): the old file is then moved aside
+    // and the new one moved in as soon as the others let go, within options.busyWait.
+    const auto deadline = std::chrono::steady_clock::now() + options.busyWait;
+    std::chrono::milliseconds pause{10};
+    int lastError = 0;
+    for (;;) {
+        if (options.cancelled != nullptr && options.cancelled->load()) {
+            ::unlink(fresh.constData());
+            return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
+        }
+        if (::rename(fresh.constData(), local.constData()) == 0) {
+            if (exists) removeStaleOldVersions(local);
+            FileWrite result;
+            result.ok = true;
+            return result;
+        }
+        lastError = errno;
+        if (!isBusy(lastError)) {
+            struct stat again {};
+            if (exists && ::stat(local.constData(), &again) != 0 && errno == ENOENT) {
+                // The client removed the old file but could not move the new one in: the new
+                // text is the only copy and stays, under its name, for the teacher to find.
+                return writeFailure(
+                    QStringLiteral("%1 ; le nouveau contenu est gardé dans le fichier %2")
+                        .arg(fileErrorReason(lastError), QFile::decodeName(fresh)));
+            }
+            ::unlink(fresh.constData());
+            return writeFailure(fileErrorReason(lastError));
+        }
+        if (exists) {
+            const QByteArray old = besideTarget(local, "ancien");
+            if (::rename(local.constData(), old.constData()) == 0) {
+                if (::rename(fresh.constData(), local.constData()) == 0) {
+                    removeQuietly(old);
+                    FileWrite result;
+                    result.ok = true;
+                    return result;
+                }
+                lastError = errno;
+                // Back where it was; only when even that fails do both copies stay, named.
+                bool restored = false;
+                for (int attempt = 0; attempt < 50 && !restored; ++attempt) {
+                    restored = ::rename(old.constData(), local.constData()) == 0;
+                    if (!restored) QThread::msleep(20);
+                }
+                if (!restored)
+                    return writeFailure(
+                        QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et le "
+                                       "nouveau dans le fichier %3")
+                            .arg(fileErrorReason(lastError), QFile::decodeName(old),
+                                 QFile::decodeName(fresh)));
+                if (!isBusy(lastError)) {
+                    ::unlink(fresh.constData());
+                    return writeFailure(fileErrorReason(lastError));
+                }
+            } else if (!isBusy(errno) && errno != ENOENT) {
+                lastError = errno;
+                ::unlink(fresh.constData());
+                return writeFailure(fileErrorReason(lastError));
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::unlink(fresh.constData());
+            return writeFailure(QStringLiteral(
+                "il est ouvert sur d'autres postes et n'a pas pu être remplacé à temps ; "
+                "réessayez dans un instant"));
+        }
+        const auto jitter =
+            std::chrono::milliseconds(QRandomGenerator::global()->bounded(int(pause.count()) + 1));
+        std::this_thread::sleep_for(pause + jitter);
+        pause = std::min(pause * 2, std::chrono::milliseconds(200));
     }
-    result.ok = true;
-    return result;
 }
 
 }  // namespace olmaro
