@@ -5,9 +5,11 @@
 #include "canvas/textcanvas.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
+#include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "state/context.h"
 #include "state/quizstate.h"
+#include "state/settings.h"
 #include "state/window.h"
 
 namespace olmaro {
@@ -40,6 +42,19 @@ void edite_Click(Context& context) {
     window.setVisible(Control::Dir1, true);
     window.setVisible(Control::Drive1, true);
     context.state.editMode = 1;
+
+    // A library that this PC may only read is said at once, not after a text was edited.
+    const QString root = context.settings.libraryRoot;
+    const std::optional<FolderWrites> writes =
+        runWithin(kFileWaitLimit, [root]() { return probeFolderWrites(root); });
+    if (writes == FolderWrites::ReadOnly)
+        window.messageBox(
+            QStringLiteral("Attention, bibliothèque en lecture seule : sur ce poste, les fichiers "
+                           "de %1 peuvent être ouverts et modifiés dans la fenêtre, mais pas "
+                           "sauvés. Pour changer la bibliothèque, travaillez sur un poste qui a "
+                           "le droit d'y écrire.")
+                .arg(root),
+            kBrowsingTitle);
 }
 
 void Drive1_Change(Context& context) {
@@ -110,7 +125,7 @@ void save_Click(Context& context) {
         return;
     }
 
-    const FileWrite written = replaceFile(path, encoded.bytes);
+    const FileWrite written = replaceFileWithin(path, encoded.bytes, context.settings.libraryRoot);
     if (!written.ok) {
         window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être sauvé : %2. Le fichier "
                                          "sur le disque est resté tel qu'il était, et le texte "

@@ -4,7 +4,9 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include "library/textfile.h"
 
 namespace olmaro {
 
@@ -76,6 +80,45 @@ FolderWrites probeFolderWrites(const QString& folder) {
 std::optional<QStringList> listFilesWithin(const QString& folder, std::chrono::milliseconds limit) {
     return runWithin(limit,
                      [folder]() { return QDir(folder).entryList(QDir::Files, QDir::Unsorted); });
+}
+
+bool isInLibrary(const QString& folder, const QString& libraryRoot) {
+    if (libraryRoot.isEmpty()) return false;
+    const QString root = QDir::cleanPath(QFileInfo(libraryRoot).absoluteFilePath());
+    const QString inside = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return inside == root || inside.startsWith(root + QLatin1Char('/'));
+}
+
+QString readOnlyReason(const QString& folder, const QString& libraryRoot) {
+    if (isInLibrary(folder, libraryRoot))
+        return QStringLiteral(
+            "bibliothèque en lecture seule (sur ce poste, la bibliothèque peut être lue mais "
+            "pas modifiée ; sauvez depuis un poste qui a le droit d'y écrire)");
+    return QStringLiteral("ce dossier est en lecture seule");
+}
+
+FileWrite replaceFileWithin(const QString& path, const QByteArray& bytes,
+                            const QString& libraryRoot, std::chrono::milliseconds limit) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::optional<FileWrite> written =
+        runWithin(limit, [path, bytes, folder, libraryRoot, cancelled]() {
+            // Elsewhere replaceFile's own reasons say more (a read-only medium, a folder's modes).
+            if (isInLibrary(folder, libraryRoot) && isNetworkFileSystem(folder) &&
+                probeFolderWrites(folder) == FolderWrites::ReadOnly) {
+                FileWrite refused;
+                refused.reason = readOnlyReason(folder, libraryRoot);
+                return refused;
+            }
+            ReplaceOptions options;
+            options.cancelled = cancelled.get();
+            return replaceFile(path, bytes, options);
+        });
+    if (written) return *written;
+    cancelled->store(true);
+    FileWrite late;
+    late.reason = serverSilentReason(limit);
+    return late;
 }
 
 QString serverSilentReason(std::chrono::milliseconds limit) {

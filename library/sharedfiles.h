@@ -42,6 +42,20 @@ auto runWithin(std::chrono::milliseconds limit, Job job) -> std::optional<declty
 // The names of the files of folder, or nothing when it could not be listed within limit.
 std::optional<QStringList> listFilesWithin(const QString& folder, std::chrono::milliseconds limit);
 
+struct FileWrite;
+// replaceFile away from the window, for at most limit. A library on a network file system that
+// refuses writes is told apart first: « bibliothèque en lecture seule », the share as the
+// pupils' PCs mount it. Past the limit the save is called off before it replaces anything.
+FileWrite replaceFileWithin(const QString& path, const QByteArray& bytes,
+                            const QString& libraryRoot,
+                            std::chrono::milliseconds limit = kSaveWaitLimit);
+
+// Whether folder is the library or lies in it.
+bool isInLibrary(const QString& folder, const QString& libraryRoot);
+
+// Why nothing can be saved in a read-only folder, to follow "… : ".
+QString readOnlyReason(const QString& folder, const QString& libraryRoot);
+
 // What the window says when a file operation ran past the limit: to follow "… : ".
 QString serverSilentReason(std::chrono::milliseconds limit);
 
