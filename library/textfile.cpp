@@ -268,6 +268,34 @@ void removeStaleOldVersions(const QByteArray& target) {
         ::unlink(QFile::encodeName(QDir(info.absolutePath()).filePath(name)).constData());
 }
 
+// A file of the save that is not to stay. When the server has just gone away the removal fails:
+// it is tried again until the server is back (the save runs away from the window), for a bound.
+void removeTemporary(const QByteArray& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::chrono::milliseconds pause{50};
+    while (::unlink(path.constData()) != 0 && errno != ENOENT &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    }
+}
+
+// Names that SMB servers refuse (the client then says EIO or EINVAL).
+bool hasShareForbiddenCharacter(const QByteArray& path) {
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    for (char c : name)
+        if (c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            c == '\\')
+            return true;
+    return false;
+}
+
+QString forbiddenNameReason() {
+    return QStringLiteral(
+        "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | ou \\) "
+        "; choisissez un nom sans ces caractères");
+}
+
 FileWrite writeFailure(const QString& reason) {
     FileWrite result;
     result.reason = reason;
@@ -278,6 +306,10 @@ FileWrite writeFailure(const QString& reason) {
 
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
     QByteArray local = QFile::encodeName(path);
+    // An SMB server refuses these names, and its client then stays unusable for seconds even
+    // after a mere look at one: they are refused before the share is touched.
+    if (hasShareForbiddenCharacter(local) && isNetworkFileSystem(QFileInfo(path).absolutePath()))
+        return writeFailure(forbiddenNameReason());
     struct stat info {};
     bool exists = false;
     if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -325,7 +357,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
         ::fchmod(fd, info.st_mode & 07777);  // ignored where modes are not kept
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
-        ::unlink(fresh.constData());
+        removeTemporary(fresh);
         return writeFailure(fileErrorReason(error));
     }
 
@@ -337,7 +369,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     int lastError = 0;
     for (;;) {
         if (options.cancelled != nullptr && options.cancelled->load()) {
-            ::unlink(fresh.constData());
+            removeTemporary(fresh);
             return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
         }
         if (::rename(fresh.constData(), local.constData()) == 0) {
@@ -356,7 +388,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                     QStringLiteral("%1 ; le nouveau contenu est gardé dans le fichier %2")
                         .arg(fileErrorReason(lastError), QFile::decodeName(fresh)));
             }
-            ::unlink(fresh.constData());
+            removeTemporary(fresh);
             return writeFailure(fileErrorReason(lastError));
         }
         if (exists) {
@@ -370,10 +402,13 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                 }
                 lastError = errno;
                 // Back where it was; only when even that fails do both copies stay, named.
-                bool restored = false;
-                for (int attempt = 0; attempt < 50 && !restored; ++attempt) {
+                bool restored = ::rename(old.constData(), local.constData()) == 0;
+                const auto restoreBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                for (std::chrono::milliseconds wait{20};
+                     !restored && std::chrono::steady_clock::now() < restoreBy;
+                     wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
+                    std::this_thread::sleep_for(wait);
                     restored = ::rename(old.constData(), local.constData()) == 0;
-                    if (!restored) QThread::msleep(20);
                 }
                 if (!restored)
                     return writeFailure(
@@ -382,17 +417,17 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                             .arg(fileErrorReason(lastError), QFile::decodeName(old),
                                  QFile::decodeName(fresh)));
                 if (!isBusy(lastError)) {
-                    ::unlink(fresh.constData());
+                    removeTemporary(fresh);
                     return writeFailure(fileErrorReason(lastError));
                 }
             } else if (!isBusy(errno) && errno != ENOENT) {
                 lastError = errno;
-                ::unlink(fresh.constData());
+                removeTemporary(fresh);
                 return writeFailure(fileErrorReason(lastError));
             }
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            ::unlink(fresh.constData());
+            removeTemporary(fresh);
             return writeFailure(QStringLiteral(
                 "il est ouvert sur d'autres postes et n'a pas pu être remplacé à temps ; "
                 "réessayez dans un instant"));

@@ -14,6 +14,7 @@ children die with this process if it is killed outright.
         share.library        # the folder on the server's disk
         share.pupils         # the library as the pupils' PCs see it (read-only)
         share.teacher        # the library as the teacher's PC sees it (writable)
+        share.teacher2       # the same from a second teacher's PC (with second_teacher=True)
         share.stop_server(); share.start_server(); share.freeze_server(); share.thaw_server()
 
 Run alone, it sets everything up, prints the mount points and waits for Ctrl-C.
@@ -99,7 +100,7 @@ def nss_wrapper_path():
 
 
 class SchoolShare:
-    def __init__(self, folder, log=print):
+    def __init__(self, folder, log=print, second_teacher=False):
         self.root = Path(folder)
         self.log = log
         self.address = "127.0.0.1"
@@ -109,6 +110,8 @@ class SchoolShare:
         self.library = self.root / "srv/olmaro"
         self.pupils = None
         self.teacher = None
+        self.second_teacher = second_teacher
+        self.teacher2 = None  # a second teacher's PC, when asked for
         self._old_handlers = {}
 
     # --- the server -------------------------------------------------------------------------
@@ -117,6 +120,10 @@ class SchoolShare:
         r = self.root
         # The server's accounts must reach the library through the test's folder.
         r.chmod(0o711)
+        for folder in r.resolve().parents:
+            if not folder.stat().st_mode & 0o001:
+                raise ShareError(f"{folder} cannot be crossed by other accounts (chmod o+x): the "
+                                 f"server could not reach the library below it")
         for sub in ("etc", "private", "lock", "state", "cache", "pid", "log", "srv/olmaro"):
             (r / sub).mkdir(parents=True, exist_ok=True)
         (r / "etc/passwd").write_text(
@@ -288,6 +295,8 @@ class SchoolShare:
         self.start_server()
         self.pupils = self._mount("eleve", PUPIL_USER, PUPIL_PASSWORD, "eleves")
         self.teacher = self._mount("maitre", TEACHER_USER, TEACHER_PASSWORD, "maitre")
+        if self.second_teacher:
+            self.teacher2 = self._mount("maitre2", TEACHER_USER, TEACHER_PASSWORD, "maitre")
         self.log(f"share: smbd on {self.address}; pupils' mount {self.pupils}, "
                  f"teacher's mount {self.teacher}")
         return self
