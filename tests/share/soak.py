@@ -87,7 +87,7 @@ def main():
             # Old versions that pupils held open go when they let go: give the server a moment.
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline:
-                left = [n for n in os.listdir(server_texts) if "olmaro-" in n]
+                left = [n for n in os.listdir(server_texts) if n not in ("conte.txt", "qcm")]
                 if not left:
                     break
                 time.sleep(0.2)
@@ -112,8 +112,9 @@ def main():
             bad.append(f"{saves[key]} {key}")
     if left:
         bad.append(f"{len(left)} left")
-    if saves["saved"] == 0:
-        bad.append("no save went through")
+    if saves["saved"] * 2 < saves["saves"]:
+        # Failing safely is not enough: the teacher must be able to save while pupils read.
+        bad.append(f"only {saves['saved']} of {saves['saves']} saves went through")
     if total.get("whole", 0) == 0:
         bad.append("no reader saw a whole text")
     if saves["saved"] and not final.startswith(b"Version "):

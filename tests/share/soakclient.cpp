@@ -92,9 +92,14 @@ int readLoop(const QString& folder, const QString& stopFile) {
     return 0;
 }
 
+// Whatever lies beside the text and its question folder: files of a save, whatever their names.
 QStringList leftovers(const QString& serverFolder) {
-    return QDir(serverFolder)
-        .entryList({QStringLiteral(".*olmaro-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList names =
+        QDir(serverFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("conte.txt"));
+    names.removeAll(QStringLiteral("qcm"));
+    return names;
 }
 
 int saveLoop(const QString& folder, const QString& serverFolder, int count) {

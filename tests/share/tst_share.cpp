@@ -64,11 +64,17 @@ bool server(const QByteArray& command) {
     return done;
 }
 
-// Files that a save left beside the ones it was about.
+// Files that a save left beside the library's own, whatever their names.
 QStringList saveLeftovers(const QString& folder) {
+    static const QStringList library = {"textes", "textes/casse", "textes/casse/LOUP.TXT",
+                                        "textes/casse/QCM", "textes/casse/QCM/LOUP.QST",
+                                        "textes/conte.txt", "textes/qcm", "textes/qcm/conte.qst",
+                                        // the same seen from inside textes
+                                        "casse", "casse/LOUP.TXT", "casse/QCM",
+                                        "casse/QCM/LOUP.QST", "conte.txt", "qcm", "qcm/conte.qst"};
     QStringList left;
     for (const QString& name : listing(folder))
-        if (name.contains(QLatin1String(".olmaro-"))) left << name;
+        if (!library.contains(name)) left << name;
     return left;
 }
 
