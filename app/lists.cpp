@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
+#include "library/sharedfiles.h"
+
 namespace olmaro {
 
 namespace {
@@ -72,7 +74,8 @@ void FileList::setFolder(const QString& folder) {
     folder_ = cleanFolder(folder);
     clear();
     if (folder_.isEmpty()) return;
-    addItems(inFrenchOrder(QDir(folder_).entryList(QDir::Files, QDir::Unsorted)));
+    // A folder on a server that went away must not freeze the window: past the bound, no files.
+    addItems(inFrenchOrder(listFolderWithin(folder_, QDir::Files).value_or(QStringList())));
 }
 
 QString FileList::selectedName() const {
@@ -140,11 +143,11 @@ void DirList::setFolder(const QString& folder, const QString& top) {
         item->setToolTip(QDir::toNativeSeparators(entry));
     }
     QListWidgetItem* current = item(count() - 1);
-    const QDir dir(folder_);
     const QString prefix =
         folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/');
     for (const QString& sub :
-         inFrenchOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))) {
+         inFrenchOrder(listFolderWithin(folder_, QDir::Dirs | QDir::NoDotAndDotDot)
+                           .value_or(QStringList()))) {
         auto* item = new QListWidgetItem(closed, sub, this);
         item->setData(kPathRole, prefix + sub);
         item->setData(kLevelRole, int(path.size()));

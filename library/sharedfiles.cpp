@@ -77,9 +77,11 @@ FolderWrites probeFolderWrites(const QString& folder) {
     return FolderWrites::Allowed;
 }
 
-std::optional<QStringList> listFilesWithin(const QString& folder, std::chrono::milliseconds limit) {
-    return runWithin(limit,
-                     [folder]() { return QDir(folder).entryList(QDir::Files, QDir::Unsorted); });
+std::optional<QStringList> listFolderWithin(const QString& folder, int filters,
+                                            std::chrono::milliseconds limit) {
+    return runWithin(limit, [folder, filters]() {
+        return QDir(folder).entryList(QDir::Filters(filters), QDir::Unsorted);
+    });
 }
 
 bool isInLibrary(const QString& folder, const QString& libraryRoot) {

@@ -39,8 +39,9 @@ FolderWrites probeFolderWrites(const QString& folder);
 template <class Job>
 auto runWithin(std::chrono::milliseconds limit, Job job) -> std::optional<decltype(job())>;
 
-// The names of the files of folder, or nothing when it could not be listed within limit.
-std::optional<QStringList> listFilesWithin(const QString& folder, std::chrono::milliseconds limit);
+// QDir(folder).entryList(filters, QDir::Unsorted), or nothing when it did not come within limit.
+std::optional<QStringList> listFolderWithin(const QString& folder, int filters,
+                                            std::chrono::milliseconds limit = kFileWaitLimit);
 
 struct FileWrite;
 // replaceFile away from the window, for at most limit. A library on a network file system that
