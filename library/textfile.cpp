@@ -169,10 +169,10 @@ TextFileRead readOnce(const QString& path, bool* unsettled) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) return readFailure(fileErrorReason(errno));
+    if (file.fd < 0) return readFailure(fileErrorReason(errno, path));
 
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return readFailure(fileErrorReason(errno));
+    if (::fstat(file.fd, &info) != 0) return readFailure(fileErrorReason(errno, path));
     if (S_ISDIR(info.st_mode)) return readFailure(fileErrorReason(EISDIR));
     if (!S_ISREG(info.st_mode))
         return readFailure(QStringLiteral(
@@ -190,7 +190,7 @@ TextFileRead readOnce(const QString& path, bool* unsettled) {
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return readFailure(fileErrorReason(errno));
+        if (n < 0) return readFailure(fileErrorReason(errno, path));
         if (n == 0) break;
         done += n;
     }
@@ -338,7 +338,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
         if (error == EACCES || error == EPERM)
             return writeFailure(
                 QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier"));
-        return writeFailure(fileErrorReason(error));
+        return writeFailure(fileErrorReason(error, path));
     }
     qsizetype done = 0;
     int error = 0;
@@ -358,7 +358,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
         removeTemporary(fresh);
-        return writeFailure(fileErrorReason(error));
+        return writeFailure(fileErrorReason(error, path));
     }
 
     // On a local disk the first rename replaces the file at once. On an SMB share, a file that
@@ -386,10 +386,10 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                 // text is the only copy and stays, under its name, for the teacher to find.
                 return writeFailure(
                     QStringLiteral("%1 ; le nouveau contenu est gardé dans le fichier %2")
-                        .arg(fileErrorReason(lastError), QFile::decodeName(fresh)));
+                        .arg(fileErrorReason(lastError, path), QFile::decodeName(fresh)));
             }
             removeTemporary(fresh);
-            return writeFailure(fileErrorReason(lastError));
+            return writeFailure(fileErrorReason(lastError, path));
         }
         if (exists) {
             const QByteArray old = besideTarget(local, "ancien");
@@ -414,16 +414,16 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                     return writeFailure(
                         QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et le "
                                        "nouveau dans le fichier %3")
-                            .arg(fileErrorReason(lastError), QFile::decodeName(old),
+                            .arg(fileErrorReason(lastError, path), QFile::decodeName(old),
                                  QFile::decodeName(fresh)));
                 if (!isBusy(lastError)) {
                     removeTemporary(fresh);
-                    return writeFailure(fileErrorReason(lastError));
+                    return writeFailure(fileErrorReason(lastError, path));
                 }
             } else if (!isBusy(errno) && errno != ENOENT) {
                 lastError = errno;
                 removeTemporary(fresh);
-                return writeFailure(fileErrorReason(lastError));
+                return writeFailure(fileErrorReason(lastError, path));
             }
         }
         if (std::chrono::steady_clock::now() >= deadline) {

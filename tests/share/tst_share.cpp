@@ -334,7 +334,8 @@ private slots:
         qInfo("opening on a stopped server gave its message after %lld ms", ms);
         QVERIFY2(ms < 10000, "the window waited far past its bound");
         QCOMPARE(h.window.messages().size(), 1);
-        QVERIFY2(h.window.messages().first().startsWith(QStringLiteral("Le fichier ")),
+        QVERIFY2(h.window.messages().first().startsWith(QStringLiteral("Le fichier ")) &&
+                     h.window.messages().first().contains(QStringLiteral("ne répond pas")),
                  qPrintable(h.window.messages().first()));
         // The run on screen is the one opened before.
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
@@ -382,7 +383,8 @@ private slots:
         qInfo("a save on a %s server gave its message after %lld ms", how.constData(), ms);
         QVERIFY2(ms < 15000, "the window waited far past its bound");
         QCOMPARE(h.window.messages().size(), 1);
-        QVERIFY2(h.window.messages().first().contains(QStringLiteral("n'a pas pu être sauvé")),
+        QVERIFY2(h.window.messages().first().contains(QStringLiteral("n'a pas pu être sauvé")) &&
+                     h.window.messages().first().contains(QStringLiteral("ne répond pas")),
                  qPrintable(h.window.messages().first()));
         QCOMPARE(h.window.text(), QStringLiteral("Le renard a changé d'avis."));
         QCOMPARE(leftoversAfter(server_, 30), QStringList());
