@@ -17,7 +17,8 @@ children die with this process if it is killed outright.
         share.teacher2       # the same from a second teacher's PC (with second_teacher=True)
         share.stop_server(); share.start_server(); share.freeze_server(); share.thaw_server()
 
-Run alone, it sets everything up, prints the mount points and waits for Ctrl-C.
+Run alone, it sets everything up, prints the mount points and waits for Ctrl-C; with --check it
+only says whether the share tests can run on this machine.
 """
 
 import ctypes
@@ -345,8 +346,11 @@ if __name__ == "__main__":
     try:
         check_can_run()
     except Unavailable as why:
-        print(f"SKIP: {why}")
+        print(f"the share tests cannot run here and will be skipped: {why}")
         sys.exit(SKIP)
+    if sys.argv[1:] == ["--check"]:
+        print("the share tests can run here: Samba, smbnetfs, FUSE and network namespaces work")
+        sys.exit(0)
     with tempfile.TemporaryDirectory(prefix="olmaro-share-") as tmp:
         with SchoolShare(Path(tmp)) as share:
             print(f"library on the server: {share.library}")
