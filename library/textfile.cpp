@@ -364,6 +364,9 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     // On a local disk the first rename replaces the file at once. On an SMB share, a file that
     // other PCs have open cannot be replaced (EEXIST or EBUSY): the old file is then moved aside
     // and the new one moved in as soon as the others let go, within options.busyWait.
+    const auto rename = [&options](const char* from, const char* to) {
+        return options.rename ? options.rename(from, to) : ::rename(from, to);
+    };
     const auto deadline = std::chrono::steady_clock::now() + options.busyWait;
     std::chrono::milliseconds pause{10};
     int lastError = 0;
@@ -372,7 +375,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
             removeTemporary(fresh);
             return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
         }
-        if (::rename(fresh.constData(), local.constData()) == 0) {
+        if (rename(fresh.constData(), local.constData()) == 0) {
             if (exists) removeStaleOldVersions(local);
             FileWrite result;
             result.ok = true;
@@ -393,8 +396,8 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
         }
         if (exists) {
             const QByteArray old = besideTarget(local, "ancien");
-            if (::rename(local.constData(), old.constData()) == 0) {
-                if (::rename(fresh.constData(), local.constData()) == 0) {
+            if (rename(local.constData(), old.constData()) == 0) {
+                if (rename(fresh.constData(), local.constData()) == 0) {
                     removeQuietly(old);
                     FileWrite result;
                     result.ok = true;
@@ -402,13 +405,13 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
                 }
                 lastError = errno;
                 // Back where it was; only when even that fails do both copies stay, named.
-                bool restored = ::rename(old.constData(), local.constData()) == 0;
-                const auto restoreBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                bool restored = rename(old.constData(), local.constData()) == 0;
+                const auto restoreBy = std::chrono::steady_clock::now() + options.recoverWait;
                 for (std::chrono::milliseconds wait{20};
                      !restored && std::chrono::steady_clock::now() < restoreBy;
                      wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
                     std::this_thread::sleep_for(wait);
-                    restored = ::rename(old.constData(), local.constData()) == 0;
+                    restored = rename(old.constData(), local.constData()) == 0;
                 }
                 if (!restored)
                     return writeFailure(

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 #include <QByteArray>
 #include <QString>
@@ -67,6 +68,11 @@ struct ReplaceOptions {
     std::chrono::milliseconds busyWait{3000};
     // Set by a caller that stopped waiting: the save is abandoned before it replaces anything.
     const std::atomic<bool>* cancelled = nullptr;
+    // How long to keep trying to put the old file back when the server failed between the two
+    // renames (the save runs away from the window: it may wait for the server to return).
+    std::chrono::milliseconds recoverWait{60000};
+    // rename(2) as the file system answers it; tests stand in for a server's refusals.
+    std::function<int(const char* from, const char* to)> rename;
 };
 // Replaces the file at path with bytes: afterwards the file is either wholly the new bytes or
 // exactly as it was, and no file of the save is left beside it. A file that exists must be

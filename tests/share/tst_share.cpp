@@ -197,6 +197,52 @@ private slots:
                  QStringLiteral("Qui boit au ruisseau ?"));
     }
 
+    // A pupil's PC that meets a file while the teacher's PC replaces it (missing, or cut
+    // short, for a moment) reads it again; a file missing for good is reported.
+    void readerWaitsForFileBeingReplaced_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>(
+            "meanwhile");  // what the server holds for 600 ms; empty: nothing
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("text missing") << QStringLiteral("conte.txt") << QByteArray() << true;
+        QTest::newRow("question file cut short")
+            << QStringLiteral("qcm/conte.qst") << kTaleQuestions.left(40) << true;
+        QTest::newRow("question file missing for good")
+            << QStringLiteral("qcm/conte.qst") << QByteArray() << false;
+    }
+    void readerWaitsForFileBeingReplaced() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(bool, comesBack);
+        const QString onServer = server_ + QStringLiteral("/textes/") + file;
+        const QString aside = server_ + QStringLiteral("/mis-de-cote");
+        QVERIFY(QFile::rename(onServer, aside));
+        if (!meanwhile.isEmpty()) QVERIFY(writeBytes(onServer, meanwhile));
+        std::thread teacher([&] {
+            if (!comesBack) return;
+            QThread::msleep(600);
+            QFile::remove(onServer);
+            QFile::rename(aside, onServer);
+        });
+        const QString seen = pupils_ + QStringLiteral("/textes/") + file;
+        bool ok = false;
+        QString reason;
+        if (file.endsWith(QLatin1String(".qst"))) {
+            const QuestionFileResult read = readSettledQuestionFile(seen);
+            ok = read.ok && read.questionnaire.questionCount == 2;
+            reason = read.message;
+        } else {
+            const TextFileRead read = readSettledTextFile(seen);
+            ok = read.ok && read.text == QString::fromLatin1(kTale);
+            reason = read.reason;
+        }
+        teacher.join();
+        if (!comesBack) QFile::rename(aside, onServer);
+        QVERIFY2(ok == comesBack, qPrintable(reason));
+        if (!comesBack)
+            QVERIFY2(reason.contains(QStringLiteral("il n'existe pas")), qPrintable(reason));
+    }
+
     // The pupils' share refuses writes although its modes and access(W_OK) say yes: the probe
     // finds out, and leaves nothing behind.
     void probeTellsReadOnlyShare() {
