@@ -186,26 +186,34 @@ private slots:
     void boundedWait() {
         QCOMPARE(runWithin(std::chrono::milliseconds(5000), [] { return 42; }), 42);
 
+        // A job that ends only when let go: past the limit the wait gives up, and the job still
+        // ends afterwards on its own.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        const std::optional<int> late = runWithin(std::chrono::milliseconds(100), [finished] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            finished->store(true);
-            return 1;
-        });
+        const std::optional<int> late =
+            runWithin(std::chrono::milliseconds(100), [release, finished] {
+                for (int i = 0; i < 1000 && !release->load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                finished->store(true);
+                return 1;
+            });
         QVERIFY(!late.has_value());
         QVERIFY(!finished->load());
-        QTRY_VERIFY_WITH_TIMEOUT(finished->load(), 5000);
+        release->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(finished->load(), 10000);
 
-        int ticks = 0;
+        // The thread's timers run while it waits: the job ends once it has seen three ticks.
+        auto ticks = std::make_shared<std::atomic<int>>(0);
         QTimer clock;
-        connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(&clock, &QTimer::timeout, this, [ticks] { ++*ticks; });
         clock.start(20);
-        runWithin(std::chrono::milliseconds(2000), [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return 0;
+        const std::optional<bool> sawTicks = runWithin(std::chrono::milliseconds(20000), [ticks] {
+            for (int i = 0; i < 1000 && ticks->load() < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return ticks->load() >= 3;
         });
         clock.stop();
-        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QCOMPARE(sawTicks, true);
     }
 };
 
