@@ -263,7 +263,7 @@ private slots:
         File1_DblClick(h.context);
         QCOMPARE(h.window.messages(), QStringList());
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
-        QVERIFY(h.window.isVisible(Control::Question));
+        QVERIFY(h.window.isControlShown(Control::Question));
         QCOMPARE(h.state.questionnaire.questionCount, 2);
         QCOMPARE(h.state.questionnaire.entries[2].choiceText[2], QStringLiteral("Un soir"));
         QCOMPARE(saveLeftovers(server_), QStringList());
@@ -368,7 +368,7 @@ private slots:
         h.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
         h.window.selectFile(QStringLiteral("conte.txt"));
         File1_DblClick(h.context);
-        QVERIFY(h.window.isVisible(Control::Question));
+        QVERIFY(h.window.isControlShown(Control::Question));
 
         QVERIFY(server("stop"));
         QElapsedTimer waited;
@@ -391,13 +391,13 @@ private slots:
         next.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
         next.window.selectFile(QStringLiteral("conte.txt"));
         // smbnetfs reconnects on its own; the first tries may still fail.
-        for (int attempt = 0; attempt < 20 && !next.window.isVisible(Control::Question);
+        for (int attempt = 0; attempt < 20 && !next.window.isControlShown(Control::Question);
              ++attempt) {
             next.window.dialogs.clear();
             File1_DblClick(next.context);
-            if (!next.window.isVisible(Control::Question)) QThread::msleep(500);
+            if (!next.window.isControlShown(Control::Question)) QThread::msleep(500);
         }
-        QVERIFY2(next.window.isVisible(Control::Question),
+        QVERIFY2(next.window.isControlShown(Control::Question),
                  qPrintable(next.window.messages().join("\n")));
     }
 
