@@ -3,7 +3,9 @@
 // OLMARO_SHARE_PUPILS, OLMARO_SHARE_TEACHER, OLMARO_SHARE_TEACHER2 (the library through each
 // mount), OLMARO_SHARE_SERVER (the library on the server's own disk) and OLMARO_SHARE_CONTROL
 // (a socket that stops, starts, freezes and thaws the server).
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -88,10 +90,19 @@ QStringList leftoversAfter(const QString& folder, int seconds) {
     return left;
 }
 
-bool messagesContain(const FakeWindow& window, const QString& part) {
-    for (const QString& message : window.messages())
-        if (message.contains(part)) return true;
-    return false;
+// path's modification time and size as a mount sees them ("2026-03-14T09:26:53.589Z 107"), once
+// they end with wanted (a mount keeps what it learnt of a file for a moment), or as they last were
+// after five seconds.
+QString seenStamp(const QString& path, const QString& wanted) {
+    QString seen;
+    for (int i = 0; i < 50; ++i) {
+        const QFileInfo info(path);
+        seen = info.lastModified().toUTC().toString(Qt::ISODateWithMs) + QLatin1Char(' ') +
+               QString::number(info.size());
+        if (seen.endsWith(wanted)) break;
+        QThread::msleep(100);
+    }
+    return seen;
 }
 
 }  // namespace
@@ -308,6 +319,29 @@ private slots:
         QCOMPARE(readBytes(server_ + QStringLiteral("/textes/conte.txt")),
                  QByteArray("Un autre renard.\r\n"));
         QCOMPARE(leftoversAfter(server_, 5), QStringList());
+    }
+
+    // Modification times through the share: the time on the server's disk is seen through each
+    // mount to the millisecond, and a save through one teacher's PC changes the time and size
+    // that the other teacher's PC sees, so a file changed since it was loaded can be told there.
+    void modificationTimesAcrossMounts() {
+        if (teacher2_.isEmpty()) QFAIL("no second teacher's mount");
+        const QByteArray onServer =
+            QFile::encodeName(server_ + QStringLiteral("/textes/conte.txt"));
+        // 2026-03-14 09:26:53.589793238 UTC
+        const timespec when[2] = {{1773480413, 589793238}, {1773480413, 589793238}};
+        QCOMPARE(::utimensat(AT_FDCWD, onServer.constData(), when, 0), 0);
+        const QString stamp = QStringLiteral("2026-03-14T09:26:53.589Z 107");
+        for (const QString& mount : {pupils_, teacher_, teacher2_})
+            QCOMPARE(seenStamp(mount + QStringLiteral("/textes/conte.txt"), stamp), stamp);
+
+        const FileWrite written = replaceFile(teacher_ + QStringLiteral("/textes/conte.txt"),
+                                              QByteArray("Le renard dort.\r\n"));
+        QVERIFY2(written.ok, qPrintable(written.reason));
+        const QString other =
+            seenStamp(teacher2_ + QStringLiteral("/textes/conte.txt"), QStringLiteral(" 17"));
+        QVERIFY2(other.endsWith(QStringLiteral(" 17")), qPrintable(other));
+        QVERIFY2(!other.startsWith(QStringLiteral("2026-03-14T09:26:53.589Z")), qPrintable(other));
     }
 
     // Characters that an SMB server refuses in a name are refused before the share is touched
