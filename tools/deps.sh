@@ -11,8 +11,8 @@ packages=(
   xvfb x11-xkb-utils xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
   python3 libx11-dev
   # tests on a school share: a private Samba server, the FUSE SMB client, users without /etc/passwd,
-  # and a network namespace of their own (ip)
-  samba smbclient smbnetfs fuse3 libnss-wrapper iproute2
+  # a network namespace of their own (ip), and a trace of the program's file calls (strace)
+  samba smbclient smbnetfs fuse3 libnss-wrapper iproute2 strace
 )
 
 missing=()

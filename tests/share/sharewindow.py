@@ -4,9 +4,10 @@
 Starts the share (schoolshare.py) with the sample library on the server, and a desktop of its
 own (Xvfb, openbox, the real olmaro binary; see tests/gui/realwindow.py). On a pupils' PC, whose
 library is the read-only share: a whole pupil's run with the report written to the pupil's own
-Documents folder, and nothing written into the library; a second pupil's run during which the
-server is stopped (the run goes on, F1 still brings the sign-in box within seconds), then the
-next F1 once the server is back finds the library again; the teacher there is told « bibliothèque
+Documents folder, nothing written into the library and no call made there that could change it
+(traced with strace); a second pupil's run during which the server is stopped (the run goes on,
+F1 still brings the sign-in box within seconds), then the next F1 once the server is back finds
+the library again; the teacher there is told « bibliothèque
 en lecture seule » when browsing starts. On the teacher's PC, whose library is the writable
 share: a save while the server hangs ends with a message within seconds while the window's clock
 goes on, leaves the file as it was and nothing beside it, and the next save goes through.
@@ -45,6 +46,55 @@ def snapshot(folder):
             if p.is_file()}
 
 
+# The calls through which a program changes files or folders; open and openat count when their
+# flags ask for writing or creating.
+CHANGING_CALLS = ("open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,"
+                  "truncate,link,linkat,symlink,symlinkat,chmod,fchmodat,chown,fchownat,lchown,"
+                  "utimensat,utimes,setxattr,lsetxattr,removexattr,lremovexattr,mknod,mknodat")
+WRITING_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND")
+
+
+class FileCalls:
+    """The program's calls that could change files, traced with strace while it runs."""
+
+    def __init__(self, pid, out):
+        self.out = out
+        self.proc = subprocess.Popen(
+            ["strace", "-f", "-qq", "-s", "4096", "-e", f"trace={CHANGING_CALLS}", "-o", str(out),
+             "-p", str(pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not self.traced(pid):
+            check(time.monotonic() < deadline and self.proc.poll() is None,
+                  "strace could not follow the program")
+            time.sleep(0.05)
+
+    @staticmethod
+    def traced(pid):
+        status = Path(f"/proc/{pid}/status").read_text()
+        return re.search(r"^TracerPid:\s*[1-9]", status, re.M) is not None
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=20)
+        return self.out.read_text(errors="replace").splitlines()
+
+
+def calls_into(lines, folder):
+    """The traced calls that name a path in folder: (reading, changing) lists of lines."""
+    reading, changing = [], []
+    prefix = str(folder) + "/"
+    for line in lines:
+        if f'"{prefix}' not in line and f'"{folder}"' not in line:
+            continue
+        call = re.match(r"\d+\s+(\w+)\(", line)
+        name = call.group(1) if call else ""
+        if name in ("open", "openat") and not any(flag in line for flag in WRITING_FLAGS):
+            reading.append(line)
+        else:
+            changing.append(line)
+    return reading, changing
+
+
 def set_library(desk, root):
     conf = desk.home / ".config/olmaro/olmaro.conf"
     lines = [line for line in conf.read_text().splitlines() if not line.startswith("libraryRoot=")]
@@ -59,6 +109,7 @@ def boxes_since(desk, before):
 
 def pupils_pc(desk, scenario, share):
     before_run = snapshot(share.library)
+    calls = FileCalls(desk.program.pid, desk.shots / "pupil-file-calls.txt")
     scenario.pupil_run()
     check(snapshot(share.library) == before_run, "the pupil's run wrote into the library")
     log("a whole pupil's run on the read-only share; the report is in Documents")
@@ -110,6 +161,15 @@ def pupils_pc(desk, scenario, share):
     scenario.open_first_text("Tom")
     desk.shot("after-restart-opened")
     log("the next F1 found the library again")
+
+    # Both pupils' runs, the server's stop and the F1s: the trace sees the program open the
+    # library's files, and never try to change one there.
+    reading, changing = calls_into(calls.stop(), share.pupils)
+    check(any(line for line in reading if ".qst" in line),
+          "the trace of the pupils' runs does not show a question file being read")
+    check(not changing, "the pupils' runs tried to change the library:\n" + "\n".join(changing))
+    log(f"the pupils' runs: {len(reading)} openings for reading in the library, no call that "
+        "could change it")
 
     # The teacher at a pupils' PC: told at once that the library is read-only here.
     desk.activate(scenario.main)
@@ -246,7 +306,7 @@ def main():
     parser.add_argument("--shots", required=True, type=Path)
     args = parser.parse_args()
     missing = [t for t in ("Xvfb", "xdotool", "openbox", "setxkbmap", "xprop", "xwininfo",
-                           "import", "convert", "pdftotext") if shutil.which(t) is None]
+                           "import", "convert", "pdftotext", "strace") if shutil.which(t) is None]
     if missing:
         print(f"SKIPPED: the share window test needs {', '.join(missing)} (run tools/deps.sh)")
         return SKIP
