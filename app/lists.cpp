@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -74,9 +75,29 @@ void FileList::setFolder(const QString& folder) {
     const QSignalBlocker blocker(this);
     folder_ = cleanFolder(folder);
     clear();
+    note_.clear();
+    viewport()->update();
     if (folder_.isEmpty()) return;
-    // A folder on a server that went away must not freeze the window: past the bound, no files.
-    addItems(inFrenchOrder(listFolderWithin(folder_, QDir::Files).value_or(QStringList())));
+    // A folder on a server that went away must not freeze the window: past the bound, no files,
+    // and the empty list says why.
+    const std::optional<QStringList> names = listFolderWithin(folder_, QDir::Files);
+    if (!names) {
+        note_ = QStringLiteral(
+            "Les fichiers de ce dossier ne peuvent pas être lus : il n'existe pas, ce compte n'a "
+            "pas le droit de l'ouvrir, ou le serveur de fichiers de l'école ne répond pas. "
+            "Réessayez dans un moment.");
+        return;
+    }
+    addItems(inFrenchOrder(*names));
+}
+
+void FileList::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() > 0 || note_.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_);
 }
 
 QString FileList::selectedName() const {

@@ -22,6 +22,8 @@ public:
     QString folder() const { return folder_; }
     // The selected name, or an empty text when none is selected.
     QString selectedName() const;
+    // What the empty list says when its folder could not be read; empty otherwise.
+    QString note() const { return note_; }
 
 signals:
     void clickedByUser();
@@ -29,9 +31,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString folder_;
+    QString note_;
 };
 
 // Dir1: a folder list in the classic style. It shows the path from the top of its place down to

@@ -79,9 +79,14 @@ FolderWrites probeFolderWrites(const QString& folder) {
 
 std::optional<QStringList> listFolderWithin(const QString& folder, int filters,
                                             std::chrono::milliseconds limit) {
-    return runWithin(limit, [folder, filters]() {
-        return QDir(folder).entryList(QDir::Filters(filters), QDir::Unsorted);
-    });
+    const std::optional<std::optional<QStringList>> listed =
+        runWithin(limit, [folder, filters]() -> std::optional<QStringList> {
+            const QDir dir(folder);
+            if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+            return dir.entryList(QDir::Filters(filters), QDir::Unsorted);
+        });
+    if (!listed) return std::nullopt;
+    return *listed;
 }
 
 bool isInLibrary(const QString& folder, const QString& libraryRoot) {

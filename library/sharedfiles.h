@@ -39,7 +39,8 @@ FolderWrites probeFolderWrites(const QString& folder);
 template <class Job>
 auto runWithin(std::chrono::milliseconds limit, Job job) -> std::optional<decltype(job())>;
 
-// QDir(folder).entryList(filters, QDir::Unsorted), or nothing when it did not come within limit.
+// QDir(folder).entryList(filters, QDir::Unsorted), or nothing when the folder cannot be read (it
+// is gone, or the server it lies on fails) or the list did not come within limit.
 std::optional<QStringList> listFolderWithin(const QString& folder, int filters,
                                             std::chrono::milliseconds limit = kFileWaitLimit);
 

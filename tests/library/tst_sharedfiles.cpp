@@ -11,6 +11,7 @@
 #include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -164,6 +165,46 @@ private slots:
         QCOMPARE(probeFolderWrites(dir.path()), FolderWrites::Allowed);
         QCOMPARE(listing(dir.path()), QStringList());
         QCOMPARE(probeFolderWrites(dir.filePath(QStringLiteral("absent"))), FolderWrites::Unknown);
+    }
+
+    // A folder's list comes whole; a folder that cannot be read gives nothing at all, which the
+    // window tells apart from an empty folder.
+    void listFolderTellsUnreadable_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("closed");         // textes closed to the user (mode 0)
+        QTest::addColumn<QStringList>("listed");  // "nothing": no list at all
+        QTest::newRow("two files and a folder")
+            << QStringLiteral("textes") << false << QStringList({"conte.txt", "loup.txt"});
+        QTest::newRow("empty folder") << QStringLiteral("textes/vide") << false << QStringList();
+        QTest::newRow("no such folder")
+            << QStringLiteral("absent") << false << QStringList({"nothing"});
+        QTest::newRow("a file, not a folder")
+            << QStringLiteral("textes/conte.txt") << false << QStringList({"nothing"});
+        QTest::newRow("closed folder")
+            << QStringLiteral("textes") << true << QStringList({"nothing"});
+    }
+    void listFolderTellsUnreadable() {
+        QFETCH(QString, folder);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("textes/conte.txt")), "Un conte.\r\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("textes/loup.txt")), "Un loup.\r\n"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("textes/vide")));
+        QVERIFY(giveToUnprivilegedUser(dir.path()));
+        if (closed) QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("textes")), {}));
+        const QString path = dir.filePath(folder);
+        const QStringList seen = withoutRoot([path]() {
+            const std::optional<QStringList> names = listFolderWithin(path, QDir::Files);
+            if (!names) return QStringList({"nothing"});
+            QStringList sorted = *names;
+            sorted.sort();
+            return sorted;
+        });
+        if (closed)
+            QFile::setPermissions(dir.filePath(QStringLiteral("textes")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(seen, listed);
     }
 
     void isInLibrary_data() {

@@ -103,6 +103,17 @@ def set_library(desk, root):
     conf.write_text("\n".join(lines) + "\n")
 
 
+def file_list_ink(desk, shot):
+    """What the top of the list of texts shows: "names" (black), "note" (grey only) or "nothing"."""
+    left, top, _, _ = CONTROLS["File1"]
+    colours = desk.colours(shot, px(left) + 4, px(top) + 2, 80, 12)
+    if any(sum(c) < 120 for c in colours):
+        return "names"
+    if any(c != (255, 255, 255) for c in colours):
+        return "note"
+    return "nothing"
+
+
 def boxes_since(desk, before):
     return {w: t for w, t in desk.windows().items() if w not in before}
 
@@ -140,7 +151,16 @@ def pupils_pc(desk, scenario, share):
     log(f"F1 with the server stopped: the sign-in box after {waited:.1f} s")
     desk.answer_box(box, "Tom")
     scenario.find_main("Tom")
-    desk.shot("server-stopped-empty-list")
+    # The list of texts stays empty and says why, in grey, once the server's failure is known.
+    deadline = time.monotonic() + 15
+    while True:
+        shot = desk.shot("server-stopped-empty-list")
+        seen = file_list_ink(desk, shot)
+        if seen == "note" or time.monotonic() > deadline:
+            break
+        time.sleep(1)
+    check(seen == "note", f"with the server stopped, the list of texts shows {seen}, not a note")
+    log("with the server stopped, the empty list of texts says why")
 
     share.start_server()
     log("server started again")
@@ -152,8 +172,7 @@ def pupils_pc(desk, scenario, share):
         scenario.sign_in("Tom")
         scenario.find_main("Tom")
         shot = desk.shot("after-restart-list")
-        left, top, width, _ = CONTROLS["File1"]
-        listed = desk.colours(shot, px(left) + 4, px(top) + 2, 80, 12) != {(255, 255, 255)}
+        listed = file_list_ink(desk, shot) == "names"
         if listed or time.monotonic() > deadline:
             break
         time.sleep(2)
