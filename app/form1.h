@@ -70,6 +70,7 @@ public:
     bool isMenuEnabled(MenuItem item) const override;
     QString text() const override;
     void setText(const QString& text) override;
+    quint64 textSetCount() const override { return textSets_; }
     void setFileFolder(const QString& folder) override;
     QString fileFolder() const override;
     QString selectedFileName() const override;
@@ -80,7 +81,10 @@ public:
     void messageBox(const QString& text, const QString& title = QString()) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    QString passwordBox(const QString& prompt, const QString& title) override;
+    QString passwordBox(const QString& prompt, const QString& title,
+                        const QDateTime& notBefore = QDateTime()) override;
+    int question(const QString& text, const QString& title, const QStringList& buttons,
+                 int defaultButton = 0) override;
     void beep() override;
     void quit() override;
 
@@ -94,7 +98,9 @@ private:
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
+    void placeBeforeSignIn();
     void centreOnScreen();
+    void applyWindowIcon();
     void applyControlFonts();
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
@@ -136,8 +142,10 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
+    quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool iconApplied_ = false;
 };
 
 }  // namespace olmaro

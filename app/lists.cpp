@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -75,29 +74,9 @@ void FileList::setFolder(const QString& folder) {
     const QSignalBlocker blocker(this);
     folder_ = cleanFolder(folder);
     clear();
-    note_.clear();
-    viewport()->update();
     if (folder_.isEmpty()) return;
-    // A folder on a server that went away must not freeze the window: past the bound, no files,
-    // and the empty list says why.
-    const std::optional<QStringList> names = listFolderWithin(folder_, QDir::Files);
-    if (!names) {
-        note_ = QStringLiteral(
-            "Les fichiers de ce dossier ne peuvent pas être lus : il n'existe pas, ce compte n'a "
-            "pas le droit de l'ouvrir, ou le serveur de fichiers de l'école ne répond pas. "
-            "Réessayez dans un moment.");
-        return;
-    }
-    addItems(inFrenchOrder(*names));
-}
-
-void FileList::paintEvent(QPaintEvent* event) {
-    QListWidget::paintEvent(event);
-    if (count() > 0 || note_.isEmpty()) return;
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_);
+    // A folder on a server that went away must not freeze the window: past the bound, no files.
+    addItems(inFrenchOrder(listFolderWithin(folder_, QDir::Files).value_or(QStringList())));
 }
 
 QString FileList::selectedName() const {
@@ -196,7 +175,6 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 
 PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
     : QComboBox(parent), source_(std::move(source)) {
-    fill();
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == lastIndex_) return;
         lastIndex_ = index;
@@ -205,6 +183,7 @@ PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
 }
 
 void PlaceList::fill() {
+    filled_ = true;
     const QSignalBlocker blocker(this);
     const QString kept = place();
     clear();
@@ -219,6 +198,7 @@ void PlaceList::fill() {
 }
 
 void PlaceList::setPlace(const QString& path) {
+    if (!filled_) fill();
     const QSignalBlocker blocker(this);
     const QString folder = cleanFolder(path);
     int index = findData(folder);

@@ -22,8 +22,6 @@ public:
     QString folder() const { return folder_; }
     // The selected name, or an empty text when none is selected.
     QString selectedName() const;
-    // What the empty list says when its folder could not be read; empty otherwise.
-    QString note() const { return note_; }
 
 signals:
     void clickedByUser();
@@ -31,11 +29,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString folder_;
-    QString note_;
 };
 
 // Dir1: a folder list in the classic style. It shows the path from the top of its place down to
@@ -65,8 +61,8 @@ private:
     QString top_;
 };
 
-// Drive1: the places the teacher may browse, read afresh each time the list opens. Only the
-// user's choice of another place raises placeChosen.
+// Drive1: the places the teacher may browse, read when a place is first set and afresh each time
+// the list opens. Only the user's choice of another place raises placeChosen.
 class PlaceList : public QComboBox {
     Q_OBJECT
 
@@ -85,6 +81,7 @@ private:
     void fill();
 
     std::function<QList<Place>()> source_;
+    bool filled_ = false;
     int lastIndex_ = -1;
 };
 

@@ -9,8 +9,12 @@
 namespace olmaro {
 
 QuestionFileResult readSettledQuestionFile(const QString& path, std::chrono::milliseconds settle) {
+    const bool share = isNetworkFileSystem(path);
+    // On a share the file is first read until it is whole as the server has it, not cut to a size
+    // the client learnt before another PC replaced it; the questions are then read from it.
+    if (share) readSettledTextFile(path, settle);
     QuestionFileResult read = readQuestionFile(path);
-    if (read.ok || !isNetworkFileSystem(path)) return read;
+    if (read.ok || !share) return read;
     const auto deadline = std::chrono::steady_clock::now() + settle;
     std::chrono::milliseconds pause{20};
     while (std::chrono::steady_clock::now() < deadline) {

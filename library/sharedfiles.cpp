@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <memory>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,15 +133,5 @@ QString serverSilentReason(std::chrono::milliseconds limit) {
                "réseau ou le serveur est peut-être coupé ; réessayez dans un moment)")
         .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 }
-
-namespace detail {
-
-void keepWindowAlive(std::chrono::milliseconds slice) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->thread() != QThread::currentThread()) return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(slice.count()));
-}
-
-}  // namespace detail
 
 }  // namespace olmaro

@@ -710,35 +710,12 @@ void Form1Test::file1ListsEveryFileOfItsFolder() {
     QCOMPARE(names, (QStringList{"A.QST", "b.txt", "c", "été.txt", "Zèbre.doc"}));
     QCOMPARE(form().selectedFileName(), QString());
 
-    // Refilled, not added to; a folder that cannot be read shows an empty list that says why,
-    // an empty folder an empty list that says nothing.
-    auto* file1 = qobject_cast<FileList*>(list);
-    QVERIFY(file1);
+    // Refilled, not added to; a folder that cannot be read shows an empty list.
     form().setFileFolder(library_ + QStringLiteral("/textes"));
     QCOMPARE(list->count(), 1);
-    QCOMPARE(file1->note(), QString());
     form().setFileFolder(folder.filePath(QStringLiteral("absent")));
     QCOMPARE(list->count(), 0);
     QCOMPARE(form().selectedFileName(), QString());
-    QCOMPARE(file1->note(),
-             QStringLiteral("Les fichiers de ce dossier ne peuvent pas être lus : il n'existe pas, "
-                            "ce compte n'a pas le droit de l'ouvrir, ou le serveur de fichiers de "
-                            "l'école ne répond pas. Réessayez dans un moment."));
-    // The note is drawn in the list, and goes when a folder reads again, even an empty one.
-    const auto inked = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != QColor(Qt::white).rgb()) ++count;
-        return count;
-    };
-    const QRect inside = list->viewport()->geometry();
-    QVERIFY(inked(list->grab(inside).toImage()) > 50);
-    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("vide")));
-    form().setFileFolder(folder.filePath(QStringLiteral("vide")));
-    QCOMPARE(list->count(), 0);
-    QCOMPARE(file1->note(), QString());
-    QCOMPARE(inked(list->grab(inside).toImage()), 0);
 }
 
 void Form1Test::file1ClickThenDoubleClick() {

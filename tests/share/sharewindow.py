@@ -103,15 +103,15 @@ def set_library(desk, root):
     conf.write_text("\n".join(lines) + "\n")
 
 
-def file_list_ink(desk, shot):
-    """What the top of the list of texts shows: "names" (black), "note" (grey only) or "nothing"."""
-    left, top, _, _ = CONTROLS["File1"]
-    colours = desk.colours(shot, px(left) + 4, px(top) + 2, 80, 12)
-    if any(sum(c) < 120 for c in colours):
-        return "names"
-    if any(c != (255, 255, 255) for c in colours):
-        return "note"
-    return "nothing"
+def quit_program(desk, scenario):
+    desk.activate(scenario.main)
+    desk.key("F12")
+    try:
+        rc = desk.program.wait(20)
+    except subprocess.TimeoutExpired:
+        raise Failure("F12 did not end the program within 20 s")
+    check(rc == 0, f"the program ended with exit code {rc}")
+    log("F12 ended the program")
 
 
 def boxes_since(desk, before):
@@ -150,32 +150,50 @@ def pupils_pc(desk, scenario, share):
     waited = time.monotonic() - started
     log(f"F1 with the server stopped: the sign-in box after {waited:.1f} s")
     desk.answer_box(box, "Tom")
+    # The library cannot be reached: a box says so within seconds, the list stays empty.
+    started = time.monotonic()
+    told = desk.wait_title("Olmaro: bibliothèque", timeout=20, exclude=before | {box})
+    log(f"F1 with the server stopped: the box naming the library after "
+        f"{time.monotonic() - started:.1f} s")
+    desk.shot("server-stopped-library-named")
+    desk.activate(told)
+    desk.key("Return")
+    desk.wait_gone(told)
     scenario.find_main("Tom")
-    # The list of texts stays empty and says why, in grey, once the server's failure is known.
-    deadline = time.monotonic() + 15
-    while True:
-        shot = desk.shot("server-stopped-empty-list")
-        seen = file_list_ink(desk, shot)
-        if seen == "note" or time.monotonic() > deadline:
-            break
-        time.sleep(1)
-    check(seen == "note", f"with the server stopped, the list of texts shows {seen}, not a note")
-    log("with the server stopped, the empty list of texts says why")
+    desk.shot("server-stopped-empty-list")
 
     share.start_server()
     log("server started again")
     # The next F1 finds the library again (the client may need a moment to reconnect).
     deadline = time.monotonic() + 30
-    while True:
+    listed = False
+    while not listed and time.monotonic() < deadline:
         desk.activate(scenario.main)
+        before = set(desk.windows())
         desk.key("F1")
-        scenario.sign_in("Tom")
-        scenario.find_main("Tom")
-        shot = desk.shot("after-restart-list")
-        listed = file_list_ink(desk, shot) == "names"
-        if listed or time.monotonic() > deadline:
-            break
-        time.sleep(2)
+        scenario.sign_in("Tom", known=before)
+        # While the client reconnects, the library may still be named as unreachable: that box
+        # is closed and F1 tried again; otherwise the texts are listed.
+        waiting = time.monotonic() + 8
+        while time.monotonic() < waiting:
+            named = [w for w, t in boxes_since(desk, before).items()
+                     if t == "Olmaro: bibliothèque"]
+            if named:
+                desk.activate(named[0])
+                desk.key("Return")
+                desk.wait_gone(named[0])
+                break
+            shot = desk.shot("after-restart-list")
+            left, top, width, _ = CONTROLS["File1"]
+            # Names: dark letters on the list's white.
+            colours = desk.colours(shot, px(left) + 4, px(top) + 2, 80, 12)
+            if (255, 255, 255) in colours and any(sum(c) < 150 for c in colours):
+                listed = True
+                break
+            time.sleep(0.5)
+        if not listed:
+            time.sleep(2)
+    scenario.find_main("Tom")
     check(listed, "after the server came back, F1 does not list the texts")
     scenario.open_first_text("Tom")
     desk.shot("after-restart-opened")
@@ -214,7 +232,7 @@ def pupils_pc(desk, scenario, share):
     desk.key("Return")
     desk.wait_gone(told)
     log("the teacher at a pupils' PC was told the library is read-only")
-    scenario.quit()
+    quit_program(desk, scenario)
 
 
 def teachers_pc(desk, scenario, share):
@@ -316,7 +334,7 @@ def teachers_pc(desk, scenario, share):
           f"the save after the server came back did not write the text: "
           f"{on_server.read_bytes()[-60:]!r}")
     log("the save after the server came back wrote the edited text")
-    scenario.quit()
+    quit_program(desk, scenario)
 
 
 def main():

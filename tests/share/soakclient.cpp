@@ -28,10 +28,11 @@ using namespace olmaro;
 namespace {
 
 // Version n of the text: every line names its version, so a text that mixes two versions, or
-// stops short, is told apart from a whole one.
+// stops short, is told apart from a whole one. Versions differ in length, as edits do, so that a
+// reader that goes by an old size is caught.
 QString versionText(int n) {
     QString text = QStringLiteral("Version %1\r\n").arg(n, 5, 10, QLatin1Char('0'));
-    for (int line = 1; line <= 120; ++line)
+    for (int line = 1; line <= 120 + n % 7; ++line)
         text += QStringLiteral(
                     "Ligne %1 de la version %2 : le renard roux saute la haie du "
                     "jardin, et la poule s'envole.\r\n")

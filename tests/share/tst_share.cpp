@@ -254,6 +254,34 @@ private slots:
             QVERIFY2(reason.contains(QStringLiteral("il n'existe pas")), qPrintable(reason));
     }
 
+    // A pupil's PC that has just read a text goes by the size it learnt: when the teacher's PC
+    // then saves a longer one, the next reading still gets it whole, not cut to the old size.
+    void readerAfterTextGrewOnAnotherPc() {
+        const QString seen = pupils_ + QStringLiteral("/textes/conte.txt");
+        QCOMPARE(readSettledTextFile(seen).text, QString::fromLatin1(kTale));
+        const QByteArray longer = kTale + QByteArrayLiteral("Puis il rentra dormir.\r\n");
+        const FileWrite written =
+            replaceFile(teacher_ + QStringLiteral("/textes/conte.txt"), longer);
+        QVERIFY2(written.ok, qPrintable(written.reason));
+        QCOMPARE(readSettledTextFile(seen).text,
+                 QString::fromLatin1(kTale) + QStringLiteral("Puis il rentra dormir.\r\n"));
+
+        // The same for a question file that gains a question.
+        const QString questions = pupils_ + QStringLiteral("/textes/qcm/conte.qst");
+        QCOMPARE(readSettledQuestionFile(questions).questionnaire.questionCount, 2);
+        const QByteArray more = QByteArrayLiteral(
+            "3\r\nQue cherchait le renard ?\r\n3\r\nDes m\xFBres\r\nDes pommes\r\nDes "
+            "poules\r\n1\r\nQuand sortit-il ?\r\n2\r\nUn matin\r\nUn soir\r\n1\r\nO\xF9 "
+            "vit-il ?\r\n2\r\nDans un terrier\r\nDans un nid\r\n1\r\n");
+        const FileWrite grown =
+            replaceFile(teacher_ + QStringLiteral("/textes/qcm/conte.qst"), more);
+        QVERIFY2(grown.ok, qPrintable(grown.reason));
+        const QuestionFileResult read = readSettledQuestionFile(questions);
+        QVERIFY2(read.ok, qPrintable(read.message));
+        QCOMPARE(read.questionnaire.questionCount, 3);
+        QCOMPARE(read.questionnaire.entries[3].choiceText[1], QStringLiteral("Dans un terrier"));
+    }
+
     // The pupils' share refuses writes although its modes and access(W_OK) say yes: the probe
     // finds out, and leaves nothing behind.
     void probeTellsReadOnlyShare() {
@@ -294,7 +322,7 @@ private slots:
         h.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
         h.window.selectFile(QStringLiteral("conte.txt"));
         File1_DblClick(h.context);
-        h.window.setText(QStringLiteral("Un autre renard."));
+        h.window.type(QStringLiteral("Un autre renard."));
         save_Click(h.context);
         QCOMPARE(h.window.messages().size(), 2);
         QVERIFY2(
@@ -313,11 +341,51 @@ private slots:
         h.window.setFileFolder(teacher_ + QStringLiteral("/textes"));
         h.window.selectFile(QStringLiteral("conte.txt"));
         File1_DblClick(h.context);
-        h.window.setText(QStringLiteral("Un autre renard."));
+        h.window.type(QStringLiteral("Un autre renard."));
         save_Click(h.context);
         QCOMPARE(h.window.messages(), QStringList());
         QCOMPARE(readBytes(server_ + QStringLiteral("/textes/conte.txt")),
                  QByteArray("Un autre renard.\r\n"));
+        QCOMPARE(leftoversAfter(server_, 5), QStringList());
+    }
+
+    // Two teachers' PCs: a text opened on one and saved since from the other is not written over
+    // unasked. Annuler leaves the other teacher's text; Remplacer writes this one's.
+    void changedFromAnotherPc_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QByteArray>("onServer");
+        QTest::newRow("Annuler") << QStringLiteral("Annuler")
+                                 << QByteArray("Le renard a d\xE9m\xE9nag\xE9.\r\n");
+        QTest::newRow("Remplacer")
+            << QStringLiteral("Remplacer") << QByteArray("Un autre renard.\r\n");
+    }
+    void changedFromAnotherPc() {
+        QFETCH(QString, choice);
+        QFETCH(QByteArray, onServer);
+        if (teacher2_.isEmpty()) QFAIL("no second teacher's mount");
+        Harness h;
+        h.settings.libraryRoot = teacher_;
+        h.state.teacherSignedIn = true;
+        h.state.editMode = 1;
+        h.window.setFileFolder(teacher_ + QStringLiteral("/textes"));
+        h.window.selectFile(QStringLiteral("conte.txt"));
+        File1_DblClick(h.context);
+        QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
+
+        const FileWrite other = replaceFile(teacher2_ + QStringLiteral("/textes/conte.txt"),
+                                            QByteArray("Le renard a d\xE9m\xE9nag\xE9.\r\n"));
+        QVERIFY2(other.ok, qPrintable(other.reason));
+        h.window.type(QStringLiteral("Un autre renard."));
+        h.window.choose(choice);
+        save_Click(h.context);
+
+        QCOMPARE(h.window.pendingChoices(), 0);
+        QCOMPARE(h.window.dialogs.size(), 1);
+        QCOMPARE(h.window.dialogs.first().kind, Dialog::Kind::Question);
+        QVERIFY2(h.window.dialogs.first().text.contains(
+                     QStringLiteral("a été modifié sur le disque depuis que vous l'avez ouvert")),
+                 qPrintable(h.window.dialogs.first().text));
+        QCOMPARE(readBytes(server_ + QStringLiteral("/textes/conte.txt")), onServer);
         QCOMPARE(leftoversAfter(server_, 5), QStringList());
     }
 
@@ -452,7 +520,7 @@ private slots:
         h.window.selectFile(QStringLiteral("conte.txt"));
         File1_DblClick(h.context);
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
-        h.window.setText(QStringLiteral("Le renard a changé d'avis."));
+        h.window.type(QStringLiteral("Le renard a changé d'avis."));
 
         QVERIFY(server(how));
         QElapsedTimer waited;
