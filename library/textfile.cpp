@@ -254,13 +254,16 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     }
     bytes.truncate(done);
     if (unsettled != nullptr) {
+        *unsettled = done != qsizetype(info.st_size);
         // A network client may go by the size it learnt before another PC replaced the file, and
-        // then reads that much of the new one: the server is asked for the size afresh.
+        // then reads that much of the new one: the server is asked for the size afresh, once the
+        // file is let go (a file held open keeps the teacher's PC from replacing it).
+        ::close(file.fd);
+        file.fd = -1;
         struct statx fresh {};
-        const bool asked =
-            ::statx(file.fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh) == 0;
-        *unsettled =
-            done != qsizetype(info.st_size) || (asked && qsizetype(fresh.stx_size) != done);
+        if (!*unsettled && ::statx(AT_FDCWD, QFile::encodeName(path).constData(),
+                                   AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh) == 0)
+            *unsettled = qsizetype(fresh.stx_size) != done;
     }
     BytesRead result;
     result.ok = true;
