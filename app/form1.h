@@ -24,7 +24,9 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class ReadingAids;
 class TextBox;
+class WorkshopWindows;
 
 // The program's one window: it holds every control, the menus and the text canvas, owns the
 // QuizState, implements Window with real widgets and routes each user event to its handler.
@@ -51,8 +53,11 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     QuizState& state() { return state_; }
+    WorkshopWindows& workshop() { return *workshop_; }
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
+    // Read-aloud, the answer box that leaves the text readable, screen readers, reading font.
+    ReadingAids& aids() { return *aids_; }
 
     // Sees the name of the handler an event is about to reach ("open_Click"); returning true keeps
     // the handler from running. For tests that check where events go without opening dialogs.
@@ -108,6 +113,10 @@ private:
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
+    // A double click in File1: in edit mode a question file opens in the question editor.
+    void fileDoubleClicked();
+    // A text opened for editing in Text1 (as a double click in edit mode would), at a line.
+    void openTextAt(const QString& path, int line);
 
     const SettingsSource& settingsSource_;
     Settings settings_;
@@ -130,10 +139,14 @@ private:
     PlaceList* drive1_ = nullptr;
     TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    ReadingAids* aids_ = nullptr;
 
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* nouvelExercice_ = nullptr;
+    QAction* questionsTexte_ = nullptr;
+    QAction* verifier_ = nullptr;
     QAction* quit_ = nullptr;
     QAction* imprResultats_ = nullptr;
     QAction* aide_ = nullptr;
@@ -141,6 +154,7 @@ private:
     QAction* manuel_ = nullptr;
     QAction* vers_ = nullptr;
 
+    WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;
     quint64 textSets_ = 0;
     bool quitRequested_ = false;

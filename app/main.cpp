@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include "access/zoom.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
@@ -20,6 +21,7 @@
 #include "state/passwordcommand.h"
 #include "state/settings.h"
 #include "state/window.h"
+#include "workshop/commands.h"
 
 namespace {
 
@@ -80,6 +82,22 @@ int main(int argc, char** argv) {
             store->setFallbacksEnabled(false);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
+        case olmaro::CommandLine::Action::Check: {
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            const olmaro::Settings settings = olmaro::loadSettings(*store);
+            return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
+        }
+        case olmaro::CommandLine::Action::Import: {
+            QCoreApplication app(argc, argv);
+            return olmaro::runImport(command.input, command.output, command.format, command.force,
+                                     stdout, stderr);
+        }
+        case olmaro::CommandLine::Action::Export: {
+            QCoreApplication app(argc, argv);
+            return olmaro::runExport(command.input, command.format, command.output, stdout, stderr);
+        }
         case olmaro::CommandLine::Action::Run:
             break;
     }
@@ -98,6 +116,11 @@ int main(int argc, char** argv) {
     QSettings* classroom = openClassroomSettings(&app);
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
+    // Large classroom screens get a larger window, before any window (the sign-in box too).
+    olmaro::applyWindowScale(
+        settings.scale,
+        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
+              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
 
     // A first run finds its library filled with the sample exercises.
     {

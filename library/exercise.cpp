@@ -87,6 +87,7 @@ void OpenExercise(Context& context) {
                         window.text(), window.textSetCount(), text.stamp};
 
     state.questionPath = loaded->questionPath;
+    state.trial = false;
     if (state.editMode == 1) return;
 
     // The text stays shown when its questions cannot be read; the questions loaded earlier

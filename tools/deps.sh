@@ -15,6 +15,12 @@ packages=(
   # tests on a school share: a private Samba server, the FUSE SMB client, users without /etc/passwd,
   # a network namespace of their own (ip), and a trace of the program's file calls (strace)
   samba smbclient smbnetfs fuse3 libnss-wrapper iproute2 strace
+  # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
+  # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
+  # the reading font
+  qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev qt6-base-private-dev
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio pulseaudio-utils sox
+  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-opendyslexic
 )
 
 missing=()

@@ -350,6 +350,10 @@ void Form1Test::menus_data() {
                           << "&Fichier"
                           << "save"
                           << "&Sauver" << QKeySequence();
+    QTest::newRow("lire") << "file"
+                          << "&Fichier"
+                          << "lire"
+                          << "&Lire à voix haute" << QKeySequence(Qt::Key_F5);
     QTest::newRow("quit") << "file"
                           << "&Fichier"
                           << "quit"
@@ -434,12 +438,18 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("open", "open_Click");
     item("edite", "edite_Click");
     item("save", "save_Click");
+    item("nouvelExercice", "nouvelExercice_Click");
+    item("questionsTexte", "questionsTexte_Click");
+    item("verifier", "verifier_Click");
     item("quit", "quit_Click");
     item("imprésultats", "imprésultats_Click");
     item("Aide", "Aide_Click");
     item("resolution", "resolution_Click");
     item("Manuel", "Manuel_Click");
     item("vers", "vers_Click");
+    item("lire", "lire_Click");
+    QTest::newRow("F5") << "Text1" << Trigger::Key << "F5"
+                        << "lire_Click";
     QTest::newRow("F1") << "Text1" << Trigger::Key << "F1"
                         << "open_Click";
     QTest::newRow("F12") << "Text1" << Trigger::Key << "F12"
@@ -508,8 +518,9 @@ void Form1Test::everyMenuItemIsRouted() {
             item->trigger();
             QCOMPARE(reached.size(), items.size());
         }
-    QCOMPARE(items, (QStringList{"open", "edite", "save", "quit", "imprésultats", "Aide",
-                                 "resolution", "Manuel", "vers"}));
+    QCOMPARE(items,
+             (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
+                          "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {
@@ -635,7 +646,10 @@ void Form1Test::showHideAndCaptions() {
     const QList<std::pair<MenuItem, const char*>> items = {
         {MenuItem::Save, "save"},
         {MenuItem::Edite, "edite"},
-        {MenuItem::ImprResultats, "imprésultats"}};
+        {MenuItem::ImprResultats, "imprésultats"},
+        {MenuItem::NouvelExercice, "nouvelExercice"},
+        {MenuItem::QuestionsTexte, "questionsTexte"},
+        {MenuItem::Verifier, "verifier"}};
     for (const auto& [item, name] : items) {
         form().setMenuEnabled(item, false);
         QVERIFY(!form().isMenuEnabled(item));
