@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include "canvas/icons.h"
+#include "library/sharedfiles.h"
 #include "state/joinpath.h"
 
 namespace olmaro {
@@ -92,7 +93,8 @@ void FileList::setFolder(const QString& folder) {
     folder_ = cleanFolder(folder);
     clear();
     if (folder_.isEmpty()) return;
-    addItems(inFrenchOrder(QDir(folder_).entryList(QDir::Files, QDir::Unsorted)));
+    // A folder on a server that went away must not freeze the window: past the bound, no files.
+    addItems(inFrenchOrder(listFolderWithin(folder_, QDir::Files).value_or(QStringList())));
 }
 
 QString FileList::selectedName() const {
@@ -159,11 +161,11 @@ void DirList::setFolder(const QString& folder, const QString& top) {
         item->setToolTip(QDir::toNativeSeparators(entry));
     }
     QListWidgetItem* current = item(count() - 1);
-    const QDir dir(folder_);
     const QString prefix =
         folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/');
     for (const QString& sub :
-         inFrenchOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))) {
+         inFrenchOrder(listFolderWithin(folder_, QDir::Dirs | QDir::NoDotAndDotDot)
+                           .value_or(QStringList()))) {
         auto* item = new QListWidgetItem(closed, sub, this);
         item->setData(kPathRole, prefix + sub);
         item->setData(kLevelRole, int(path.size()));

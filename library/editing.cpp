@@ -6,9 +6,11 @@
 #include "library/lookalike.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
+#include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "state/context.h"
 #include "state/quizstate.h"
+#include "state/settings.h"
 #include "state/window.h"
 
 namespace olmaro {
@@ -41,6 +43,19 @@ void edite_Click(Context& context) {
     window.showControl(Control::Dir1, true);
     window.showControl(Control::Drive1, true);
     context.state.editMode = 1;
+
+    // A library that this PC may only read is said at once, not after a text was edited.
+    const QString root = context.settings.libraryRoot;
+    const std::optional<FolderWrites> writes =
+        runWithin(kFileWaitLimit, [root]() { return probeFolderWrites(root); });
+    if (writes == FolderWrites::ReadOnly)
+        window.messageBox(
+            QStringLiteral("Attention, bibliothèque en lecture seule : sur ce poste, les fichiers "
+                           "de %1 peuvent être ouverts et modifiés dans la fenêtre, mais pas "
+                           "sauvés. Pour changer la bibliothèque, travaillez sur un poste qui a "
+                           "le droit d'y écrire.")
+                .arg(root),
+            kBrowsingTitle);
 }
 
 void Drive1_Change(Context& context) {
@@ -114,7 +129,19 @@ bool saveOpenedFile(Context& context) {
         {textItem(QStringLiteral("Sauvergarde de "), Separator::Semicolon), textItem(path)});
     window.setWindowCaption(path);
 
-    const DiskCheck disk = checkOnDisk(path, opened.stamp);
+    // The file on disk is compared away from the window: on a share gone silent it does not freeze.
+    const FileStamp stamp = opened.stamp;
+    const std::optional<DiskCheck> checked =
+        runWithin(kFileWaitLimit, [path, stamp]() { return checkOnDisk(path, stamp); });
+    if (!checked) {
+        window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être sauvé : %2. Le fichier "
+                                         "sur le disque est resté tel qu'il était, et le texte "
+                                         "modifié est toujours dans la fenêtre.")
+                              .arg(path, serverSilentReason(kFileWaitLimit)),
+                          kSavingTitle);
+        return false;
+    }
+    const DiskCheck disk = *checked;
     switch (disk.kind) {
         case DiskCheck::Kind::Same:
             break;
@@ -217,7 +244,7 @@ bool saveOpenedFile(Context& context) {
         }
     }
 
-    const FileWrite written = replaceFile(path, encoded.bytes);
+    const FileWrite written = replaceFileWithin(path, encoded.bytes, context.settings.libraryRoot);
     if (!written.ok) {
         window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être sauvé : %2. Le fichier "
                                          "sur le disque est resté tel qu'il était, et le texte "

@@ -1,8 +1,10 @@
 #include "library/exercise.h"
 
 #include "canvas/textcanvas.h"
+#include "library/exerciseload.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
+#include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "state/clock.h"
 #include "state/context.h"
@@ -38,8 +40,20 @@ void OpenExercise(Context& context) {
     const QString folder = window.fileFolder();
     const QString path = textPathFor(folder, state.textFileName);
 
-    // A text that cannot be shown changes nothing: it is read before anything is touched.
-    const TextFileRead text = readTextFile(path);
+    // A text that cannot be shown changes nothing: it is read before anything is touched. The
+    // files are read away from the window, which a server gone silent must not freeze.
+    const QString name = state.textFileName;
+    const bool withQuestions = state.editMode != 1;
+    const std::optional<ExerciseFiles> loaded = runWithin(
+        kFileWaitLimit,
+        [folder, name, withQuestions]() { return loadExerciseFiles(folder, name, withQuestions); });
+    if (!loaded) {
+        window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.")
+                              .arg(path, serverSilentReason(kFileWaitLimit)),
+                          kOpeningTitle);
+        return;
+    }
+    const TextFileRead& text = loaded->text;
     if (!text.ok) {
         window.messageBox(
             QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.").arg(path, text.reason),
@@ -72,17 +86,18 @@ void OpenExercise(Context& context) {
     state.openedFile = {path,          text.encoding,         text.text,
                         window.text(), window.textSetCount(), text.stamp};
 
-    state.questionPath = findQuestionFile(folder, state.textFileName);
+    state.questionPath = loaded->questionPath;
     state.trial = false;
     if (state.editMode == 1) return;
 
     // The text stays shown when its questions cannot be read; the questions loaded earlier
     // stay whole, and Question is not offered.
-    const QuestionFileResult questions = ReadQuestionnaire(state.questionPath, state.questionnaire);
+    const QuestionFileResult& questions = *loaded->questions;
     if (!questions.ok) {
         window.messageBox(questions.message, kOpeningTitle);
         return;
     }
+    copyQuestionSlots(questions.questionnaire, state.questionnaire);
 
     window.showControl(Control::Question, true);
     state.questionNo = 1;

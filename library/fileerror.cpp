@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QFileInfo>
+
+#include "library/sharedfiles.h"
+
 namespace olmaro {
 
 QString fileErrorReason(int error) {
@@ -48,6 +52,17 @@ QString fileErrorReason(int error) {
                 .arg(error)
                 .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
+}
+
+QString fileErrorReason(int error, const QString& path) {
+    const bool connection = error == EIO || error == ETIMEDOUT || error == ECONNRESET ||
+                            error == ECONNABORTED || error == ENOTCONN || error == EHOSTDOWN ||
+                            error == EHOSTUNREACH;
+    if (connection && isNetworkFileSystem(QFileInfo(path).absolutePath()))
+        return QStringLiteral(
+            "le serveur de fichiers de l'école ne répond pas (le réseau ou le serveur est "
+            "peut-être coupé ; réessayez dans un moment)");
+    return fileErrorReason(error);
 }
 
 }  // namespace olmaro

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include "library/sharedfiles.h"
+
 #include "state/settings.h"
 
 namespace olmaro {
@@ -71,11 +73,16 @@ QList<Place> placesFrom(const QString& libraryRoot, const QString& home,
 }
 
 QList<Place> browsePlaces(const Settings& settings) {
-    QList<Volume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
-        volumes.append({storage.rootPath(), storage.name(), storage.fileSystemType(),
-                        storage.isValid(), storage.isReady()});
-    return placesFrom(settings.libraryRoot, QDir::homePath(), volumes);
+    // Each volume is asked for its state, and a share whose server went away answers only after
+    // seconds: past the bound the list has the library and the home folder only.
+    const std::optional<QList<Volume>> volumes = runWithin(kFileWaitLimit, []() {
+        QList<Volume> found;
+        for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
+            found.append({storage.rootPath(), storage.name(), storage.fileSystemType(),
+                          storage.isValid(), storage.isReady()});
+        return found;
+    });
+    return placesFrom(settings.libraryRoot, QDir::homePath(), volumes.value_or(QList<Volume>()));
 }
 
 }  // namespace olmaro

@@ -226,8 +226,11 @@ QuestionFileResult readQuestionFile(const QString& path) {
 
 QuestionFileResult ReadQuestionnaire(const QString& questionPath, Questionnaire& questionnaire) {
     QuestionFileResult result = readQuestionFile(questionPath);
-    if (!result.ok) return result;
-    const Questionnaire& read = result.questionnaire;
+    if (result.ok) copyQuestionSlots(result.questionnaire, questionnaire);
+    return result;
+}
+
+void copyQuestionSlots(const Questionnaire& read, Questionnaire& questionnaire) {
     questionnaire.questionCount = read.questionCount;
     for (int q = 1; q <= read.questionCount; ++q) {
         const QuestionEntry& from = read.entries[q];
@@ -237,7 +240,6 @@ QuestionFileResult ReadQuestionnaire(const QString& questionPath, Questionnaire&
         for (int j = 1; j <= from.choiceCount; ++j) to.choiceText[j] = from.choiceText[j];
         to.correctChoice = from.correctChoice;
     }
-    return result;
 }
 
 }  // namespace olmaro

@@ -60,5 +60,7 @@ QuestionFileResult readQuestionFile(const QString& path);
 // copies the slots it read into questionnaire: slots beyond the new counts keep what an earlier
 // load left there. On failure questionnaire is left as it was.
 QuestionFileResult ReadQuestionnaire(const QString& questionPath, Questionnaire& questionnaire);
+// The copy ReadQuestionnaire makes of a complete, correct questionnaire read.
+void copyQuestionSlots(const Questionnaire& read, Questionnaire& questionnaire);
 
 }  // namespace olmaro

@@ -4,17 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <tuple>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 
 #include "library/fileerror.h"
+#include "library/sharedfiles.h"
 
 namespace olmaro {
 
@@ -216,15 +221,16 @@ BytesRead bytesFailure(const QString& reason) {
     return result;
 }
 
-// The whole of a regular file of at most kMaxTextFileBytes.
-BytesRead readWholeFile(const QString& path) {
+// The whole of a regular file of at most kMaxTextFileBytes; unsettled, when given, tells whether
+// the file changed size while it was read.
+BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) return bytesFailure(fileErrorReason(errno));
+    if (file.fd < 0) return bytesFailure(fileErrorReason(errno, path));
 
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return bytesFailure(fileErrorReason(errno));
+    if (::fstat(file.fd, &info) != 0) return bytesFailure(fileErrorReason(errno, path));
     if (S_ISDIR(info.st_mode)) return bytesFailure(fileErrorReason(EISDIR));
     if (!S_ISREG(info.st_mode))
         return bytesFailure(QStringLiteral(
@@ -242,21 +248,32 @@ BytesRead readWholeFile(const QString& path) {
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return bytesFailure(fileErrorReason(errno));
+        if (n < 0) return bytesFailure(fileErrorReason(errno, path));
         if (n == 0) break;
         done += n;
     }
     bytes.truncate(done);
+    if (unsettled != nullptr) {
+        *unsettled = done != qsizetype(info.st_size);
+        // A network client may go by the size it learnt before another PC replaced the file, and
+        // then reads that much of the new one: the server is asked for the size afresh, once the
+        // file is let go (a file held open keeps the teacher's PC from replacing it).
+        ::close(file.fd);
+        file.fd = -1;
+        struct statx fresh {};
+        if (!*unsettled && ::statx(AT_FDCWD, QFile::encodeName(path).constData(),
+                                   AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh) == 0)
+            *unsettled = qsizetype(fresh.stx_size) != done;
+    }
     BytesRead result;
     result.ok = true;
     result.bytes = std::move(bytes);
     return result;
 }
 
-}  // namespace
-
-TextFileRead readTextFile(const QString& path) {
-    BytesRead read = readWholeFile(path);
+// One read of a text file; unsettled as for readWholeFile.
+TextFileRead readOnce(const QString& path, bool* unsettled) {
+    BytesRead read = readWholeFile(path, unsettled);
     if (!read.ok) return readFailure(read.reason);
     const QByteArray& bytes = read.bytes;
 
@@ -275,6 +292,29 @@ TextFileRead readTextFile(const QString& path) {
     result.encoding = decoded.encoding;
     result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
     return result;
+}
+
+}  // namespace
+
+TextFileRead readTextFile(const QString& path) {
+    return readOnce(path, nullptr);
+}
+
+TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {
+    bool unsettled = false;
+    TextFileRead read = readOnce(path, &unsettled);
+    if (read.ok && !unsettled && !read.text.isEmpty()) return read;
+    // On a local disk a file is replaced in one step: what was read is what there is.
+    if (!isNetworkFileSystem(path)) return read;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    std::chrono::milliseconds pause{20};
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(250));
+        read = readOnce(path, &unsettled);
+        if (read.ok && !unsettled && !read.text.isEmpty()) return read;
+    }
+    return read;
 }
 
 FileStamp stampWritten(const QString& path, const QByteArray& bytes) {
@@ -308,64 +348,213 @@ DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp) {
     return {};
 }
 
-FileWrite replaceFile(const QString& path, const QByteArray& bytes) {
+namespace {
+
+// A file beside target, named after it and hidden: ".conte.txt.olmaro-1f3a….nouveau". The
+// random part keeps two teachers saving the same file on two PCs apart.
+QByteArray besideTarget(const QByteArray& target, const char* kind) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    return folder + '.' + name + ".olmaro-" +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '.' + kind;
+}
+
+bool isBusy(int error) {
+    return error == EBUSY || error == EEXIST || error == ETXTBSY || error == ENOTEMPTY;
+}
+
+void removeQuietly(const QByteArray& path) {
+    // A server that has just been busy may refuse once: a few tries, never a loop.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT) return;
+        QThread::msleep(20);
+    }
+}
+
+// Old versions that an earlier save could not remove, while the file itself is in place.
+void removeStaleOldVersions(const QByteArray& target) {
+    const QFileInfo info(QFile::decodeName(target));
+    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".olmaro-");
+    const QStringList stale =
+        QDir(info.absolutePath())
+            .entryList({prefix + QStringLiteral("*.ancien")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale)
+        ::unlink(QFile::encodeName(QDir(info.absolutePath()).filePath(name)).constData());
+}
+
+// A file of the save that is not to stay. When the server has just gone away the removal fails:
+// it is tried again until the server is back (the save runs away from the window), for a bound.
+void removeTemporary(const QByteArray& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::chrono::milliseconds pause{50};
+    while (::unlink(path.constData()) != 0 && errno != ENOENT &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    }
+}
+
+// Names that SMB servers refuse (the client then says EIO or EINVAL).
+bool hasShareForbiddenCharacter(const QByteArray& path) {
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    for (char c : name)
+        if (c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            c == '\\')
+            return true;
+    return false;
+}
+
+QString forbiddenNameReason() {
+    return QStringLiteral(
+        "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | ou \\) "
+        "; choisissez un nom sans ces caractères");
+}
+
+FileWrite writeFailure(const QString& reason) {
     FileWrite result;
-    const QByteArray local = QFile::encodeName(path);
+    result.reason = reason;
+    return result;
+}
+
+}  // namespace
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
+    QByteArray local = QFile::encodeName(path);
+    // An SMB server refuses these names, and its client then stays unusable for seconds even
+    // after a mere look at one: they are refused before the share is touched.
+    if (hasShareForbiddenCharacter(local) && isNetworkFileSystem(QFileInfo(path).absolutePath()))
+        return writeFailure(forbiddenNameReason());
     struct stat info {};
+    bool exists = false;
+    if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link is followed: the file it points to is replaced, the link stays.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty()) local = QFile::encodeName(target);
+    }
     if (::stat(local.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            result.reason = fileErrorReason(EISDIR);
-            return result;
-        }
+        exists = true;
+        if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
         // Replacing a protected file would go round its protection: the folder allows it.
-        if (::access(local.constData(), W_OK) != 0) {
-            result.reason = errno == EROFS ? fileErrorReason(EROFS)
-                                           : QStringLiteral("le fichier est protégé en écriture");
-            return result;
-        }
+        if (::access(local.constData(), W_OK) != 0)
+            return writeFailure(errno == EROFS
+                                    ? fileErrorReason(EROFS)
+                                    : QStringLiteral("le fichier est protégé en écriture"));
     }
 
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered: with a write buffer, a full disk shows only when commit() flushes it, and
-    // commit() then renames the cut temporary file over the original all the same.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // The new content goes first into a file beside the old one, so these are about the
-        // folder.
+    // The new content goes whole into a file beside the old one, then takes its name: the file
+    // is never half-written and never missing for good.
+    const QByteArray fresh = besideTarget(local, "nouveau");
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          exists ? 0600 : 0666);
+    if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT)
-            result.reason = QStringLiteral("son dossier n'existe plus");
-        else if (error == EACCES || error == EPERM)
-            result.reason = QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier");
-        else
-            result.reason = fileErrorReason(error);
-        return result;
+        if (error == ENOENT) return writeFailure(QStringLiteral("son dossier n'existe plus"));
+        if (error == EACCES || error == EPERM)
+            return writeFailure(
+                QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier"));
+        return writeFailure(fileErrorReason(error, path));
     }
-    errno = 0;
-    const qint64 written = file.write(bytes);
-    int error = errno;
-    bool whole = written == bytes.size() && file.error() == QFileDevice::NoError;
-    if (whole && !file.flush()) {
-        whole = false;
-        error = errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
     }
-    if (!whole) {
-        // Never commit what may be cut short: the original stays as it was.
-        if (error == 0 && file.error() == QFileDevice::ResourceError) error = ENOSPC;
-        file.cancelWriting();
-        result.reason = error != 0 ? fileErrorReason(error)
-                                   : QStringLiteral(
-                                         "tout n'a pas pu être écrit (le disque est "
-                                         "peut-être plein)");
-        return result;
+    // On a network file system the server may refuse the data only now.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (error == 0 && exists)
+        ::fchmod(fd, info.st_mode & 07777);  // ignored where modes are not kept
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
+        removeTemporary(fresh);
+        return writeFailure(fileErrorReason(error, path));
     }
-    errno = 0;
-    if (!file.commit()) {
-        result.reason = fileErrorReason(errno != 0 ? errno : EIO);
-        return result;
+
+    // On a local disk the first rename replaces the file at once. On an SMB share, a file that
+    // other PCs have open cannot be replaced (EEXIST or EBUSY): the old file is then moved aside
+    // and the new one moved in as soon as the others let go, within options.busyWait.
+    const auto rename = [&options](const char* from, const char* to) {
+        return options.rename ? options.rename(from, to) : ::rename(from, to);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + options.busyWait;
+    std::chrono::milliseconds pause{10};
+    int lastError = 0;
+    for (;;) {
+        if (options.cancelled != nullptr && options.cancelled->load()) {
+            removeTemporary(fresh);
+            return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
+        }
+        if (rename(fresh.constData(), local.constData()) == 0) {
+            if (exists) removeStaleOldVersions(local);
+            FileWrite result;
+            result.ok = true;
+            return result;
+        }
+        lastError = errno;
+        if (!isBusy(lastError)) {
+            struct stat again {};
+            if (exists && ::stat(local.constData(), &again) != 0 && errno == ENOENT) {
+                // The client removed the old file but could not move the new one in: the new
+                // text is the only copy and stays, under its name, for the teacher to find.
+                return writeFailure(
+                    QStringLiteral("%1 ; le nouveau contenu est gardé dans le fichier %2")
+                        .arg(fileErrorReason(lastError, path), QFile::decodeName(fresh)));
+            }
+            removeTemporary(fresh);
+            return writeFailure(fileErrorReason(lastError, path));
+        }
+        if (exists) {
+            const QByteArray old = besideTarget(local, "ancien");
+            if (rename(local.constData(), old.constData()) == 0) {
+                if (rename(fresh.constData(), local.constData()) == 0) {
+                    removeQuietly(old);
+                    FileWrite result;
+                    result.ok = true;
+                    return result;
+                }
+                lastError = errno;
+                // Back where it was; only when even that fails do both copies stay, named.
+                bool restored = rename(old.constData(), local.constData()) == 0;
+                const auto restoreBy = std::chrono::steady_clock::now() + options.recoverWait;
+                for (std::chrono::milliseconds wait{20};
+                     !restored && std::chrono::steady_clock::now() < restoreBy;
+                     wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
+                    std::this_thread::sleep_for(wait);
+                    restored = rename(old.constData(), local.constData()) == 0;
+                }
+                if (!restored)
+                    return writeFailure(
+                        QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et le "
+                                       "nouveau dans le fichier %3")
+                            .arg(fileErrorReason(lastError, path), QFile::decodeName(old),
+                                 QFile::decodeName(fresh)));
+                if (!isBusy(lastError)) {
+                    removeTemporary(fresh);
+                    return writeFailure(fileErrorReason(lastError, path));
+                }
+            } else if (!isBusy(errno) && errno != ENOENT) {
+                lastError = errno;
+                removeTemporary(fresh);
+                return writeFailure(fileErrorReason(lastError, path));
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            removeTemporary(fresh);
+            return writeFailure(QStringLiteral(
+                "il est ouvert sur d'autres postes et n'a pas pu être remplacé à temps ; "
+                "réessayez dans un instant"));
+        }
+        const auto jitter =
+            std::chrono::milliseconds(QRandomGenerator::global()->bounded(int(pause.count()) + 1));
+        std::this_thread::sleep_for(pause + jitter);
+        pause = std::min(pause * 2, std::chrono::milliseconds(200));
     }
-    result.ok = true;
-    return result;
 }
 
 }  // namespace olmaro

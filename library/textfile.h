@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -80,8 +84,29 @@ struct FileWrite {
     bool ok = false;
     QString reason;
 };
-// Replaces the file at path with bytes in one step: afterwards the file is either wholly the new
-// bytes or exactly as it was. A file that exists must be writable; its permissions are kept.
-FileWrite replaceFile(const QString& path, const QByteArray& bytes);
+struct ReplaceOptions {
+    // How long to wait for other PCs to let go of a file on a share before giving up.
+    std::chrono::milliseconds busyWait{3000};
+    // Set by a caller that stopped waiting: the save is abandoned before it replaces anything.
+    const std::atomic<bool>* cancelled = nullptr;
+    // How long to keep trying to put the old file back when the server failed between the two
+    // renames (the save runs away from the window: it may wait for the server to return).
+    std::chrono::milliseconds recoverWait{60000};
+    // rename(2) as the file system answers it; tests stand in for a server's refusals.
+    std::function<int(const char* from, const char* to)> rename;
+};
+// Replaces the file at path with bytes: afterwards the file is either wholly the new bytes or
+// exactly as it was, and no file of the save is left beside it. A file that exists must be
+// writable; its permissions are kept. Only when the server fails between the two renames of a
+// share's save do the copies stay, and reason names them.
+FileWrite replaceFile(const QString& path, const QByteArray& bytes,
+                      const ReplaceOptions& options = {});
+
+// readTextFile for a file that the teacher may be replacing from another PC: on a network file
+// system, a file that is missing, cannot be read, or changes while it is read is read again,
+// for at most budget.
+inline constexpr std::chrono::milliseconds kSettleBudget{3000};
+TextFileRead readSettledTextFile(const QString& path,
+                                 std::chrono::milliseconds budget = kSettleBudget);
 
 }  // namespace olmaro

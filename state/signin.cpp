@@ -1,5 +1,7 @@
 #include "state/signin.h"
 
+#include <chrono>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include "state/quizstate.h"
 #include "state/settings.h"
 #include "state/window.h"
+#include "state/within.h"
 
 namespace olmaro {
 
@@ -159,8 +162,16 @@ void SignIn(Context& context) {
                           QStringLiteral("Olmaro: édition"));
     }
 
-    // A library that is not there is named, never replaced: its file list stays empty.
-    const QString problem = libraryProblem(context.settings);
+    // A library that is not there is named, never replaced: its file list stays empty. It is
+    // looked for away from the window, which a school's server gone silent must not freeze.
+    const Settings settings = context.settings;
+    const QString problem =
+        runWithin(kFileWaitLimit, [settings]() { return libraryProblem(settings); })
+            .value_or(
+                QStringLiteral(
+                    "elle ne répond pas depuis %1 secondes (si elle est sur le serveur de l'école, "
+                    "le réseau ou le serveur est peut-être coupé)")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(kFileWaitLimit).count()));
     if (!problem.isEmpty())
         window.messageBox(QStringLiteral("La bibliothèque d'exercices « ") +
                               QDir::toNativeSeparators(context.settings.libraryRoot) +

@@ -51,6 +51,8 @@ fi
 
 stage "build and test"
 t0=$SECONDS
+# The share tests start their own Samba server and FUSE mounts; say plainly when they cannot.
+python3 tests/share/schoolshare.py --check || echo "NOTE: the share tests (share_*) will be skipped"
 if tools/build.sh build; then
     run_ctest "tests" build
 else

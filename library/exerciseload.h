@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QString>
+
+#include "library/questionfile.h"
+#include "library/textfile.h"
+
+namespace olmaro {
+
+// The files of one exercise, read away from the window (see runWithin).
+struct ExerciseFiles {
+    TextFileRead text;
+    QString questionPath;                         // found only when the text could be read
+    std::optional<QuestionFileResult> questions;  // read only when asked and the text was read
+};
+
+// Reads the text named fileName of folder and, when withQuestions, its question file. On a
+// network file system each file that is missing, cut short or not a whole question file is read
+// again for at most settle: another PC may be replacing it.
+ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,
+                                std::chrono::milliseconds settle = kSettleBudget);
+
+// readQuestionFile, read again as above.
+QuestionFileResult readSettledQuestionFile(const QString& path,
+                                           std::chrono::milliseconds settle = kSettleBudget);
+
+}  // namespace olmaro

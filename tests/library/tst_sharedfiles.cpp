@@ -1,0 +1,262 @@
+// Saving where a server refuses to replace a file that other PCs hold open, with the server's
+// answers scripted (the real share is in tests/share): the old text or the new one is always
+// whole on disk, a failure says why, and nothing is left beside the file. And the bounded wait
+// that keeps the window alive while a file operation hangs.
+#include <cerrno>
+#include <cstdio>
+
+#include <QTimer>
+#include <QtTest>
+
+#include "library/sharedfiles.h"
+#include "library/textfile.h"
+#include "tests/library/libraryfiles.h"
+#include "tests/support/unprivileged.h"
+
+using namespace olmaro;
+using namespace olmaro::testing;
+
+namespace {
+
+// A server's answers to the save's renames. A file held open by pupils refuses to be replaced
+// (EEXIST) and to be moved aside (EBUSY) for the first heldTries attempts; with replaceRefused it
+// refuses to be replaced always; moving the new file in after the old one went aside fails with
+// moveInError; putting the old one back fails always when restoreFails.
+struct ScriptedServer {
+    int heldTries = 0;
+    bool replaceRefused = false;
+    int moveInError = 0;
+    bool restoreFails = false;
+    QStringList calls;
+
+    int rename(const char* from, const char* to) {
+        const QByteArray source(from), target(to);
+        const bool fresh = source.endsWith(".nouveau");
+        const bool aside = target.endsWith(".ancien");
+        const bool restore = source.endsWith(".ancien");
+        calls << (fresh ? (movedAside ? "move in" : "replace") : aside ? "move aside" : "restore");
+        if (fresh && !movedAside && (heldTries > 0 || replaceRefused)) return refuse(EEXIST);
+        if (aside && heldTries > 0) {
+            --heldTries;
+            return refuse(EBUSY);
+        }
+        if (fresh && movedAside && moveInError != 0) return refuse(moveInError);
+        if (restore && restoreFails) return refuse(EIO);
+        const int result = ::rename(from, to);
+        if (result == 0) movedAside = aside ? true : restore ? false : movedAside;
+        return result;
+    }
+
+private:
+    bool movedAside = false;
+    static int refuse(int error) {
+        errno = error;
+        return -1;
+    }
+};
+
+QStringList besideFiles(const QString& folder) {
+    QStringList names = listing(folder);
+    names.removeAll(QStringLiteral("conte.txt"));
+    return names;
+}
+
+}  // namespace
+
+class TestSharedFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveAgainstARefusingServer_data() {
+        QTest::addColumn<int>("heldTries");
+        QTest::addColumn<int>("moveInError");
+        QTest::addColumn<bool>("restoreFails");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("filesLeft");
+        QTest::addColumn<QStringList>("calls");
+
+        const QByteArray before("avant\r\n"), after("après\r\n");
+        QTest::newRow("nobody holds it")
+            << 0 << 0 << false << true << after << QString() << 0 << QStringList{"replace"};
+        QTest::newRow("held, then let go")
+            << 2 << 0 << false << true << after << QString() << 0
+            << QStringList{"replace", "move aside", "replace", "move aside", "replace"};
+        QTest::newRow("held the whole time")
+            << 1000 << 0 << false << false << before
+            << QStringLiteral(
+                   "il est ouvert sur d'autres postes et n'a pas pu être remplacé à "
+                   "temps ; réessayez dans un instant")
+            << 0 << QStringList();
+        QTest::newRow("moving in fails, the old file goes back")
+            << 0 << EIO << false << false << before
+            << QStringLiteral("erreur de lecture ou d'écriture sur le disque") << 0
+            << QStringList{"replace", "move aside", "move in", "restore"};
+        QTest::newRow("moving in and putting back fail: both kept, named")
+            << 0 << EIO << true << false << QByteArray() << QStringLiteral("gardé dans le fichier")
+            << 2 << QStringList();  // how often it tries to put back depends on the clock
+    }
+    void saveAgainstARefusingServer() {
+        QFETCH(int, heldTries);
+        QFETCH(int, moveInError);
+        QFETCH(bool, restoreFails);
+        QFETCH(bool, saved);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QString, reason);
+        QFETCH(int, filesLeft);
+        QFETCH(QStringList, calls);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("conte.txt"));
+        QVERIFY(writeBytes(path, "avant\r\n"));
+        ScriptedServer server;
+        server.heldTries = heldTries;
+        server.replaceRefused = moveInError != 0;
+        server.moveInError = moveInError;
+        server.restoreFails = restoreFails;
+        ReplaceOptions options;
+        options.busyWait = std::chrono::milliseconds(300);
+        options.recoverWait = std::chrono::milliseconds(100);
+        options.rename = [&server](const char* from, const char* to) {
+            return server.rename(from, to);
+        };
+
+        const FileWrite written = replaceFile(path, "après\r\n", options);
+        QCOMPARE(written.ok, saved);
+        if (!reason.isEmpty())
+            QVERIFY2(written.reason.contains(reason), qPrintable(written.reason));
+        if (!calls.isEmpty()) QCOMPARE(server.calls, calls);
+        const QStringList left = besideFiles(dir.path());
+        QCOMPARE(left.size(), filesLeft);
+        if (filesLeft == 0) {
+            QCOMPARE(readBytes(path), onDisk);
+        } else {
+            // The file is gone, but both its texts are there, whole, under the names given.
+            QVERIFY(!QFile::exists(path));
+            QByteArrayList contents;
+            for (const QString& name : left) {
+                QVERIFY2(written.reason.contains(name), qPrintable(written.reason));
+                contents << readBytes(dir.filePath(name));
+            }
+            std::sort(contents.begin(), contents.end());
+            QCOMPARE(contents, QByteArrayList({"après\r\n", "avant\r\n"}));
+        }
+    }
+
+    // A caller that stopped waiting calls the save off before anything is replaced.
+    void calledOffSave() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("conte.txt"));
+        QVERIFY(writeBytes(path, "avant\r\n"));
+        std::atomic<bool> cancelled{true};
+        ReplaceOptions options;
+        options.cancelled = &cancelled;
+        const FileWrite written = replaceFile(path, "après\r\n", options);
+        QVERIFY(!written.ok);
+        QCOMPARE(written.reason, QStringLiteral("la sauvegarde a été abandonnée"));
+        QCOMPARE(readBytes(path), QByteArray("avant\r\n"));
+        QCOMPARE(besideFiles(dir.path()), QStringList());
+    }
+
+    // The probe finds a folder that refuses writes and leaves nothing behind either way.
+    void probeLeavesNothing() {
+        QTemporaryDir dir;
+        QCOMPARE(probeFolderWrites(dir.path()), FolderWrites::Allowed);
+        QCOMPARE(listing(dir.path()), QStringList());
+        QCOMPARE(probeFolderWrites(dir.filePath(QStringLiteral("absent"))), FolderWrites::Unknown);
+    }
+
+    // A folder's list comes whole; a folder that cannot be read gives nothing at all, which the
+    // window tells apart from an empty folder.
+    void listFolderTellsUnreadable_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("closed");         // textes closed to the user (mode 0)
+        QTest::addColumn<QStringList>("listed");  // "nothing": no list at all
+        QTest::newRow("two files and a folder")
+            << QStringLiteral("textes") << false << QStringList({"conte.txt", "loup.txt"});
+        QTest::newRow("empty folder") << QStringLiteral("textes/vide") << false << QStringList();
+        QTest::newRow("no such folder")
+            << QStringLiteral("absent") << false << QStringList({"nothing"});
+        QTest::newRow("a file, not a folder")
+            << QStringLiteral("textes/conte.txt") << false << QStringList({"nothing"});
+        QTest::newRow("closed folder")
+            << QStringLiteral("textes") << true << QStringList({"nothing"});
+    }
+    void listFolderTellsUnreadable() {
+        QFETCH(QString, folder);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("textes/conte.txt")), "Un conte.\r\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("textes/loup.txt")), "Un loup.\r\n"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("textes/vide")));
+        QVERIFY(giveToUnprivilegedUser(dir.path()));
+        if (closed) QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("textes")), {}));
+        const QString path = dir.filePath(folder);
+        const QStringList seen = withoutRoot([path]() {
+            const std::optional<QStringList> names = listFolderWithin(path, QDir::Files);
+            if (!names) return QStringList({"nothing"});
+            QStringList sorted = *names;
+            sorted.sort();
+            return sorted;
+        });
+        if (closed)
+            QFile::setPermissions(dir.filePath(QStringLiteral("textes")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(seen, listed);
+    }
+
+    void isInLibrary_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the root") << QStringLiteral("/srv/olmaro") << true;
+        QTest::newRow("below") << QStringLiteral("/srv/olmaro/textes/qcm") << true;
+        QTest::newRow("through ..") << QStringLiteral("/srv/olmaro/textes/../textes") << true;
+        QTest::newRow("a longer name beside") << QStringLiteral("/srv/olmaro2/textes") << false;
+        QTest::newRow("above") << QStringLiteral("/srv") << false;
+    }
+    void isInLibrary() {
+        QFETCH(QString, folder);
+        QFETCH(bool, inside);
+        QCOMPARE(olmaro::isInLibrary(folder, QStringLiteral("/srv/olmaro")), inside);
+    }
+
+    // The wait gives the job's result, or nothing past its limit (the job ends on its own
+    // later); meanwhile the thread's timers run, as the window's clock must.
+    void boundedWait() {
+        QCOMPARE(runWithin(std::chrono::milliseconds(5000), [] { return 42; }), 42);
+
+        // A job that ends only when let go: past the limit the wait gives up, and the job still
+        // ends afterwards on its own.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        const std::optional<int> late =
+            runWithin(std::chrono::milliseconds(100), [release, finished] {
+                for (int i = 0; i < 1000 && !release->load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                finished->store(true);
+                return 1;
+            });
+        QVERIFY(!late.has_value());
+        QVERIFY(!finished->load());
+        release->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(finished->load(), 10000);
+
+        // The thread's timers run while it waits: the job ends once it has seen three ticks.
+        auto ticks = std::make_shared<std::atomic<int>>(0);
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [ticks] { ++*ticks; });
+        clock.start(20);
+        const std::optional<bool> sawTicks = runWithin(std::chrono::milliseconds(20000), [ticks] {
+            for (int i = 0; i < 1000 && ticks->load() < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return ticks->load() >= 3;
+        });
+        clock.stop();
+        QCOMPARE(sawTicks, true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedFiles)
+#include "tst_sharedfiles.moc"
