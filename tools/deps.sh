@@ -10,6 +10,8 @@ packages=(
   # tests: a real window, a print queue, reading PDFs and screenshots
   xvfb x11-xkb-utils xdotool openbox x11-utils poppler-utils cups cups-client cups-bsd imagemagick
   python3 libx11-dev
+  # the Debian package: building, checking, installing and running it
+  dpkg-dev lintian desktop-file-utils man-db dbus
 )
 
 missing=()

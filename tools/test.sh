@@ -84,6 +84,22 @@ if [ "${OLMARO_SKIP_FUZZ:-0}" != 1 ]; then
     echo "-- fuzzing: $((SECONDS - t0)) s"
 fi
 
+# The Debian package is built, checked with lintian, installed, run and removed (root only for
+# the last three; OLMARO_SKIP_PACKAGE=1 leaves the stage out).
+if [ "${OLMARO_SKIP_PACKAGE:-0}" != 1 ]; then
+    stage "Debian package: built, checked, installed, run and removed"
+    t0=$SECONDS
+    tests/package/package_test.sh
+    case $? in
+        0) passed_tests=$((passed_tests + 1)) ;;
+        77) passed_tests=$((passed_tests + 1))
+            echo "-- package: installing and running it SKIPPED (needs root)" ;;
+        *) failed+=("package")
+           failed_tests=$((failed_tests + 1)) ;;
+    esac
+    echo "-- package: $((SECONDS - t0)) s"
+fi
+
 echo
 echo "== total time: $((SECONDS - started)) s"
 if [ ${#failed[@]} -ne 0 ]; then

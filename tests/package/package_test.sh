@@ -1,0 +1,364 @@
+#!/usr/bin/env bash
+# The Debian package as a school's technician meets it: built, checked by lintian, installed with
+# dpkg into this machine, run once in a real window with a fresh home folder, and removed without a
+# trace.
+#
+#   tests/package/package_test.sh [PACKAGE.deb]
+#
+# Without an argument the package is built first (tools/package.sh, in build-package/). Installing
+# needs root: as another user, the checks of the package file still run, then the script says that
+# the rest was skipped and exits with 77. Exit 0: all passed; 1: a check failed.
+# Screenshots and the program's output go to $OLMARO_PACKAGE_SHOTS (build-package/package-screenshots).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+started=$SECONDS
+
+failures=0
+step() { echo "-- $*"; }
+ok() { echo "   ok: $*"; }
+fail() {
+    echo "   FAILED: $*"
+    failures=$((failures + 1))
+}
+finish() {
+    echo "-- package test: $((SECONDS - started)) s"
+    if [ "$failures" -ne 0 ]; then
+        echo "package test: $failures check(s) FAILED"
+        exit 1
+    fi
+    if [ "${1:-0}" -eq 77 ]; then
+        echo "package test: the package file passed; installing, running and removing it SKIPPED"
+    else
+        echo "package test: passed"
+    fi
+    exit "${1:-0}"
+}
+
+if [ $# -ge 1 ]; then
+    deb=$1
+else
+    step "building the package"
+    deb=$(tools/package.sh | tail -1) || {
+        fail "tools/package.sh could not build the package"
+        finish
+    }
+fi
+[ -f "$deb" ] || {
+    fail "no package at $deb"
+    finish
+}
+deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+version=$(dpkg-deb -f "$deb" Version)
+shots=${OLMARO_PACKAGE_SHOTS:-$root/build-package/package-screenshots}
+rm -rf "$shots"
+mkdir -p "$shots"
+work=$(mktemp -d /tmp/olmaro-package.XXXXXX)
+chmod 755 "$work"
+
+# --- the package file ----------------------------------------------------------------------------
+
+step "the package file: $(basename "$deb")"
+[ "$(basename "$deb")" = "olmaro_${version}_amd64.deb" ] && ok "named olmaro_${version}_amd64.deb" ||
+    fail "the package is named $(basename "$deb"), not olmaro_${version}_amd64.deb"
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+for path in /usr/bin/olmaro /usr/share/applications/olmaro.desktop \
+    /usr/share/icons/hicolor/scalable/apps/olmaro.svg /usr/share/icons/hicolor/64x64/apps/olmaro.png \
+    /usr/share/man/man1/olmaro.1.gz /usr/share/doc/olmaro/copyright /usr/share/doc/olmaro/changelog.gz \
+    /usr/share/olmaro/manuel.txt /usr/share/olmaro/textes/ /usr/share/olmaro/textes/qcm/; do
+    grep -qxF "$path" <<<"$listing" && ok "holds $path" || fail "$path is missing from the package"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+# The first ones come from dpkg-shlibdeps, the others are named by hand: they are what the program
+# needs without linking to it (fonts asked for by name, the French words of the dialogs' buttons).
+for package in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-liberation2 \
+    fonts-comic-neue qt6-translations-l10n; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" && ok "depends on $package" ||
+        fail "the package does not depend on $package (Depends: $depends)"
+done
+
+dpkg-deb -x "$deb" "$work/unpacked"
+# One sample library: what the package installs is the folder the program carries in its resources.
+if diff -r "$root/assets/library" "$work/unpacked/usr/share/olmaro" >"$work/diff.txt"; then
+    ok "/usr/share/olmaro is assets/library, file for file"
+else
+    fail "/usr/share/olmaro differs from assets/library:"
+    cat "$work/diff.txt"
+fi
+
+step "lintian"
+lintian --info --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
+lintian_rc=$?
+grep -v '^running with root privileges' "$work/lintian.txt" | grep -E '^[EWIP]: ' | sed 's/^/   /'
+count_tags() { grep -c "^$1: " "$work/lintian.txt"; }
+summary="$(count_tags E) errors, $(count_tags W) warnings, $(count_tags I) info, $(count_tags P) pedantic"
+if [ "$lintian_rc" -eq 0 ]; then
+    ok "lintian: no error, no warning ($summary)"
+else
+    fail "lintian reported errors or warnings (${summary})"
+    cat "$work/lintian.txt"
+fi
+
+step "desktop entry"
+if desktop-file-validate "$work/unpacked/usr/share/applications/olmaro.desktop"; then
+    ok "desktop-file-validate accepts the packaged entry"
+else
+    fail "desktop-file-validate rejects the packaged entry"
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo
+    echo "   SKIPPED: installing, running and removing the package need root (this is uid $(id -u))."
+    echo "   Run tests/package/package_test.sh as root (CI does) for those checks."
+    rm -rf "$work"
+    finish 77
+fi
+
+# --- installed on this machine --------------------------------------------------------------------
+
+installed_paths=(/usr/bin/olmaro /usr/share/olmaro /usr/share/doc/olmaro
+    /usr/share/applications/olmaro.desktop /usr/share/man/man1/olmaro.1.gz
+    /usr/share/icons/hicolor/scalable/apps/olmaro.svg /usr/share/icons/hicolor/64x64/apps/olmaro.png
+    /usr/share/lintian/overrides/olmaro)
+
+if dpkg-query -W -f='${Status}' olmaro 2>/dev/null | grep -q 'installed'; then
+    fail "olmaro is already installed on this machine; remove it (dpkg --purge olmaro) and run again"
+    finish
+fi
+for path in "${installed_paths[@]}"; do
+    if [ -e "$path" ]; then
+        fail "$path exists before the package is installed; the test would install over it"
+        finish
+    fi
+done
+
+# Another apt or dpkg may hold the lock for a while: wait for it, a bounded time.
+dpkg_waiting() {
+    local log=$work/dpkg.log tries=0
+    while true; do
+        "$@" >"$log" 2>&1 && { cat "$log"; return 0; }
+        if grep -qi 'lock' "$log" && [ $tries -lt 120 ]; then
+            tries=$((tries + 1))
+            sleep 5
+            continue
+        fi
+        cat "$log"
+        return 1
+    done
+}
+
+installed=0
+remove_package() {
+    [ "$installed" -eq 1 ] || return 0
+    dpkg_waiting dpkg --purge olmaro >/dev/null
+    installed=0
+}
+desktop_pids=()
+cleanup() {
+    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+    desktop_pids=()
+    remove_package
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+step "dpkg -i"
+if dpkg_waiting dpkg -i "$deb" | sed 's/^/   /'; then
+    installed=1
+    ok "installed"
+else
+    installed=1
+    echo "   dpkg -i left dependencies missing; apt-get install -f"
+    if DEBIAN_FRONTEND=noninteractive dpkg_waiting apt-get -o DPkg::Lock::Timeout=600 install -f -y -q |
+        sed 's/^/   /'; then
+        ok "installed with its dependencies"
+    fi
+fi
+status=$(dpkg-query -W -f='${Status} ${Version}' olmaro 2>/dev/null)
+if [ "$status" = "install ok installed $version" ]; then
+    ok "dpkg-query: $status"
+else
+    fail "dpkg-query says \"$status\", not \"install ok installed $version\""
+    finish
+fi
+
+step "the installed program"
+[ "$(command -v olmaro)" = /usr/bin/olmaro ] && ok "olmaro is /usr/bin/olmaro" ||
+    fail "olmaro on the PATH is \"$(command -v olmaro)\", not /usr/bin/olmaro"
+out=$(olmaro --version 2>&1)
+[ "$out" = "olmaro $version" ] && ok "olmaro --version: $out" ||
+    fail "olmaro --version printed \"$out\", not \"olmaro $version\""
+if grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+    echo "   NOTE: this machine's dpkg leaves manual pages out (path-exclude): man is not tried"
+elif [ "$(man -w olmaro 2>/dev/null)" = /usr/share/man/man1/olmaro.1.gz ]; then
+    ok "man -w olmaro finds the manual page"
+else
+    fail "man does not find the installed manual page"
+fi
+if desktop-file-validate /usr/share/applications/olmaro.desktop; then
+    ok "desktop-file-validate /usr/share/applications/olmaro.desktop"
+else
+    fail "desktop-file-validate rejects the installed entry"
+fi
+
+# The library check comes with a later version of the program; until then say so plainly.
+if olmaro --help 2>&1 | grep -q -- '--check'; then
+    out=$(olmaro --check /usr/share/olmaro 2>&1)
+    rc=$?
+    echo "$out" | sed 's/^/   | /'
+    [ "$rc" -eq 0 ] && ok "olmaro --check /usr/share/olmaro: all well" ||
+        fail "olmaro --check /usr/share/olmaro exited with $rc, not 0"
+else
+    echo "   NOTE: the installed olmaro has no --check option yet: the installed library is not checked"
+fi
+
+# --- one run in a real window ---------------------------------------------------------------------
+
+step "a first run with a fresh home folder, under Xvfb"
+home=$work/home
+mkdir -p "$home/.config" "$home/runtime" "$work/xdg"
+chmod 700 "$home/runtime"
+display=""
+for n in $(seq 150 349); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        display=$n
+        desktop_pids+=("$xvfb_pid")
+        break
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+done
+if [ -z "$display" ]; then
+    fail "Xvfb did not start"
+    finish
+fi
+
+# Nothing of this machine's settings: no classroom file, no user file, no print queue.
+run_env=(env -i PATH=/usr/bin:/bin HOME="$home" USER=root DISPLAY=":$display" LANG=C.UTF-8
+    XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$work/xdg" XDG_RUNTIME_DIR="$home/runtime"
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" CUPS_SERVER="$home/no-cups.sock"
+    QT_QPA_PLATFORM=xcb)
+"${run_env[@]}" setxkbmap -layout fr
+"${run_env[@]}" openbox --sm-disable >/dev/null 2>&1 &
+desktop_pids+=("$!")
+for _ in $(seq 100); do
+    "${run_env[@]}" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# A desktop session always has a session bus; without one the program would wait for D-Bus.
+"${run_env[@]}" dbus-run-session -- /usr/bin/olmaro >"$shots/olmaro-output.txt" 2>&1 </dev/null &
+program_pid=$!
+desktop_pids=("$program_pid" "${desktop_pids[@]}")
+
+# The id of a visible window whose title is exactly $1 (or matches the regular expression $2).
+find_window() {
+    local id name
+    for id in $("${run_env[@]}" xdotool search --onlyvisible --name 'Olmaro' 2>/dev/null); do
+        name=$("${run_env[@]}" xdotool getwindowname "$id" 2>/dev/null)
+        if { [ -n "$1" ] && [ "$name" = "$1" ]; } || { [ -n "${2:-}" ] && [[ $name =~ $2 ]]; }; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+wait_window() {
+    local id
+    for _ in $(seq 600); do
+        id=$(find_window "$@") && { echo "$id"; return 0; }
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+shot() { "${run_env[@]}" import -window root "$shots/$1.png"; }
+
+signin=$(wait_window "Olmaro 3.0")
+if [ -n "$signin" ]; then
+    ok "the sign-in box shows"
+    shot 01-signin
+else
+    fail "no sign-in box within 60 s"
+    shot 01-no-signin
+    cat "$shots/olmaro-output.txt"
+    finish
+fi
+
+# The first run made the library, from the same files as /usr/share/olmaro.
+if [ -d "$home/olmaro" ] && diff -r /usr/share/olmaro "$home/olmaro" >"$work/diff.txt"; then
+    ok "~/olmaro was created, the same as /usr/share/olmaro"
+else
+    fail "~/olmaro is missing or differs from /usr/share/olmaro:"
+    cat "$work/diff.txt" 2>/dev/null
+fi
+
+"${run_env[@]}" xdotool windowactivate --sync "$signin" >/dev/null 2>&1
+"${run_env[@]}" xdotool type --delay 40 "Nina"
+"${run_env[@]}" xdotool key --delay 60 Return
+main=$(wait_window "" '^Olmaro: .*Utilisateur: Nina$')
+if [ -n "$main" ]; then
+    ok "the window shows, signed in as Nina"
+    sleep 0.5  # let it paint once
+    shot 02-window
+    geometry=$("${run_env[@]}" xwininfo -id "$main")
+    width=$(sed -nE 's/^ *Width: ([0-9]+)/\1/p' <<<"$geometry")
+    height=$(sed -nE 's/^ *Height: ([0-9]+)/\1/p' <<<"$geometry")
+    [ "${width:-0}" -ge 794 ] && [ "${height:-0}" -ge 559 ] && ok "window of ${width}x${height}" ||
+        fail "the window is ${width}x${height}, smaller than 794x559"
+    # A window that shows draws its lists, texts and faces: far more than a few flat colours.
+    colours=$(convert "$shots/02-window.png" -format %k info:)
+    [ "${colours:-0}" -gt 64 ] && ok "the screenshot holds $colours colours" ||
+        fail "the screenshot holds only $colours colours: the window looks empty"
+    "${run_env[@]}" xdotool windowactivate --sync "$main" >/dev/null 2>&1
+    "${run_env[@]}" xdotool key F12
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        fail "F12 did not end the program"
+    else
+        wait "$program_pid"
+        rc=$?
+        [ "$rc" -eq 0 ] && ok "F12 ended the program (exit 0)" || fail "the program exited with $rc"
+    fi
+else
+    fail "the window did not show after the sign-in"
+    shot 02-no-window
+    cat "$shots/olmaro-output.txt"
+fi
+for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+desktop_pids=()
+
+# --- removed without a trace ----------------------------------------------------------------------
+
+step "dpkg --purge"
+if dpkg_waiting dpkg --purge olmaro | sed 's/^/   /'; then
+    installed=0
+    ok "purged"
+else
+    fail "dpkg --purge olmaro failed"
+fi
+status=$(dpkg-query -W -f='${Status}' olmaro 2>/dev/null)
+[ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] && ok "dpkg no longer knows olmaro" ||
+    fail "dpkg-query still says \"$status\""
+left=0
+for path in "${installed_paths[@]}"; do
+    [ -e "$path" ] && { fail "$path is left after the removal"; left=1; }
+done
+[ "$left" -eq 0 ] && ok "nothing left of the package"
+finish
