@@ -216,12 +216,9 @@ else
     echo "   NOTE: the installed olmaro has no --check option yet: the installed library is not checked"
 fi
 
-# --- one run in a real window ---------------------------------------------------------------------
+# --- in a real window ----------------------------------------------------------------------------
 
-step "a first run with a fresh home folder, under Xvfb"
-home=$work/home
-mkdir -p "$home/.config" "$home/runtime" "$work/xdg"
-chmod 700 "$home/runtime"
+step "a desktop: Xvfb and openbox"
 display=""
 for n in $(seq 150 349); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
@@ -244,30 +241,41 @@ if [ -z "$display" ]; then
     fail "Xvfb did not start"
     finish
 fi
-
-# Nothing of this machine's settings: no classroom file, no user file, no print queue.
-run_env=(env -i PATH=/usr/bin:/bin HOME="$home" USER=root DISPLAY=":$display" LANG=C.UTF-8
-    XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$work/xdg" XDG_RUNTIME_DIR="$home/runtime"
-    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" CUPS_SERVER="$home/no-cups.sock"
-    QT_QPA_PLATFORM=xcb)
-"${run_env[@]}" setxkbmap -layout fr
-"${run_env[@]}" openbox --sm-disable >/dev/null 2>&1 &
+x11() { env -i PATH=/usr/bin:/bin DISPLAY=":$display" "$@"; }
+x11 setxkbmap -layout fr
+x11 openbox --sm-disable >/dev/null 2>&1 &
 desktop_pids+=("$!")
 for _ in $(seq 100); do
-    "${run_env[@]}" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    x11 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
+ok "display :$display"
 
-# A desktop session always has a session bus; without one the program would wait for D-Bus.
-"${run_env[@]}" dbus-run-session -- /usr/bin/olmaro >"$shots/olmaro-output.txt" 2>&1 </dev/null &
-program_pid=$!
-desktop_pids=("$program_pid" "${desktop_pids[@]}")
+# Starts the installed program for the user whose home folder is $1, with $2 standing for /etc/xdg:
+# nothing of this machine's own settings, no print queue, and a session bus of its own, as every
+# desktop has one (without it the program would first wait for D-Bus).
+start_program() {
+    local home=$1 classroom=$2
+    mkdir -p "$home/.config" "$home/runtime" "$classroom"
+    chmod 700 "$home/runtime"
+    program_env=(env -i PATH=/usr/bin:/bin HOME="$home" USER=root DISPLAY=":$display" LANG=C.UTF-8
+        XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$classroom" XDG_RUNTIME_DIR="$home/runtime"
+        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+        CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb)
+    "${program_env[@]}" dbus-run-session -- /usr/bin/olmaro >>"$shots/olmaro-output.txt" 2>&1 \
+        </dev/null &
+    program_pid=$!
+    desktop_pids=("$program_pid" "${desktop_pids[@]}")
+}
 
-# The id of a visible window whose title is exactly $1 (or matches the regular expression $2).
+# The id of a visible window whose title is exactly $1 (or, with $1 empty, matches the regular
+# expression $2), other than the window $not.
+not=""
 find_window() {
     local id name
-    for id in $("${run_env[@]}" xdotool search --onlyvisible --name 'Olmaro' 2>/dev/null); do
-        name=$("${run_env[@]}" xdotool getwindowname "$id" 2>/dev/null)
+    for id in $(x11 xdotool search --onlyvisible --name 'Olmaro' 2>/dev/null); do
+        [ "$id" = "$not" ] && continue
+        name=$(x11 xdotool getwindowname "$id" 2>/dev/null)
         if { [ -n "$1" ] && [ "$name" = "$1" ]; } || { [ -n "${2:-}" ] && [[ $name =~ $2 ]]; }; then
             echo "$id"
             return 0
@@ -284,19 +292,63 @@ wait_window() {
     done
     return 1
 }
-shot() { "${run_env[@]}" import -window root "$shots/$1.png"; }
+shot() { x11 import -window root "$shots/$1.png"; }
+answer() {  # types $2 into the box $1 and presses Return
+    x11 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    x11 xdotool type --delay 40 "$2"
+    x11 xdotool key --delay 60 Return
+}
 
+# Checks the window of the user $1 (screenshot $2), then ends the program with F12.
+check_window_and_quit() {
+    local main width height colours geometry rc
+    main=$(wait_window "" "^Olmaro: .*Utilisateur: $1\$")
+    if [ -z "$main" ]; then
+        fail "the window did not show for $1"
+        shot "$2-no-window"
+        cat "$shots/olmaro-output.txt"
+        return
+    fi
+    ok "the window shows, signed in as $1"
+    sleep 0.5  # let it paint once
+    shot "$2"
+    geometry=$(x11 xwininfo -id "$main")
+    width=$(sed -nE 's/^ *Width: ([0-9]+)/\1/p' <<<"$geometry")
+    height=$(sed -nE 's/^ *Height: ([0-9]+)/\1/p' <<<"$geometry")
+    [ "${width:-0}" -ge 794 ] && [ "${height:-0}" -ge 559 ] && ok "window of ${width}x${height}" ||
+        fail "the window is ${width}x${height}, smaller than 794x559"
+    # A window that shows draws its lists, texts and menus: far more than a few flat colours.
+    colours=$(convert "$shots/$2.png" -format %k info:)
+    [ "${colours:-0}" -gt 64 ] && ok "the screenshot holds $colours colours" ||
+        fail "the screenshot holds only $colours colours: the window looks empty"
+    x11 xdotool windowactivate --sync "$main" >/dev/null 2>&1
+    x11 xdotool key F12
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        fail "F12 did not end the program"
+        kill "$program_pid"
+    fi
+    wait "$program_pid"
+    rc=$?
+    [ "$rc" -eq 0 ] && ok "F12 ended the program (exit 0)" || fail "the program exited with $rc"
+    desktop_pids=("${desktop_pids[@]:1}")
+}
+
+step "a first run with a fresh home folder"
+home=$work/home
+start_program "$home" "$work/no-classroom"
 signin=$(wait_window "Olmaro 3.0")
-if [ -n "$signin" ]; then
-    ok "the sign-in box shows"
-    shot 01-signin
-else
+if [ -z "$signin" ]; then
     fail "no sign-in box within 60 s"
     shot 01-no-signin
     cat "$shots/olmaro-output.txt"
     finish
 fi
-
+ok "the sign-in box shows"
+shot 01-signin
 # The first run made the library, from the same files as /usr/share/olmaro.
 if [ -d "$home/olmaro" ] && diff -r /usr/share/olmaro "$home/olmaro" >"$work/diff.txt"; then
     ok "~/olmaro was created, the same as /usr/share/olmaro"
@@ -304,42 +356,51 @@ else
     fail "~/olmaro is missing or differs from /usr/share/olmaro:"
     cat "$work/diff.txt" 2>/dev/null
 fi
+answer "$signin" "Nina"
+check_window_and_quit "Nina" 02-pupil-window
 
-"${run_env[@]}" xdotool windowactivate --sync "$signin" >/dev/null 2>&1
-"${run_env[@]}" xdotool type --delay 40 "Nina"
-"${run_env[@]}" xdotool key --delay 60 Return
-main=$(wait_window "" '^Olmaro: .*Utilisateur: Nina$')
-if [ -n "$main" ]; then
-    ok "the window shows, signed in as Nina"
-    sleep 0.5  # let it paint once
-    shot 02-window
-    geometry=$("${run_env[@]}" xwininfo -id "$main")
-    width=$(sed -nE 's/^ *Width: ([0-9]+)/\1/p' <<<"$geometry")
-    height=$(sed -nE 's/^ *Height: ([0-9]+)/\1/p' <<<"$geometry")
-    [ "${width:-0}" -ge 794 ] && [ "${height:-0}" -ge 559 ] && ok "window of ${width}x${height}" ||
-        fail "the window is ${width}x${height}, smaller than 794x559"
-    # A window that shows draws its lists, texts and faces: far more than a few flat colours.
-    colours=$(convert "$shots/02-window.png" -format %k info:)
-    [ "${colours:-0}" -gt 64 ] && ok "the screenshot holds $colours colours" ||
-        fail "the screenshot holds only $colours colours: the window looks empty"
-    "${run_env[@]}" xdotool windowactivate --sync "$main" >/dev/null 2>&1
-    "${run_env[@]}" xdotool key F12
-    for _ in $(seq 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$program_pid" 2>/dev/null; then
-        fail "F12 did not end the program"
+# The classroom configuration as README's technicians' section writes it: the library and the
+# teacher come from the classroom file, the password's hash from the command that makes it.
+step "a classroom configuration: library, teacher name and password hash"
+teacher="Madame Lenoir"
+password="Ardoise-Bleue-7"
+printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
+    XDG_CONFIG_HOME="$work/technician/.config" /usr/bin/olmaro --set-teacher-password >/dev/null
+hash_line=$(grep '^teacherPasswordHash=' "$work/technician/.config/olmaro/olmaro.conf")
+mkdir -p "$work/classroom/olmaro"
+cat >"$work/classroom/olmaro/olmaro.conf" <<CONF
+[General]
+libraryRoot=/usr/share/olmaro
+teacherName=$teacher
+$hash_line
+CONF
+home=$work/classroom-home
+start_program "$home" "$work/classroom"
+signin=$(wait_window "Olmaro 3.0")
+if [ -n "$signin" ]; then
+    answer "$signin" "$teacher"
+    # The teacher's name asks for the password; a pupil's would not.
+    password_box=$(not=$signin wait_window "Olmaro 3.0")
+    shot 03-teacher-password
+    [ -n "$password_box" ] && answer "$password_box" "$password"
+    greeting=$(wait_window "Olmaro: édition")
+    if [ -n "$greeting" ]; then
+        ok "the classroom's teacher name and password give the teacher's rights"
+        shot 04-teacher-greeting
+        x11 xdotool windowactivate --sync "$greeting" >/dev/null 2>&1
+        x11 xdotool key Return
+        check_window_and_quit "$teacher" 05-teacher-window
     else
-        wait "$program_pid"
-        rc=$?
-        [ "$rc" -eq 0 ] && ok "F12 ended the program (exit 0)" || fail "the program exited with $rc"
+        fail "no teacher's greeting after the classroom's teacher name and password"
+        shot 04-no-greeting
     fi
+    [ -e "$home/olmaro" ] && fail "~/olmaro was made although the classroom names its library" ||
+        ok "the classroom's library is used: no ~/olmaro made"
 else
-    fail "the window did not show after the sign-in"
-    shot 02-no-window
-    cat "$shots/olmaro-output.txt"
+    fail "no sign-in box within 60 s"
+    shot 03-no-signin
 fi
+
 for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
 for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
 desktop_pids=()
