@@ -186,6 +186,12 @@ else
     finish
 fi
 
+if out=$(dpkg --verify olmaro 2>&1) && [ -z "$out" ]; then
+    ok "dpkg --verify: every installed file matches its checksum"
+else
+    fail "dpkg --verify olmaro: $out"
+fi
+
 step "the installed program"
 [ "$(command -v olmaro)" = /usr/bin/olmaro ] && ok "olmaro is /usr/bin/olmaro" ||
     fail "olmaro on the PATH is \"$(command -v olmaro)\", not /usr/bin/olmaro"
