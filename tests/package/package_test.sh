@@ -80,6 +80,13 @@ for package in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-libera
 done
 
 dpkg-deb -x "$deb" "$work/unpacked"
+# The package's version is the one its changelog and its manual page give.
+changelog_version=$(zcat "$work/unpacked/usr/share/doc/olmaro/changelog.gz" |
+    sed -nE '1s/^olmaro \(([^)]*)\).*/\1/p')
+[ "$changelog_version" = "$version" ] && ok "the changelog's last entry is version $version" ||
+    fail "the changelog's last entry is version \"$changelog_version\", the package's $version"
+zcat "$work/unpacked/usr/share/man/man1/olmaro.1.gz" | head -1 | grep -qF "\"olmaro $version\"" &&
+    ok "the manual page is of version $version" || fail "the manual page names another version"
 # One sample library: what the package installs is the folder the program carries in its resources.
 if diff -r "$root/assets/library" "$work/unpacked/usr/share/olmaro" >"$work/diff.txt"; then
     ok "/usr/share/olmaro is assets/library, file for file"
