@@ -11,6 +11,13 @@
 
 namespace olmaro {
 
+namespace {
+// The narrowest prompt of an input box, in pixels.
+constexpr int kPromptMinimumWidth = 260;
+// Room beside a message box's title for the window manager's buttons, in pixels.
+constexpr int kTitleMargin = 140;
+}  // namespace
+
 QString displayLines(const QString& text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -28,7 +35,7 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     prompt_->setObjectName(QStringLiteral("prompt"));
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prompt_->setMinimumWidth(260);
+    prompt_->setMinimumWidth(kPromptMinimumWidth);
 
     field_ = new QLineEdit(defaultText, this);
     field_->setObjectName(QStringLiteral("answer"));
@@ -61,7 +68,8 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     // A short text makes a narrow box whose title the window manager cuts ("Fin ... aire"):
     // keep the box wide enough for its title.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+        const int titleWidth =
+            box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }

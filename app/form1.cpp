@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
 #include <QApplication>
@@ -68,14 +69,17 @@ QLabel* pictureBox(const QString& name, const QString& resource, const QRect& pl
 
 }  // namespace
 
-Form1::Form1(const Settings& settings, const Clock& clock, QWidget* parent)
+Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
+             QWidget* parent)
     : QMainWindow(parent),
-      settings_(settings),
+      settingsSource_(settings),
+      settings_(settings.load()),
       clock_(clock),
+      printers_(std::move(printers)),
       canvasWidget_(new CanvasWidget(this)),
       measures_(canvasWidget_),
       canvas_(measures_),
-      context_{*this, canvas_, clock_, state_, settings_} {
+      context_{*this, canvas_, clock_, state_, settings_, settingsSource_} {
     // A fixed single border: no maximise button, and the size stays (below).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -152,7 +156,7 @@ void Form1::createControls() {
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(100);
+    timer1_->setInterval(kClockTickMs);
 }
 
 void Form1::createMenus() {
@@ -183,90 +187,78 @@ void Form1::createMenus() {
     vers_ = item(help, "vers", QStringLiteral("A &propos de..."));
 }
 
-// The routing table: each user event of a control, menu item or the timer is one Event, and each
-// Event reaches one handler in route().
-void Form1::connectEvents() {
-    auto to = [this](Event event) { return [this, event] { route(event); }; };
+// The routing table -----------------------------------------------------------------------------
 
-    connect(open_, &QAction::triggered, this, to(Event::Open));
-    connect(edite_, &QAction::triggered, this, to(Event::Edite));
-    connect(save_, &QAction::triggered, this, to(Event::Save));
-    connect(quit_, &QAction::triggered, this, to(Event::Quit));
-    connect(imprResultats_, &QAction::triggered, this, to(Event::ImprResultats));
-    connect(aide_, &QAction::triggered, this, to(Event::Aide));
-    connect(resolution_, &QAction::triggered, this, to(Event::Resolution));
-    connect(manuel_, &QAction::triggered, this, to(Event::Manuel));
-    connect(vers_, &QAction::triggered, this, to(Event::Vers));
-    connect(drive1_, &PlaceList::placeChosen, this, to(Event::Drive1Change));
-    connect(dir1_, &DirList::folderChosen, this, to(Event::Dir1Change));
-    // A double click arrives after the click on the same item.
-    connect(file1_, &FileList::clickedByUser, this, to(Event::File1Click));
-    connect(file1_, &FileList::doubleClickedByUser, this, to(Event::File1DblClick));
-    connect(question_, &QPushButton::clicked, this, to(Event::QuestionClick));
-    connect(fin_, &QPushButton::clicked, this, to(Event::FinClick));
-    connect(timer1_, &QTimer::timeout, this, to(Event::Timer1Tick));
+namespace {
+
+// Connects one signal of a sender, of the class that declares the signal, to a slot.
+using Connector = std::function<void(QObject* sender, QObject* receiver, std::function<void()>)>;
+
+template <typename Sender, typename... Args>
+Connector on(void (Sender::*signal)(Args...)) {
+    return [signal](QObject* sender, QObject* receiver, std::function<void()> slot) {
+        auto* typed = qobject_cast<Sender*>(sender);
+        if (!typed) qFatal("routing: %s has no such signal", qPrintable(sender->objectName()));
+        QObject::connect(typed, signal, receiver, [slot] { slot(); });
+    };
 }
 
-void Form1::route(Event event) {
-    if (routeHook_ && routeHook_(event)) return;
-    Context& c = context_;
-    if ((event == Event::Load || event == Event::Open) && beforeSignIn_) beforeSignIn_();
+}  // namespace
+
+struct Form1::Route {
+    const char* object;  // the sender's object name
+    Connector event;     // which of its signals
+    const char* handler;
+    void (*call)(Form1&);
+};
+
+// One row per user event: the object name of the control, menu item or timer, its signal, and the
+// handler it reaches. Adding a menu item or a button is adding its row.
+#define OLMARO_ROUTE(object, signal, handler)                                \
+    Route {                                                                  \
+        object, on(signal), #handler, [](Form1& form) { form.run(handler); } \
+    }
+
+const std::vector<Form1::Route>& Form1::routes() {
+    // clang-format off
+    static const std::vector<Route> table = {
+        OLMARO_ROUTE("open",          &QAction::triggered,               open_Click),
+        OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
+        OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
+        OLMARO_ROUTE("quit",          &QAction::triggered,               quit_Click),
+        OLMARO_ROUTE("imprésultats",  &QAction::triggered,               imprésultats_Click),
+        OLMARO_ROUTE("Aide",          &QAction::triggered,               Aide_Click),
+        OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
+        OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),
+        OLMARO_ROUTE("vers",          &QAction::triggered,               vers_Click),
+        OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
+        OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
+        // A double click arrives after the click on the same item.
+        OLMARO_ROUTE("File1",         &FileList::clickedByUser,          File1_Click),
+        OLMARO_ROUTE("File1",         &FileList::doubleClickedByUser,    File1_DblClick),
+        OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
+        OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
+        OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
+    };
+    // clang-format on
+    return table;
+}
+
+#undef OLMARO_ROUTE
+
+void Form1::connectEvents() {
+    for (const Route& row : routes()) {
+        const QList<QObject*> senders = findChildren<QObject*>(QString::fromUtf8(row.object));
+        if (senders.size() != 1)
+            qFatal("routing: %lld objects named %s", qlonglong(senders.size()), row.object);
+        row.event(senders.first(), this, [this, &row] { route(row.handler, row.call); });
+    }
+}
+
+void Form1::route(const char* handler, void (*call)(Form1&)) {
+    if (routeHook_ && routeHook_(QString::fromUtf8(handler))) return;
     try {
-        switch (event) {
-            case Event::Load:
-                Form_Load(c);
-                break;
-            case Event::Open:
-                open_Click(c);
-                break;
-            case Event::Quit:
-                quit_Click(c);
-                break;
-            case Event::Edite:
-                edite_Click(c);
-                break;
-            case Event::Save:
-                save_Click(c);
-                break;
-            case Event::ImprResultats: {
-                const auto printer = makeSystemReportPrinter();
-                imprésultats_Click(c, *printer);
-                break;
-            }
-            case Event::Aide:
-                Aide_Click(c);
-                break;
-            case Event::Resolution:
-                resolution_Click(c);
-                break;
-            case Event::Manuel:
-                Manuel_Click(c);
-                break;
-            case Event::Vers:
-                vers_Click(c);
-                break;
-            case Event::Drive1Change:
-                Drive1_Change(c);
-                break;
-            case Event::Dir1Change:
-                Dir1_Change(c);
-                break;
-            case Event::File1Click:
-                File1_Click(c);
-                break;
-            case Event::File1DblClick:
-                File1_DblClick(c);
-                break;
-            case Event::QuestionClick:
-                Question_Click(c);
-                break;
-            case Event::FinClick:
-                fin_Click(c);
-                break;
-            case Event::Timer1Tick:
-                Timer1_Timer(c);
-                break;
-        }
+        call(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
         messageBox(QStringLiteral("Une erreur inattendue est survenue ; le programme continue.\r") +
@@ -274,8 +266,17 @@ void Form1::route(Event event) {
     }
 }
 
+void Form1::run(void (*handler)(Context&)) {
+    handler(context_);
+}
+
+void Form1::run(void (*handler)(Context&, ReportPrinter&)) {
+    const std::unique_ptr<ReportPrinter> printer = printers_();
+    handler(context_, *printer);
+}
+
 void Form1::load() {
-    route(Event::Load);
+    route("Form_Load", [](Form1& form) { form.run(Form_Load); });
 }
 
 // Window --------------------------------------------------------------------------------------
@@ -312,12 +313,12 @@ QAction* Form1::actionOf(MenuItem item) const {
     return nullptr;
 }
 
-void Form1::setVisible(Control control, bool visible) {
+void Form1::showControl(Control control, bool visible) {
     widgetOf(control)->setVisible(visible);
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.
-bool Form1::isVisible(Control control) const {
+bool Form1::isControlShown(Control control) const {
     return !widgetOf(control)->isHidden();
 }
 
@@ -395,7 +396,7 @@ QString Form1::passwordBox(const QString& prompt, const QString& title) {
 void Form1::afterDialog() {
     // Without a window manager the focus stays nowhere once a dialog closes; F1 and F12 must
     // keep working.
-    if (QMainWindow::isVisible()) activateWindow();
+    if (isVisible()) activateWindow();
 }
 
 void Form1::beep() {
@@ -403,13 +404,11 @@ void Form1::beep() {
 }
 
 void Form1::quit() {
-    // Files are opened and closed within each handler, so nothing is left open: end now.
-    quitRequested_ = true;
-    timer1_->stop();
-    hide();
-    QCoreApplication::exit(0);
+    close();
 }
 
+// The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
+// within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
     quitRequested_ = true;
     timer1_->stop();

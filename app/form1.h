@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QMainWindow>
 
 #include "canvas/textcanvas.h"
+#include "report/printer.h"
 #include "state/context.h"
 #include "state/quizstate.h"
+#include "state/settings.h"
 #include "state/window.h"
 
 class QAction;
@@ -22,7 +25,6 @@ class DirList;
 class FileList;
 class PlaceList;
 class TextBox;
-struct Settings;
 
 // The program's one window: it holds every control, the menus and the text canvas, owns the
 // QuizState, implements Window with real widgets and routes each user event to its handler.
@@ -30,35 +32,17 @@ class Form1 : public QMainWindow, public Window {
     Q_OBJECT
 
 public:
-    // Every event that reaches a handler.
-    enum class Event {
-        Load,
-        Open,
-        Quit,
-        Edite,
-        Save,
-        ImprResultats,
-        Aide,
-        Resolution,
-        Manuel,
-        Vers,
-        Drive1Change,
-        Dir1Change,
-        File1Click,
-        File1DblClick,
-        QuestionClick,
-        FinClick,
-        Timer1Tick,
-    };
-    Q_ENUM(Event)
-
     // The client area in twips, and how many twips make a pixel.
     static constexpr int kClientWidthTwips = 11916;
     static constexpr int kClientHeightTwips = 8388;
     static constexpr int kTwipsPerPixel = 15;
+    // How often the title clock is rewritten.
+    static constexpr int kClockTickMs = 100;
 
-    // settings and clock must outlive the window.
-    Form1(const Settings& settings, const Clock& clock, QWidget* parent = nullptr);
+    // The settings are read from settings now and at each sign-in; settings and clock must
+    // outlive the window. Each report is printed on a printer that printers makes.
+    Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // The window's load event: the sign-in, before the window is first shown.
@@ -70,17 +54,14 @@ public:
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
 
-    // Sees every event before its handler; returning true keeps the handler from running. For
-    // tests that check where events go without opening the handlers' dialogs.
-    using RouteHook = std::function<bool(Event)>;
+    // Sees the name of the handler an event is about to reach ("open_Click"); returning true keeps
+    // the handler from running. For tests that check where events go without opening dialogs.
+    using RouteHook = std::function<bool(const QString& handler)>;
     void setRouteHook(RouteHook hook) { routeHook_ = std::move(hook); }
 
-    // Runs before every sign-in, so that a password set while the program runs counts at once.
-    void setBeforeSignIn(std::function<void()> refresh) { beforeSignIn_ = std::move(refresh); }
-
     // Window
-    void setVisible(Control control, bool visible) override;
-    bool isVisible(Control control) const override;
+    void showControl(Control control, bool visible) override;
+    bool isControlShown(Control control) const override;
     void setQuestionCaption(const QString& caption) override;
     QString questionCaption() const override;
     void setWindowCaption(const QString& caption) override;
@@ -103,10 +84,6 @@ public:
     void beep() override;
     void quit() override;
 
-    // QWidget's own setVisible and isVisible stay reachable beside Window's.
-    using QMainWindow::isVisible;
-    using QMainWindow::setVisible;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -114,16 +91,22 @@ protected:
 private:
     void createControls();
     void createMenus();
+    struct Route;
+    static const std::vector<Route>& routes();
     void connectEvents();
     void centreOnScreen();
     void applyControlFonts();
-    void route(Event event);
+    void route(const char* handler, void (*call)(Form1&));
+    void run(void (*handler)(Context&));
+    void run(void (*handler)(Context&, ReportPrinter&));
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
 
-    const Settings& settings_;
+    const SettingsSource& settingsSource_;
+    Settings settings_;
     const Clock& clock_;
+    ReportPrinterFactory printers_;
 
     // The canvas widget comes first: the canvas measures its fonts on it.
     CanvasWidget* canvasWidget_;
@@ -153,7 +136,6 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
-    std::function<void()> beforeSignIn_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
 };

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
+#include "state/joinpath.h"
+
 namespace olmaro {
 
 namespace {
@@ -125,8 +127,7 @@ void DirList::setFolder(const QString& folder, const QString& top) {
     const QString below = folder_.mid(start.size());
     QString walked = start;
     for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        walked =
-            walked.endsWith(QLatin1Char('/')) ? walked + part : walked + QLatin1Char('/') + part;
+        walked = joinPath(walked, part);
         path.append(walked);
     }
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);

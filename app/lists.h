@@ -45,7 +45,6 @@ public:
     // Shows folder; the path starts at top when folder lies inside it, at "/" otherwise.
     void setFolder(const QString& folder, const QString& top);
     QString folder() const { return folder_; }
-    QString top() const { return top_; }
     // The folder an entry stands for.
     static QString entryPath(const QListWidgetItem* item);
 

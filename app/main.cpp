@@ -15,6 +15,7 @@
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&translator);
 
     QSettings* store = openSettings(&app);
-    olmaro::Settings settings = olmaro::loadSettings(*store);
+    const olmaro::QSettingsSource source(*store);
+    const olmaro::Settings settings = source.load();
 
     // A first run finds its library filled with the sample exercises.
     if (!QFileInfo::exists(settings.libraryRoot)) {
@@ -97,15 +99,7 @@ int main(int argc, char** argv) {
     }
 
     const olmaro::SystemClock clock;
-    olmaro::Form1 window(settings, clock);
-    // The teacher may set a password with the command while the program runs: each sign-in
-    // reads who the teacher is and the password's hash afresh (the library root stays).
-    window.setBeforeSignIn([store, &settings] {
-        store->sync();
-        const olmaro::Settings fresh = olmaro::loadSettings(*store);
-        settings.teacherName = fresh.teacherName;
-        settings.teacherPasswordHash = fresh.teacherPasswordHash;
-    });
+    olmaro::Form1 window(source, clock, olmaro::makeSystemReportPrinter);
     window.load();  // the sign-in comes before the window is shown
     if (window.quitRequested()) return 0;
     window.show();

@@ -35,8 +35,8 @@ namespace {
 class BenchWindow : public Window {
 public:
     std::function<void()> whileAsking;
-    void setVisible(Control, bool) override {}
-    bool isVisible(Control) const override { return false; }
+    void showControl(Control, bool) override {}
+    bool isControlShown(Control) const override { return false; }
     void setQuestionCaption(const QString& c) override { caption_ = c; }
     QString questionCaption() const override { return caption_; }
     void setWindowCaption(const QString& c) override { title_ = c; }
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
             SystemClock clock;
             QuizState state;
             Settings settings;
-            Context context{window, canvas, clock, state, settings};
+            const StoredSettings source(settings);
+            Context context{window, canvas, clock, state, settings, source};
             state.userName = QStringLiteral("Léa");
             state.followUp = QStringLiteral("VFV?VVFVVV?FVVVVFVV");
             state.verdict = QStringLiteral("V");

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(texts + QStringLiteral("/qcm"));
 
     const SystemClock clock;
-    Form1 window(settings, clock);
+    const StoredSettings source(settings);
+    Form1 window(source, clock, makeSystemReportPrinter);
     window.state().userName = QStringLiteral("Léa");
     window.show();
     auto* file1 = window.findChild<FileList*>();

@@ -24,6 +24,14 @@ PrintItem unsetItem(Separator separator) {
     return item;
 }
 
+QString rule(int width) {
+    return QString(width, QLatin1Char('_'));
+}
+
+QString blanks(int width) {
+    return QString(width, QLatin1Char(' '));
+}
+
 QString NumberText(qint64 number) {
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }

@@ -27,6 +27,10 @@ PrintItem textItem(const QString& text, Separator separator = Separator::EndOfLi
 PrintItem numberItem(qint64 number, Separator separator = Separator::EndOfLine);
 PrintItem unsetItem(Separator separator = Separator::EndOfLine);
 
+// A rule of width underscores, and width blanks, for the texts of the screens and the report.
+QString rule(int width);
+QString blanks(int width);
+
 // The number's decimal text after one blank when it is zero or positive, or after its minus sign.
 QString NumberText(qint64 number);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QFontMetricsF>
-#include <QMap>
 #include <QPainter>
 
 #include "canvas/palette.h"
@@ -63,16 +62,11 @@ void TextCanvas::setTextColor(int paletteIndex) {
     textColor_ = paletteColor(paletteIndex);
 }
 
-void TextCanvas::setTextColorValue(const QColor& colour) {
-    textColor_ = colour;
-}
-
 void TextCanvas::setFontName(const QString& family) {
     font_.setFamily(family);
 }
 
 void TextCanvas::printLine(const PrintLine& items) {
-    bool lineOpen = false;
     for (const PrintItem& item : items) {
         const QString value = renderedValue(item);
         if (!value.isEmpty()) {
@@ -82,24 +76,20 @@ void TextCanvas::printLine(const PrintLine& items) {
         }
         switch (item.separator) {
             case Separator::Semicolon:
-                lineOpen = true;
                 break;
             case Separator::Comma: {
                 const double zone = kZoneColumns * measures_.averageCharWidth(font_);
                 // The next zone strictly to the right of the print position.
                 const double next = (std::floor(position_.x() / zone + 1e-9) + 1) * zone;
                 position_.setX(next);
-                lineOpen = true;
                 break;
             }
             case Separator::EndOfLine:
                 position_ = QPointF(0, position_.y() + measures_.lineHeight(font_));
-                lineOpen = false;
                 break;
         }
     }
     if (items.isEmpty()) position_ = QPointF(0, position_.y() + measures_.lineHeight(font_));
-    Q_UNUSED(lineOpen);
     notify();
 }
 
@@ -109,18 +99,6 @@ void TextCanvas::printText(const QString& text) {
 
 void TextCanvas::printEmptyLine() {
     printLine({});
-}
-
-QStringList TextCanvas::lineTexts() const {
-    QMap<double, QMap<double, QString>> lines;
-    for (const CanvasRun& run : runs_) lines[run.topLeft.y()][run.topLeft.x()] += run.text;
-    QStringList out;
-    for (const auto& line : lines) {
-        QString joined;
-        for (const QString& text : line) joined += text;
-        out.append(joined);
-    }
-    return out;
 }
 
 void TextCanvas::paint(QPainter& painter, const QRectF& area) const {

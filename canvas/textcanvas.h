@@ -66,7 +66,6 @@ public:
     void setBackground(int paletteIndex);
     void setBackgroundColor(const QColor& colour);
     void setTextColor(int paletteIndex);
-    void setTextColorValue(const QColor& colour);
     // Only the face name changes; size and weight stay.
     void setFontName(const QString& family);
     // Prints the items in order from the print position; an empty line moves one line down.
@@ -80,8 +79,6 @@ public:
     QFont font() const { return font_; }
     QPointF printPosition() const { return position_; }
     const QList<CanvasRun>& runs() const { return runs_; }
-    // Runs on one screen line joined, for tests and the report: the texts of runs whose top is y.
-    QStringList lineTexts() const;
 
     // Draws background and content inside area.
     void paint(QPainter& painter, const QRectF& area) const;

@@ -35,10 +35,10 @@ void edite_Click(Context& context) {
     if (!context.state.teacherSignedIn) return;
     Window& window = context.window;
     context.canvas.clear();
-    window.setVisible(Control::Question, false);
-    window.setVisible(Control::File1, true);
-    window.setVisible(Control::Dir1, true);
-    window.setVisible(Control::Drive1, true);
+    window.showControl(Control::Question, false);
+    window.showControl(Control::File1, true);
+    window.showControl(Control::Dir1, true);
+    window.showControl(Control::Drive1, true);
     context.state.editMode = 1;
 }
 
@@ -92,7 +92,7 @@ void save_Click(Context& context) {
     }
 
     const QString path = state.textPath;
-    window.setVisible(Control::File1, true);
+    window.showControl(Control::File1, true);
     canvas.printLine(
         {textItem(QStringLiteral("Sauvergarde de "), Separator::Semicolon), textItem(path)});
     window.setWindowCaption(path);

@@ -47,7 +47,7 @@ void OpenExercise(Context& context) {
         return;
     }
 
-    window.setVisible(Control::File1, false);
+    window.showControl(Control::File1, false);
     canvas.clear();
     window.setText(QString());
 
@@ -58,7 +58,7 @@ void OpenExercise(Context& context) {
     if (state.editMode == 1) {
         canvas.printLine({textItem(QStringLiteral("Ouverture de "), Separator::Semicolon),
                           textItem(state.textPath)});
-        window.setVisible(Control::File1, true);
+        window.showControl(Control::File1, true);
     } else {
         canvas.printEmptyLine();
         canvas.printText(QStringLiteral(" Lire le texte"));
@@ -80,7 +80,7 @@ void OpenExercise(Context& context) {
         return;
     }
 
-    window.setVisible(Control::Question, true);
+    window.showControl(Control::Question, true);
     state.questionNo = 1;
 }
 

@@ -34,11 +34,6 @@ QStringList sameNameIgnoringCase(const QString& folder, const QString& name, QDi
 
 }  // namespace
 
-QString joinPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 QString textPathFor(const QString& folder, const QString& fileName) {
     return joinPath(folder, fileName);
 }

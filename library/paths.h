@@ -2,14 +2,13 @@
 
 #include <QString>
 
+#include "state/joinpath.h"
+
 namespace olmaro {
 
 // The name of the folder that holds the question files, inside the folder of the texts.
 inline const QString kQuestionFolderName = QStringLiteral("qcm");
 inline const QString kQuestionFileSuffix = QStringLiteral(".qst");
-
-// folder + "/" + name, without doubling the slash of a folder given as "/" or "a/".
-QString joinPath(const QString& folder, const QString& name);
 
 // Where the text named fileName of folder lies.
 QString textPathFor(const QString& folder, const QString& fileName);

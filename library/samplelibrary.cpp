@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "library/fileerror.h"
+#include "state/joinpath.h"
 
 namespace olmaro {
 
@@ -137,9 +138,9 @@ QString installSampleLibrary(const QString& rootPath) {
     };
 
     for (const QString& entry : entries) {
-        const QString source = kResourceRoot + QLatin1Char('/') + entry;
-        const QString target = staging + QLatin1Char('/') + entry;
-        const QString shown = root + QLatin1Char('/') + entry;
+        const QString source = joinPath(kResourceRoot, entry);
+        const QString target = joinPath(staging, entry);
+        const QString shown = joinPath(root, entry);
         if (QFileInfo(source).isDir()) {
             if (::mkdir(local(target).constData(), 0777) != 0)
                 return abandon(failure(Kind::Folder, shown, fileErrorReason(errno)));

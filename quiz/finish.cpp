@@ -9,6 +9,12 @@
 
 namespace olmaro {
 
+namespace {
+// The pupil's name under « Résultats de: », and the rule below it.
+constexpr int kNameIndent = 13;
+constexpr int kResultsRuleWidth = 67;
+}  // namespace
+
 void fin_Click(Context& context) {
     context.window.setText(context.state.textContent);
     FinishQuestionnaire(context);
@@ -21,7 +27,7 @@ void FinishQuestionnaire(Context& context) {
 
     // The last question's verdict; the panel below adds none once every question is answered.
     state.followUp += state.verdict;
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::Question, false);
     canvas.setTextColor(Palette::LightCyan);
     canvas.setBackground(Palette::Blue);
 
@@ -32,11 +38,11 @@ void FinishQuestionnaire(Context& context) {
     canvas.printText(QStringLiteral("    Résultats de: "));
     canvas.setTextColor(Palette::LightGreen);
     canvas.printLine(
-        {textItem(QString(13, QLatin1Char(' ')), Separator::Semicolon), textItem(state.userName)});
+        {textItem(blanks(kNameIndent), Separator::Semicolon), textItem(state.userName)});
     canvas.setTextColor(Palette::White);
-    canvas.printText(QString(67, QLatin1Char('_')));
+    canvas.printText(rule(kResultsRuleWidth));
 
-    window.setVisible(Control::Fin, false);
+    window.showControl(Control::Fin, false);
     window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));
     window.setMenuEnabled(MenuItem::ImprResultats, true);
 }

@@ -8,6 +8,11 @@
 
 namespace olmaro {
 
+namespace {
+// The rule between the follow-up and the score.
+constexpr int kFollowUpRuleWidth = 70;
+}  // namespace
+
 void ShowFollowUp(Context& context) {
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
@@ -42,7 +47,7 @@ void ShowFollowUp(Context& context) {
     canvas.printEmptyLine();
 
     canvas.setTextColor(Palette::White);
-    canvas.printText(QString(70, QLatin1Char('_')));
+    canvas.printText(rule(kFollowUpRuleWidth));
 
     const int answered = state.questionNo - 1;
     if (answered > 0) state.successPercent = 100 * state.correctCount / answered;

@@ -18,9 +18,11 @@ namespace {
 const QString kTimesNewRoman = QStringLiteral("times new roman");
 const QString kComicSans = QStringLiteral("comic sans ms");
 
-QString underscores(int count) {
-    return QString(count, QLatin1Char('_'));
-}
+// The rules above and below the question and its choices.
+constexpr int kQuestionRuleWidth = 47;
+// Empty lines above the message of a right and of a wrong answer.
+constexpr int kRightMessageTop = 6;
+constexpr int kWrongMessageTop = 5;
 
 }  // namespace
 
@@ -39,9 +41,9 @@ void Question_Click(Context& context) {
         return;
     const QuestionEntry& entry = questionnaire.entries[q];
 
-    window.setVisible(Control::Picture1, false);
-    window.setVisible(Control::Picture2, false);
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::Picture1, false);
+    window.showControl(Control::Picture2, false);
+    window.showControl(Control::Question, false);
     canvas.setBackground(Palette::LightBlue);
     // Whatever the pupil typed into the text is undone.
     window.setText(state.textContent);
@@ -51,15 +53,14 @@ void Question_Click(Context& context) {
     canvas.setFontName(kTimesNewRoman);
     canvas.setTextColor(Palette::LightGreen);
     canvas.printEmptyLine();
-    canvas.printLine(
-        {textItem(QStringLiteral("     "), Separator::Semicolon), textItem(state.userName)});
+    canvas.printLine({textItem(blanks(5), Separator::Semicolon), textItem(state.userName)});
     canvas.printEmptyLine();
 
     canvas.setTextColor(Palette::LightMagenta);
     canvas.printLine(
         {textItem(QStringLiteral("     Question numéro:"), Separator::Semicolon), numberItem(q)});
     canvas.setTextColor(Palette::White);
-    canvas.printText(underscores(47));
+    canvas.printText(rule(kQuestionRuleWidth));
 
     canvas.printText(entry.questionText);
     QString prompt = entry.questionText + QLatin1Char('\r');
@@ -72,7 +73,7 @@ void Question_Click(Context& context) {
                           textItem(entry.choiceText[i])});
         prompt += NumberText(i) + QStringLiteral("- ") + entry.choiceText[i] + QLatin1Char('\r');
     }
-    canvas.printText(underscores(47));
+    canvas.printText(rule(kQuestionRuleWidth));
 
     const QString title = QStringLiteral("Question n°") + NumberText(q) + QStringLiteral(" de") +
                           NumberText(questionCount) + QStringLiteral("    Utilisateur: ") +
@@ -88,17 +89,17 @@ void Question_Click(Context& context) {
     switch (judgement) {
         case Judgement::Right:
             canvas.setTextColor(Palette::LightGreen);
-            for (int i = 0; i < 6; ++i) canvas.printEmptyLine();
+            for (int i = 0; i < kRightMessageTop; ++i) canvas.printEmptyLine();
             canvas.printText(QStringLiteral("    C'est exact!....  BRAVO."));
-            window.setVisible(Control::Picture1, true);
+            window.showControl(Control::Picture1, true);
             state.questionNo = q + 1;
             break;
         case Judgement::Wrong:
             canvas.setTextColor(Palette::LightRed);
-            for (int i = 0; i < 5; ++i) canvas.printEmptyLine();
+            for (int i = 0; i < kWrongMessageTop; ++i) canvas.printEmptyLine();
             canvas.printText(QStringLiteral("               ERREUR !"));
             window.beep();
-            window.setVisible(Control::Picture2, true);
+            window.showControl(Control::Picture2, true);
             state.questionNo = q + 1;
             break;
         case Judgement::Invalid:
@@ -117,13 +118,13 @@ void Question_Click(Context& context) {
 
     if (state.questionNo > questionCount) {
         state.endTime = now;
-        window.setVisible(Control::Fin, true);
-        window.setVisible(Control::Question, false);
-        window.setVisible(Control::Picture1, false);
-        window.setVisible(Control::Picture2, false);
+        window.showControl(Control::Fin, true);
+        window.showControl(Control::Question, false);
+        window.showControl(Control::Picture1, false);
+        window.showControl(Control::Picture2, false);
     } else {
         window.setQuestionCaption(QStringLiteral("Question ") + NumberText(state.questionNo));
-        window.setVisible(Control::Question, true);
+        window.showControl(Control::Question, true);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDateTime>
@@ -60,6 +61,9 @@ private:
 // The printer the program uses: the system's default printer, or a PDF in the documents folder
 // (its "Olmaro" subfolder).
 std::unique_ptr<ReportPrinter> makeSystemReportPrinter();
+
+// Makes the printer for each report.
+using ReportPrinterFactory = std::function<std::unique_ptr<ReportPrinter>()>;
 
 // The pupil's name made fit for a file name: no folder separators, control characters or
 // characters other systems refuse, no leading dots or surrounding blanks, at most 120 bytes in

@@ -14,11 +14,12 @@ namespace olmaro {
 
 namespace {
 
-const QString kRule = QString(28, QLatin1Char('_'));
+// The rules between the parts of the report.
+constexpr int kReportRuleWidth = 28;
 const QString kPrintTitle = QStringLiteral("Olmaro: impression");
 
 PrintLine ruleLine() {
-    return {textItem(kRule)};
+    return {textItem(rule(kReportRuleWidth))};
 }
 
 constexpr auto Semi = Separator::Semicolon;

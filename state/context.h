@@ -7,14 +7,17 @@ class TextCanvas;
 class Clock;
 struct QuizState;
 struct Settings;
+class SettingsSource;
 
-// What every handler works on: the window, its canvas, the clock, the state and the settings.
+// What every handler works on: the window, its canvas, the clock, the state, the settings and
+// where they come from (the sign-in reads them again).
 struct Context {
     Window& window;
     TextCanvas& canvas;
     const Clock& clock;
     QuizState& state;
-    const Settings& settings;
+    Settings& settings;
+    const SettingsSource& settingsSource;
 };
 
 }  // namespace olmaro

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "state/joinpath.h"
+
 namespace olmaro {
 
 namespace {
@@ -29,10 +31,6 @@ QString expandedFolder(const QString& folder) {
     return QDir::cleanPath(path);
 }
 
-QString childPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 }  // namespace
 
 Settings loadSettings(QSettings& store) {
@@ -43,19 +41,24 @@ Settings loadSettings(QSettings& store) {
     if (!teacherName.isEmpty()) settings.teacherName = teacherName;
 
     const QString root = textValue(store, kLibraryRootKey).trimmed();
-    settings.libraryRoot = root.isEmpty() ? childPath(QDir::homePath(), QStringLiteral("olmaro"))
+    settings.libraryRoot = root.isEmpty() ? joinPath(QDir::homePath(), QStringLiteral("olmaro"))
                                           : expandedFolder(root);
 
     settings.teacherPasswordHash = textValue(store, kTeacherPasswordHashKey).trimmed().toUtf8();
     return settings;
 }
 
+Settings QSettingsSource::load() const {
+    store_.sync();
+    return loadSettings(store_);
+}
+
 QString textsFolder(const Settings& settings) {
-    return childPath(settings.libraryRoot, QStringLiteral("textes"));
+    return joinPath(settings.libraryRoot, QStringLiteral("textes"));
 }
 
 QString manualPath(const Settings& settings) {
-    return childPath(settings.libraryRoot, QStringLiteral("manuel.txt"));
+    return joinPath(settings.libraryRoot, QStringLiteral("manuel.txt"));
 }
 
 }  // namespace olmaro

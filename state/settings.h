@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,32 @@ inline const QString kTeacherPasswordHashKey = QStringLiteral("teacherPasswordHa
 
 // Reads the settings, with their defaults.
 Settings loadSettings(QSettings& store);
+
+// Where the settings come from. The window reads them once at start; each sign-in reads them
+// again, so that a teacher password set while the program runs counts at once.
+class SettingsSource {
+public:
+    virtual ~SettingsSource() = default;
+    virtual Settings load() const = 0;
+};
+
+// The settings file, read afresh at each load.
+class QSettingsSource : public SettingsSource {
+public:
+    explicit QSettingsSource(QSettings& store) : store_(store) {}
+    Settings load() const override;
+
+private:
+    QSettings& store_;
+};
+
+// Settings held in memory, for tests and benchmarks.
+class StoredSettings : public SettingsSource {
+public:
+    explicit StoredSettings(Settings settings = {}) : stored(std::move(settings)) {}
+    Settings load() const override { return stored; }
+    Settings stored;
+};
 
 // Folders and files below the library root.
 QString textsFolder(const Settings& settings);  // <root>/textes

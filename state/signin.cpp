@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "canvas/palette.h"
+#include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
 #include "state/context.h"
 #include "state/password.h"
@@ -15,10 +16,6 @@ namespace olmaro {
 namespace {
 
 const QString kSignInTitle = QStringLiteral("Olmaro 3.0");
-
-QString blanks(int count) {
-    return QString(count, QLatin1Char(' '));
-}
 
 enum class Who { Pupil, Teacher, AskAgain };
 
@@ -73,16 +70,22 @@ void SignIn(Context& context) {
     Window& window = context.window;
     QuizState& state = context.state;
 
+    // Who the teacher is and the password's hash are read afresh, so that a password set with
+    // the command while the program runs counts at once; the library stays where it is.
+    const Settings fresh = context.settingsSource.load();
+    context.settings.teacherName = fresh.teacherName;
+    context.settings.teacherPasswordHash = fresh.teacherPasswordHash;
+
     window.setText(QStringLiteral("Entrez votre nom."));
-    window.setVisible(Control::Picture1, false);
-    window.setVisible(Control::Picture2, false);
+    window.showControl(Control::Picture1, false);
+    window.showControl(Control::Picture2, false);
     context.canvas.clear();
-    window.setVisible(Control::File1, false);
-    window.setVisible(Control::Fin, false);
-    window.setVisible(Control::Question, false);
+    window.showControl(Control::File1, false);
+    window.showControl(Control::Fin, false);
+    window.showControl(Control::Question, false);
     window.setQuestionCaption(QStringLiteral("Questions"));
-    window.setVisible(Control::Drive1, false);
-    window.setVisible(Control::Dir1, false);
+    window.showControl(Control::Drive1, false);
+    window.showControl(Control::Dir1, false);
 
     // Until a name is given (Cancel gives the empty text); the teacher name must also bring
     // the teacher's password, or the name is asked again.
@@ -97,7 +100,7 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::Save, state.teacherSignedIn);
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
     if (state.teacherSignedIn) {
-        window.setVisible(Control::File1, true);
+        window.showControl(Control::File1, true);
         window.messageBox(
             QStringLiteral("Bonjour Régent ! Vous avez accès au fonctions d'édition et "
                            "de sauvegarde."),
@@ -119,7 +122,7 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 
-    window.setVisible(Control::File1, true);
+    window.showControl(Control::File1, true);
     context.canvas.setBackground(Palette::LightBlue);
 }
 

@@ -5,8 +5,6 @@
 
 namespace olmaro {
 
-class TextCanvas;
-
 // Controls that the handlers show or hide.
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
 
@@ -19,9 +17,9 @@ class Window {
 public:
     virtual ~Window() = default;
 
-    // Shows or hides a control.
-    virtual void setVisible(Control control, bool visible) = 0;
-    virtual bool isVisible(Control control) const = 0;
+    // Shows or hides a control (named apart from QWidget::setVisible, which the window also has).
+    virtual void showControl(Control control, bool visible) = 0;
+    virtual bool isControlShown(Control control) const = 0;
     // Caption of the Question button.
     virtual void setQuestionCaption(const QString& caption) = 0;
     virtual QString questionCaption() const = 0;

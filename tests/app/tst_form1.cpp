@@ -29,13 +29,17 @@
 #include "app/form1.h"
 #include "app/lists.h"
 #include "canvas/canvaswidget.h"
+#include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
 
 using namespace olmaro;
-using Event = Form1::Event;
 
 Q_DECLARE_METATYPE(Qt::Key)
+
+// How a routing test sets an object off.
+enum class Trigger { MenuItem, Key, Click, Signal, Tick };
+Q_DECLARE_METATYPE(Trigger)
 
 namespace {
 
@@ -117,6 +121,10 @@ private slots:
     void menus_data();
     void menus();
     void tabOrder();
+    void everyEventReachesItsHandler_data();
+    void everyEventReachesItsHandler();
+    void everyMenuItemIsRouted();
+    void resultsGoToTheGivenPrinter();
     void shortcutsReachTheirHandlers_data();
     void shortcutsReachTheirHandlers();
     void f1SignsInThroughTheRealDialogs();
@@ -146,21 +154,23 @@ private:
         return widget;
     }
     void showAndActivate();
+    std::unique_ptr<ReportPrinter> printer();
     // Events the window routed since the last call, timer ticks left out.
-    QList<Event> routed() {
-        QList<Event> events;
-        std::swap(events, events_);
-        return events;
+    QStringList routed() {
+        QStringList handlers;
+        std::swap(handlers, events_);
+        return handlers;
     }
     void recordEventsOnly();
 
     QTranslator translator_;
     QTemporaryDir dir_;
     QString library_;
-    Settings settings_;
+    StoredSettings source_;
+    QList<ReportJob> printed_;  // every report sent to the test's printer
     ManualClock clock_;
     std::unique_ptr<Form1> form_;
-    QList<Event> events_;
+    QStringList events_;
 };
 
 void Form1Test::initTestCase() {
@@ -176,16 +186,33 @@ void Form1Test::initTestCase() {
     QVERIFY(QDir().mkpath(library_ + QStringLiteral("/textes/qcm")));
     touch(library_ + QStringLiteral("/textes/conte.txt"));
     touch(library_ + QStringLiteral("/textes/qcm/conte.qst"));
-    settings_.libraryRoot = library_;
+    source_.stored.libraryRoot = library_;
 }
 
 void Form1Test::init() {
     events_.clear();
-    form_ = std::make_unique<Form1>(settings_, clock_);
+    printed_.clear();
+    form_ = std::make_unique<Form1>(source_, clock_, [this] { return printer(); });
 }
 
 void Form1Test::cleanup() {
     form_.reset();
+}
+
+// A printer that keeps each report it is given and says it printed it.
+std::unique_ptr<ReportPrinter> Form1Test::printer() {
+    class Keeping : public ReportPrinter {
+    public:
+        explicit Keeping(QList<ReportJob>& jobs) : jobs_(jobs) {}
+        PrintOutcome print(const ReportJob& job) override {
+            jobs_.append(job);
+            return {PrintOutcome::Status::Printed, QStringLiteral("test"), {}};
+        }
+
+    private:
+        QList<ReportJob>& jobs_;
+    };
+    return std::make_unique<Keeping>(printed_);
 }
 
 void Form1Test::showAndActivate() {
@@ -195,8 +222,8 @@ void Form1Test::showAndActivate() {
 }
 
 void Form1Test::recordEventsOnly() {
-    form().setRouteHook([this](Event event) {
-        if (event != Event::Timer1Tick) events_.append(event);
+    form().setRouteHook([this](const QString& handler) {
+        if (handler != QLatin1String("Timer1_Timer")) events_.append(handler);
         return true;
     });
 }
@@ -385,8 +412,8 @@ void Form1Test::tabOrder() {
     }
 
     // Hidden controls are skipped.
-    form().setVisible(Control::Fin, false);
-    form().setVisible(Control::Dir1, false);
+    form().showControl(Control::Fin, false);
+    form().showControl(Control::Dir1, false);
     control<QWidget>("File1")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Question"));
@@ -394,34 +421,140 @@ void Form1Test::tabOrder() {
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("File1"));
 }
 
+// The routing table, row by row: each object, set off the way a user does it, reaches its own
+// handler and no other.
+void Form1Test::everyEventReachesItsHandler_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QString>("detail");  // the key, or the signal
+    QTest::addColumn<QString>("handler");
+    const auto item = [](const char* name, const char* handler) {
+        QTest::newRow(name) << name << Trigger::MenuItem << QString() << handler;
+    };
+    item("open", "open_Click");
+    item("edite", "edite_Click");
+    item("save", "save_Click");
+    item("quit", "quit_Click");
+    item("imprésultats", "imprésultats_Click");
+    item("Aide", "Aide_Click");
+    item("resolution", "resolution_Click");
+    item("Manuel", "Manuel_Click");
+    item("vers", "vers_Click");
+    QTest::newRow("F1") << "Text1" << Trigger::Key << "F1"
+                        << "open_Click";
+    QTest::newRow("F12") << "Text1" << Trigger::Key << "F12"
+                         << "quit_Click";
+    QTest::newRow("Question") << "Question" << Trigger::Click << QString() << "Question_Click";
+    QTest::newRow("fin") << "fin" << Trigger::Click << QString() << "fin_Click";
+    QTest::newRow("File1 click") << "File1" << Trigger::Signal << "clickedByUser"
+                                 << "File1_Click";
+    QTest::newRow("File1 double click") << "File1" << Trigger::Signal << "doubleClickedByUser"
+                                        << "File1_DblClick";
+    QTest::newRow("Dir1") << "Dir1" << Trigger::Signal << "folderChosen"
+                          << "Dir1_Change";
+    QTest::newRow("Drive1") << "Drive1" << Trigger::Signal << "placeChosen"
+                            << "Drive1_Change";
+    QTest::newRow("Timer1") << "Timer1" << Trigger::Tick << QString() << "Timer1_Timer";
+}
+
+void Form1Test::everyEventReachesItsHandler() {
+    QFETCH(QString, object);
+    QFETCH(Trigger, trigger);
+    QFETCH(QString, detail);
+    QFETCH(QString, handler);
+    QStringList reached;
+    form().setRouteHook([&](const QString& name) {
+        if (trigger == Trigger::Tick || name != QLatin1String("Timer1_Timer")) reached.append(name);
+        return true;
+    });
+    showAndActivate();
+    QObject* target = form().findChild<QObject*>(object);
+    QVERIFY2(target, qPrintable(object));
+    switch (trigger) {
+        case Trigger::MenuItem:
+            qobject_cast<QAction*>(target)->trigger();
+            break;
+        case Trigger::Key:
+            qobject_cast<QWidget*>(target)->setFocus();
+            QTest::keyClick(qobject_cast<QWidget*>(target), QKeySequence(detail)[0].key());
+            break;
+        case Trigger::Click:
+            QTest::mouseClick(qobject_cast<QWidget*>(target), Qt::LeftButton);
+            break;
+        case Trigger::Signal:
+            QVERIFY(QMetaObject::invokeMethod(target, qPrintable(detail)));
+            break;
+        case Trigger::Tick:
+            QTRY_VERIFY(!reached.isEmpty());
+            reached = reached.mid(0, 1);
+            break;
+    }
+    QCOMPARE(reached, QStringList{handler});
+}
+
+// Every item of every menu reaches one handler, and has its row above: a new item is routed and
+// tested.
+void Form1Test::everyMenuItemIsRouted() {
+    QStringList reached;
+    form().setRouteHook([&](const QString& name) {
+        if (name != QLatin1String("Timer1_Timer")) reached.append(name);
+        return true;
+    });
+    QStringList items;
+    for (QAction* menu : form().menuBar()->actions())
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            items.append(item->objectName());
+            item->trigger();
+            QCOMPARE(reached.size(), items.size());
+        }
+    QCOMPARE(items, (QStringList{"open", "edite", "save", "quit", "imprésultats", "Aide",
+                                 "resolution", "Manuel", "vers"}));
+}
+
+void Form1Test::resultsGoToTheGivenPrinter() {
+    form().state().userName = QStringLiteral("Léa");
+    form().state().textFileName = QStringLiteral("conte.txt");
+    clock_.set(QDateTime(QDate(2026, 3, 2), QTime(10, 30, 0)));
+    QAction* results = form().findChild<QAction*>(QStringLiteral("imprésultats"));
+    results->trigger();
+    clock_.setTime(10, 31, 0);
+    results->trigger();
+    QCOMPARE(printed_.size(), 2);
+    QCOMPARE(printed_[0].userName, QStringLiteral("Léa"));
+    QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 2), QTime(10, 30, 0)));
+    QCOMPARE(printed_[1].moment, QDateTime(QDate(2026, 3, 2), QTime(10, 31, 0)));
+    QCOMPARE(printed_[0].lines.size(), 19);
+}
+
 void Form1Test::shortcutsReachTheirHandlers_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Event>("event");
+    QTest::addColumn<QString>("handler");
     for (const char* focus : {"Text1", "File1", "Dir1", "Drive1", "Question"}) {
-        QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << Event::Open;
-        QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << Event::Quit;
+        QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << QStringLiteral("open_Click");
+        QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << QStringLiteral("quit_Click");
     }
 }
 
 void Form1Test::shortcutsReachTheirHandlers() {
     QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
-    QFETCH(Event, event);
+    QFETCH(QString, handler);
     recordEventsOnly();
     showAndActivate();
     auto* widget = form().findChild<QWidget*>(focus);
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
     QTest::keyClick(widget, key);
-    QCOMPARE(routed(), QList<Event>{event});
+    QCOMPARE(routed(), QStringList{handler});
 
     // After the teacher's rights were taken away, the keys still work.
     form().setMenuEnabled(MenuItem::Save, false);
     form().setMenuEnabled(MenuItem::Edite, false);
     form().setMenuEnabled(MenuItem::ImprResultats, false);
     QTest::keyClick(widget, key);
-    QCOMPARE(routed(), QList<Event>{event});
+    QCOMPARE(routed(), QStringList{handler});
 }
 
 void Form1Test::f1SignsInThroughTheRealDialogs() {
@@ -456,7 +589,7 @@ void Form1Test::f12AndTheTitleBarButtonEndTheProgram() {
     QVERIFY(form().quitRequested());
     QVERIFY(!form().isVisible());
 
-    form_ = std::make_unique<Form1>(settings_, clock_);
+    form_ = std::make_unique<Form1>(source_, clock_, [this] { return printer(); });
     showAndActivate();
     QVERIFY(!form().quitRequested());
     QCOMPARE(endsTheLoop([this] { form().close(); }), 0);
@@ -482,15 +615,15 @@ void Form1Test::showHideAndCaptions() {
         {Control::Picture2, "Picture2"},
     };
     for (const auto& [which, name] : controls) {
-        form().setVisible(which, false);
-        QVERIFY(!form().isVisible(which));
+        form().showControl(which, false);
+        QVERIFY(!form().isControlShown(which));
         QVERIFY(control<QWidget>(name)->isHidden());
-        form().setVisible(which, true);
-        QVERIFY2(form().isVisible(which), name);
+        form().showControl(which, true);
+        QVERIFY2(form().isControlShown(which), name);
         QVERIFY(!control<QWidget>(name)->isHidden());
     }
     showAndActivate();
-    form().setVisible(Control::Picture1, false);
+    form().showControl(Control::Picture1, false);
     QVERIFY(!control<QWidget>("Picture1")->isVisible());
     QVERIFY(control<QWidget>("Question")->isVisible());
 
@@ -556,10 +689,10 @@ void Form1Test::settersRaiseNoEvents() {
     form().setFileFolder(library_ + QStringLiteral("/textes"));
     form().setText(QStringLiteral("autre"));
     form().setQuestionCaption(QStringLiteral("Questions"));
-    form().setVisible(Control::Fin, false);
+    form().showControl(Control::Fin, false);
     form().setMenuEnabled(MenuItem::Save, false);
     QCoreApplication::processEvents();
-    QCOMPARE(routed(), QList<Event>{});
+    QCOMPARE(routed(), QStringList{});
 }
 
 void Form1Test::file1ListsEveryFileOfItsFolder() {
@@ -597,27 +730,28 @@ void Form1Test::file1ClickThenDoubleClick() {
     const QPoint second = list->visualItemRect(list->item(1)).center();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
-    QCOMPARE(routed(), QList<Event>{Event::File1Click});
+    QCOMPARE(routed(), QStringList{QStringLiteral("File1_Click")});
     QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
 
     // A double click comes after the click on the same item.
     const QPoint third = list->visualItemRect(list->item(2)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, third);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, third);
-    const QList<Event> events = routed();
+    const QStringList events = routed();
     QVERIFY(!events.isEmpty());
-    QCOMPARE(events.first(), Event::File1Click);
-    QCOMPARE(events.last(), Event::File1DblClick);
-    QCOMPARE(events.count(Event::File1DblClick), 1);
+    QCOMPARE(events.first(), QStringLiteral("File1_Click"));
+    QCOMPARE(events.last(), QStringLiteral("File1_DblClick"));
+    QCOMPARE(events.count(QStringLiteral("File1_DblClick")), 1);
     QCOMPARE(form().selectedFileName(), QStringLiteral("c.txt"));
 
     // From the keyboard: an arrow key is a click, Enter opens.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
-    QCOMPARE(routed(), QList<Event>{Event::File1Click});
+    QCOMPARE(routed(), QStringList{QStringLiteral("File1_Click")});
     QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(routed(), (QList<Event>{Event::File1Click, Event::File1DblClick}));
+    QCOMPARE(routed(),
+             (QStringList{QStringLiteral("File1_Click"), QStringLiteral("File1_DblClick")}));
     QCOMPARE(form().selectedFileName(), QStringLiteral("b.txt"));
 }
 
@@ -665,19 +799,19 @@ void Form1Test::dir1UserChoiceIsRouted() {
     // A single click only highlights.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
-    QCOMPARE(routed(), QList<Event>{});
+    QCOMPARE(routed(), QStringList{});
     QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
 
     // A double click chooses the folder before its change event.
     QString folderSeen;
-    form().setRouteHook([&](Event event) {
-        if (event == Event::Dir1Change) folderSeen = form().dirFolder();
-        if (event != Event::Timer1Tick) events_.append(event);
+    form().setRouteHook([&](const QString& handler) {
+        if (handler == QLatin1String("Dir1_Change")) folderSeen = form().dirFolder();
+        if (handler != QLatin1String("Timer1_Timer")) events_.append(handler);
         return true;
     });
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->item(1)).center());
-    QCOMPARE(routed(), QList<Event>{Event::Dir1Change});
+    QCOMPARE(routed(), QStringList{QStringLiteral("Dir1_Change")});
     QCOMPARE(folderSeen, QDir::cleanPath(place + QStringLiteral("/a")));
     QCOMPARE(list->count(), 3);
 
@@ -685,11 +819,11 @@ void Form1Test::dir1UserChoiceIsRouted() {
     list->setFocus();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(routed(), QList<Event>{Event::Dir1Change});
+    QCOMPARE(routed(), QStringList{QStringLiteral("Dir1_Change")});
     QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(routed(), QList<Event>{});
+    QCOMPARE(routed(), QStringList{});
 }
 
 void Form1Test::drive1UserChoiceChainsToDir1AndFile1() {
@@ -717,7 +851,7 @@ void Form1Test::drive1UserChoiceChainsToDir1AndFile1() {
     // Choosing the place already shown raises nothing.
     recordEventsOnly();
     QTest::keyClick(drive1, Qt::Key_Home);
-    QCOMPARE(routed(), QList<Event>{});
+    QCOMPARE(routed(), QStringList{});
 }
 
 void Form1Test::inputBoxShowsPromptLines_data() {

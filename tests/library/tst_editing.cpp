@@ -15,6 +15,7 @@
 #include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -124,27 +125,27 @@ void TestEditing::editeShowsTheLists() {
     Harness& h = t.h;
     h.state.editMode = 0;
     for (Control c : {Control::File1, Control::Dir1, Control::Drive1})
-        h.window.setVisible(c, false);
-    h.window.setVisible(Control::Question, true);
+        h.window.showControl(c, false);
+    h.window.showControl(Control::Question, true);
     h.canvas.printText(QStringLiteral("Travail terminé."));
 
     edite_Click(h.context);
 
     QCOMPARE(h.state.editMode, 1);
     QCOMPARE(canvasLines(h.canvas), QStringList());
-    QVERIFY(!h.window.isVisible(Control::Question));
+    QVERIFY(!h.window.isControlShown(Control::Question));
     for (Control c : {Control::File1, Control::Dir1, Control::Drive1})
-        QVERIFY(h.window.isVisible(c));
+        QVERIFY(h.window.isControlShown(c));
     QCOMPARE(h.window.dialogs.size(), 0);
 }
 
 void TestEditing::editeRefusedToPupil() {
     Harness h;
     h.state.userName = h.settings.teacherName;  // the name without the password is not enough
-    h.window.setVisible(Control::Dir1, false);
+    h.window.showControl(Control::Dir1, false);
     edite_Click(h.context);
     QCOMPARE(h.state.editMode, 0);
-    QVERIFY(!h.window.isVisible(Control::Dir1));
+    QVERIFY(!h.window.isControlShown(Control::Dir1));
 }
 
 void TestEditing::browsingChain() {
@@ -203,12 +204,8 @@ void TestEditing::browsingRefusesUnusableFolder() {
     if (kind == QLatin1String("file")) QVERIFY(writeBytes(folder, "pas un dossier"));
     if (kind == QLatin1String("closed")) {
         QVERIFY(QDir().mkpath(folder));
+        QVERIFY(giveToUnprivilegedUser(t.dir.path()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
-        if (::access(QFile::encodeName(folder), R_OK | X_OK) == 0) {
-            QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user opens every folder (root)");
-        }
     }
     h.window.setDirFolder(t.folder);
     if (viaPlace)
@@ -216,14 +213,19 @@ void TestEditing::browsingRefusesUnusableFolder() {
     else
         h.window.setDirFolder(folder);
 
-    if (viaPlace)
-        Drive1_Change(h.context);
-    else
-        Dir1_Change(h.context);
+    // What the change leaves in the window. A closed folder does not stop root: that change runs
+    // in a child without root's rights, which sends this back.
+    const auto change = [&] {
+        if (viaPlace)
+            Drive1_Change(h.context);
+        else
+            Dir1_Change(h.context);
+        return QStringList{h.window.messages().join(QLatin1Char('\n')), h.window.fileFolder(),
+                           h.window.dirFolder()};
+    };
+    const QStringList seen = kind == QLatin1String("closed") ? withoutRoot(change) : change();
 
-    QCOMPARE(h.window.messages(), QStringList{message.arg(folder)});
-    QCOMPARE(h.window.fileFolder(), t.folder);
-    if (viaPlace) QCOMPARE(h.window.dirFolder(), t.folder);
+    QCOMPARE(seen, (QStringList{message.arg(folder), t.folder, viaPlace ? t.folder : folder}));
     if (kind == QLatin1String("closed"))
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -272,7 +274,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
         QString text = h.window.text();
         h.window.setText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString shown = h.window.text();
 
     save_Click(h.context);
@@ -283,7 +285,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
     QCOMPARE(h.state.textContent, shown);
     QCOMPARE(canvasLines(h.canvas), QStringList{QStringLiteral("Sauvergarde de ") + path});
     QCOMPARE(h.window.windowCaption(), path);
-    QVERIFY(h.window.isVisible(Control::File1));
+    QVERIFY(h.window.isControlShown(Control::File1));
 }
 
 void TestEditing::savedBytes_data() {
@@ -407,12 +409,8 @@ void TestEditing::failedSaveKeepsOriginal() {
     h.window.setText(edited);
 
     if (kind == QLatin1String("closed")) {
+        QVERIFY(giveToUnprivilegedUser(t.dir.path()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (::access(QFile::encodeName(folder), W_OK) == 0) {
-            QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user writes in every folder (root): see the read-only file system");
-        }
     }
     if (kind == QLatin1String("readonly")) QVERIFY(scratch.makeReadOnly());
     if (kind == QLatin1String("full")) QVERIFY(fillDisk(folder));
@@ -420,18 +418,23 @@ void TestEditing::failedSaveKeepsOriginal() {
     const QStringList before = listing(folder);
     const QByteArray onDisk = readBytes(path);
 
-    save_Click(h.context);
+    // What the save leaves in the window and the state. A closed folder does not stop root: that
+    // save runs in a child without root's rights, which sends this back.
+    const auto save = [&] {
+        save_Click(h.context);
+        return QStringList{h.window.messages().join(QLatin1Char('\n')),
+                           h.window.dialogs.value(0).title, h.window.text(), h.state.textContent};
+    };
+    const QStringList seen = kind == QLatin1String("closed") ? withoutRoot(save) : save();
 
-    QCOMPARE(h.window.messages(), QStringList{saveFailure(path, reason)});
-    QCOMPARE(h.window.dialogs.first().title, QStringLiteral("Olmaro: sauvegarde"));
+    QCOMPARE(seen, (QStringList{saveFailure(path, reason), QStringLiteral("Olmaro: sauvegarde"),
+                                edited, content}));
     QCOMPARE(readBytes(path), onDisk);
     QCOMPARE(listing(folder), before);
     if (kind == QLatin1String("gone"))
         QVERIFY(!QFileInfo::exists(folder));
     else
         QCOMPARE(onDisk, original);
-    QCOMPARE(h.window.text(), edited);
-    QCOMPARE(h.state.textContent, content);
 
     if (kind == QLatin1String("closed"))
         QFile::setPermissions(
@@ -442,7 +445,7 @@ void TestEditing::saveBeforeOpening() {
     Teacher t;
     Harness& h = t.h;
     h.window.setText(QStringLiteral("Un texte tapé sans fichier ouvert."));
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
     save_Click(h.context);
@@ -454,7 +457,7 @@ void TestEditing::saveBeforeOpening() {
     QCOMPARE(listing(t.dir.path()), QStringList{QStringLiteral("textes")});
     QCOMPARE(canvasLines(h.canvas), QStringList());
     QCOMPARE(h.window.windowCaption(), caption);
-    QVERIFY(!h.window.isVisible(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::File1));
     QCOMPARE(h.state.textContent, QString());
 }
 
@@ -478,7 +481,7 @@ void TestEditing::rightsComeFromSignIn() {
     h.state.userName = userName;
     h.state.teacherSignedIn = teacherSignedIn;
     h.window.setText(QStringLiteral("Le renard et le corbeau\n"));
-    h.window.setVisible(Control::File1, false);
+    h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
     save_Click(h.context);
@@ -495,7 +498,7 @@ void TestEditing::rightsComeFromSignIn() {
     QCOMPARE(h.window.messages(), QStringList{kPupilRefusal});
     QCOMPARE(h.window.dialogs.first().title, QStringLiteral("Olmaro 3"));
     QCOMPARE(readBytes(path), original);
-    QVERIFY(!h.window.isVisible(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::File1));
     QCOMPARE(h.window.windowCaption(), caption);
     QCOMPARE(h.state.textContent, QStringLiteral("Le renard\r\n"));
 }
@@ -503,22 +506,36 @@ void TestEditing::rightsComeFromSignIn() {
 void TestEditing::savedQuestionFileChecked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("edited");
-    QTest::addColumn<int>("line");  // 0: no message
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("message");  // %1 the file's path; empty: no message
 
     const QString bad = QStringLiteral("1\nQuelle heure est-il ?\n2\nMidi\nMinuit\n3\n");
+    const QByteArray badSaved = "1\r\nQuelle heure est-il ?\r\n2\r\nMidi\r\nMinuit\r\n3\r\n";
+    const QString badRight = QStringLiteral(
+        "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 6, on attendait le "
+        "numéro de la bonne réponse à la question 1 (un nombre entier de 1 à 2, le nombre de ses "
+        "choix), mais on y trouve « 3 ».");
     const QString good = QStringLiteral("1\nQuelle heure est-il ?\n2\nMidi\nMinuit\n2\n");
-    QTest::newRow("malformed, in qcm") << "qcm/heure.qst" << bad << 6;
-    QTest::newRow("malformed, in QCM without the extension") << "QCM/heure" << bad << 6;
-    QTest::newRow("malformed, .QST elsewhere") << "heure.QST" << bad << 6;
-    QTest::newRow("half-written, in qcm") << "qcm/heure.qst" << QStringLiteral("2\nQuelle") << 3;
-    QTest::newRow("correct, in qcm") << "qcm/heure.qst" << good << 0;
-    QTest::newRow("a text is not checked") << "heure.txt" << bad << 0;
+    const QByteArray goodSaved = "1\r\nQuelle heure est-il ?\r\n2\r\nMidi\r\nMinuit\r\n2\r\n";
+    QTest::newRow("malformed, in qcm") << "qcm/heure.qst" << bad << badSaved << badRight;
+    QTest::newRow("malformed, in QCM without the extension")
+        << "QCM/heure" << bad << badSaved << badRight;
+    QTest::newRow("malformed, .QST elsewhere") << "heure.QST" << bad << badSaved << badRight;
+    QTest::newRow("half-written, in qcm")
+        << "qcm/heure.qst" << QStringLiteral("2\nQuelle") << QByteArray("2\r\nQuelle\r\n")
+        << QStringLiteral(
+               "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 3, "
+               "on attendait le nombre de choix de la question 1 (un nombre entier de "
+               "1 à 10), mais le fichier se termine là.");
+    QTest::newRow("correct, in qcm") << "qcm/heure.qst" << good << goodSaved << QString();
+    QTest::newRow("a text is not checked") << "heure.txt" << bad << badSaved << QString();
 }
 
 void TestEditing::savedQuestionFileChecked() {
     QFETCH(QString, name);
     QFETCH(QString, edited);
-    QFETCH(int, line);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, message);
 
     Teacher t;
     QVERIFY(t.open(name, fixtureBytes(QStringLiteral("conte_crlf.qst"))));
@@ -526,18 +543,16 @@ void TestEditing::savedQuestionFileChecked() {
     save_Click(t.h.context);
 
     const QString path = t.path(name);
-    const QByteArray saved = withFileLineEnds(edited).toLatin1();
     QCOMPARE(readBytes(path), saved);
-    if (line == 0) {
+    if (message.isEmpty()) {
         QCOMPARE(t.h.window.messages(), QStringList());
         return;
     }
-    const QuestionFileResult check = parseQuestionFile(saved, path);
-    QCOMPARE(check.line, line);
-    QCOMPARE(t.h.window.messages(),
-             QStringList{check.message + QStringLiteral("\r\rLe fichier a tout de même été sauvé "
-                                                        ": corrigez-le, puis sauvez de "
-                                                        "nouveau.")});
+    QCOMPARE(
+        t.h.window.messages(),
+        QStringList{message.arg(path) + QStringLiteral("\r\rLe fichier a tout de même été sauvé "
+                                                       ": corrigez-le, puis sauvez de "
+                                                       "nouveau.")});
     QCOMPARE(t.h.state.textContent, edited);
 }
 

@@ -32,7 +32,7 @@ struct Program {
         h.settings.libraryRoot = dir.path();
         h.state.userName = QStringLiteral("Zoé");
         h.state.questionNo = 1;
-        for (Control c : kControls) h.window.setVisible(c, c == Control::File1);
+        for (Control c : kControls) h.window.showControl(c, c == Control::File1);
         h.window.setFileFolder(texts);
         h.canvas.printText(QStringLiteral("avant"));
     }
@@ -71,7 +71,7 @@ QStringList questions(const Harness& h) {
 QStringList snapshot(const Harness& h) {
     QStringList lines;
     for (Control c : kControls)
-        lines.append(QStringLiteral("visible %1: %2").arg(int(c)).arg(h.window.isVisible(c)));
+        lines.append(QStringLiteral("visible %1: %2").arg(int(c)).arg(h.window.isControlShown(c)));
     lines << QStringLiteral("Text1: ") + h.window.text()
           << QStringLiteral("canvas: ") + canvasLines(h.canvas).join(QLatin1Char('|'))
           << QStringLiteral("textPath: ") + h.state.textPath
@@ -149,8 +149,8 @@ void TestExercise::pupilOpensExercise() {
     QCOMPARE(h.state.textContent, shown);
     QCOMPARE(h.state.textEncoding, encoding);
     QCOMPARE(canvasLines(h.canvas), kPupilLines);
-    QVERIFY(!h.window.isVisible(Control::File1));
-    QVERIFY(h.window.isVisible(Control::Question));
+    QVERIFY(!h.window.isControlShown(Control::File1));
+    QVERIFY(h.window.isControlShown(Control::Question));
     QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
 
     QCOMPARE(h.state.textFileName, QStringLiteral("conte.txt"));
@@ -230,8 +230,8 @@ void TestExercise::editModeOpensAsText() {
     QCOMPARE(h.state.textContent, h.window.text());
     QCOMPARE(h.state.textPath, path);
     QCOMPARE(h.state.startTime, 14 * 3600 + 5);
-    QVERIFY(h.window.isVisible(Control::File1));
-    QVERIFY(!h.window.isVisible(Control::Question));
+    QVERIFY(h.window.isControlShown(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::Question));
     // Its questions are not read: those loaded earlier and the question number stay.
     QCOMPARE(h.state.questionnaire.questionCount, 2);
     QCOMPARE(h.state.questionnaire.entries[1].questionText,
@@ -278,8 +278,8 @@ void TestExercise::badQuestionFileKeepsText() {
     QCOMPARE(h.state.textContent, h.window.text());
     QCOMPARE(canvasLines(h.canvas), kPupilLines);
     QCOMPARE(h.state.questionPath, questionPath);
-    QVERIFY(!h.window.isVisible(Control::Question));
-    QVERIFY(!h.window.isVisible(Control::File1));
+    QVERIFY(!h.window.isControlShown(Control::Question));
+    QVERIFY(!h.window.isControlShown(Control::File1));
     QCOMPARE(questions(h), questionsBefore);
 }
 

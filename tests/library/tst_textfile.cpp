@@ -6,8 +6,11 @@
 #include <QtTest>
 
 #include "library/textfile.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro;
+using olmaro::testing::giveToUnprivilegedUser;
+using olmaro::testing::withoutRoot;
 
 Q_DECLARE_METATYPE(olmaro::TextEncoding)
 
@@ -266,10 +269,13 @@ void TestTextFile::unreadableForTheUser() {
     const QString path = dir_.filePath(QStringLiteral("secret.txt"));
     QVERIFY(writeFile(path, "secret"));
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    if (::access(QFile::encodeName(path), R_OK) == 0) QSKIP("this user reads every file (root)");
-    const TextFileRead read = readTextFile(path);
-    QVERIFY(!read.ok);
-    QCOMPARE(read.reason, QStringLiteral("vous n'avez pas le droit d'y accéder"));
+    QVERIFY(giveToUnprivilegedUser(dir_.path()));
+    const QStringList read = withoutRoot([&] {
+        const TextFileRead read = readTextFile(path);
+        return QStringList{read.ok ? QStringLiteral("read") : read.reason, read.text};
+    });
+    QCOMPARE(read,
+             (QStringList{QStringLiteral("vous n'avez pas le droit d'y accéder"), QString()}));
 }
 
 void TestTextFile::sizeLimit_data() {
@@ -320,10 +326,12 @@ void TestTextFile::replaceRefusesProtectedFile() {
     const QString path = dir_.filePath(QStringLiteral("protege.txt"));
     QVERIFY(writeFile(path, "avant"));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-    if (::access(QFile::encodeName(path), W_OK) == 0) QSKIP("this user writes every file (root)");
-    const FileWrite written = replaceFile(path, "après");
-    QVERIFY(!written.ok);
-    QCOMPARE(written.reason, QStringLiteral("le fichier est protégé en écriture"));
+    QVERIFY(giveToUnprivilegedUser(dir_.path()));
+    const QStringList written = withoutRoot([&] {
+        const FileWrite written = replaceFile(path, "après");
+        return QStringList{written.ok ? QStringLiteral("written") : written.reason};
+    });
+    QCOMPARE(written, QStringList{QStringLiteral("le fichier est protégé en écriture")});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("avant"));

@@ -46,9 +46,10 @@ struct Run : Harness {
     explicit Run(const QList<Q>& questions) {
         window.onDialog = [this](Dialog::Kind kind) {
             snapshots.append(
-                {kind, canvasLines(canvas), canvas.runs(), window.isVisible(Control::Picture1),
-                 window.isVisible(Control::Picture2), window.isVisible(Control::Question),
-                 window.isVisible(Control::Fin), window.isMenuEnabled(MenuItem::ImprResultats)});
+                {kind, canvasLines(canvas), canvas.runs(), window.isControlShown(Control::Picture1),
+                 window.isControlShown(Control::Picture2), window.isControlShown(Control::Question),
+                 window.isControlShown(Control::Fin),
+                 window.isMenuEnabled(MenuItem::ImprResultats)});
         };
         clock.setTime(9, 0, 0);
         state.userName = kPupil;
@@ -66,21 +67,21 @@ struct Run : Harness {
             entry.correctChoice = questions[i].correct;
         }
         window.setText(kTextContent);
-        window.setVisible(Control::Fin, false);
-        window.setVisible(Control::Question, true);
+        window.showControl(Control::Fin, false);
+        window.showControl(Control::Question, true);
         window.setMenuEnabled(MenuItem::ImprResultats, false);
     }
 
     // Answers one question per typed text, a few seconds apart, then clicks fin if it shows.
     void answer(const QStringList& typed, bool finish = true) {
         for (const QString& text : typed) {
-            QVERIFY2(window.isVisible(Control::Question), "Question is not shown");
+            QVERIFY2(window.isControlShown(Control::Question), "Question is not shown");
             window.answer(text);
             clock.advance(7);
             Question_Click(context);
         }
         if (finish) {
-            QVERIFY2(window.isVisible(Control::Fin), "fin is not shown after the last answer");
+            QVERIFY2(window.isControlShown(Control::Fin), "fin is not shown after the last answer");
             clock.advance(5);
             fin_Click(context);
         }
@@ -165,16 +166,20 @@ void QuestionnaireTest::wholeRun_data() {
     QTest::addColumn<QString>("followUp");
     QTest::addColumn<int>("correct");
     QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("score");  // the end screen's third line
 
-    QTest::newRow("right, invalid, wrong on two")
-        << 2 << QStringList{"1", "9", "1"} << "V?F" << 1 << 50;
+    QTest::newRow("right, invalid, wrong on two") << 2 << QStringList{"1", "9", "1"} << "V?F" << 1
+                                                  << 50 << "Réussite:  50  %  Justes:  1  /  2 ";
     QTest::newRow("right, wrong, invalid, wrong, right on four")
-        << 4 << QStringList{"1", "1", "0", "2", "1"} << "VF?FV" << 2 << 50;
+        << 4 << QStringList{"1", "1", "0", "2", "1"} << "VF?FV" << 2 << 50
+        << "Réussite:  50  %  Justes:  2  /  4 ";
     QTest::newRow("two right of three is 66, not 67")
-        << 3 << QStringList{"1", "2", "1"} << "VVF" << 2 << 66;
-    QTest::newRow("all right") << 3 << QStringList{"1", "2", "3"} << "VVV" << 3 << 100;
-    QTest::newRow("all wrong after invalid ones")
-        << 2 << QStringList{"", "-1", "2", "3"} << "??FF" << 0 << 0;
+        << 3 << QStringList{"1", "2", "1"} << "VVF" << 2 << 66
+        << "Réussite:  66  %  Justes:  2  /  3 ";
+    QTest::newRow("all right") << 3 << QStringList{"1", "2", "3"} << "VVV" << 3 << 100
+                               << "Réussite:  100  %  Justes:  3  /  3 ";
+    QTest::newRow("all wrong after invalid ones") << 2 << QStringList{"", "-1", "2", "3"} << "??FF"
+                                                  << 0 << 0 << "Réussite:  0  %  Justes:  0  /  2 ";
 }
 
 void QuestionnaireTest::wholeRun() {
@@ -183,6 +188,7 @@ void QuestionnaireTest::wholeRun() {
     QFETCH(QString, followUp);
     QFETCH(int, correct);
     QFETCH(int, percent);
+    QFETCH(QString, score);
 
     Run run(firstQuestions(questions));
     run.answer(typed);
@@ -202,8 +208,7 @@ void QuestionnaireTest::wholeRun() {
     const QStringList lines = canvasLines(run.canvas);
     QCOMPARE(lines.value(0),
              "Temps= 00:" + QString::number(7 * typed.size() + 5) + "  Suivi: " + followUp);
-    QCOMPARE(lines.value(2), QStringLiteral("Réussite: ") + NumberText(percent) + "  %  Justes: " +
-                                 NumberText(correct) + "  / " + NumberText(questions) + " ");
+    QCOMPARE(lines.value(2), score);
 }
 
 void QuestionnaireTest::lettersBeforeEachQuestion() {
@@ -408,15 +413,16 @@ void QuestionnaireTest::feedback() {
         QCOMPARE(r.font.pointSize(), 12);
         QVERIFY(r.font.bold());
     }
-    QCOMPARE(run.window.isVisible(Control::Picture1), smile);
-    QCOMPARE(run.window.isVisible(Control::Picture2), frown);
+    QCOMPARE(run.window.isControlShown(Control::Picture1), smile);
+    QCOMPARE(run.window.isControlShown(Control::Picture2), frown);
     QCOMPARE(run.window.beeps, beeps);
     // The canvas is ready for the next print in white Times; the same or next question waits.
     QCOMPARE(run.canvas.textColor(), colour(Palette::White));
     QCOMPARE(run.canvas.font().family(), QStringLiteral("times new roman"));
-    QVERIFY(run.window.isVisible(Control::Question));
-    QVERIFY(!run.window.isVisible(Control::Fin));
-    QCOMPARE(run.window.questionCaption(), "Question " + NumberText(nextQuestion));
+    QVERIFY(run.window.isControlShown(Control::Question));
+    QVERIFY(!run.window.isControlShown(Control::Fin));
+    QCOMPARE(run.window.questionCaption(),
+             nextQuestion == 2 ? QStringLiteral("Question  2") : QStringLiteral("Question  1"));
     QCOMPARE(run.state.followUp, QString());
 }
 
@@ -426,14 +432,14 @@ void QuestionnaireTest::facesHiddenAtNextQuestion() {
     Run run(firstQuestions(3));
     run.window.answerAll({"1", "1", "0"});
     Question_Click(run.context);
-    QVERIFY(run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     Question_Click(run.context);
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(run.window.isControlShown(Control::Picture2));
     Question_Click(run.context);
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     for (const Snapshot& shot : run.snapshots) {
         QVERIFY(!shot.picture1);
         QVERIFY(!shot.picture2);
@@ -466,10 +472,10 @@ void QuestionnaireTest::lastQuestion() {
 
     QCOMPARE(canvasLines(run.canvas), lines);
     // The face goes at once after the last valid answer; only the message stays, with fin.
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
-    QCOMPARE(run.window.isVisible(Control::Fin), finished);
-    QCOMPARE(run.window.isVisible(Control::Question), !finished);
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
+    QCOMPARE(run.window.isControlShown(Control::Fin), finished);
+    QCOMPARE(run.window.isControlShown(Control::Question), !finished);
     QCOMPARE(run.window.questionCaption(), QStringLiteral("Question  2"));
     QCOMPARE(run.state.questionNo, finished ? 3 : 2);
     QCOMPARE(run.state.endTime, finished ? 9 * 3600 + 3 * 60 + 20 : 1234);
@@ -571,10 +577,10 @@ void QuestionnaireTest::endScreen() {
     QCOMPARE(atBox.lines, expected);
     QVERIFY(!atBox.fin && !atBox.question && !atBox.results);
     QVERIFY(run.window.isMenuEnabled(MenuItem::ImprResultats));
-    QVERIFY(!run.window.isVisible(Control::Fin));
-    QVERIFY(!run.window.isVisible(Control::Question));
-    QVERIFY(!run.window.isVisible(Control::Picture1));
-    QVERIFY(!run.window.isVisible(Control::Picture2));
+    QVERIFY(!run.window.isControlShown(Control::Fin));
+    QVERIFY(!run.window.isControlShown(Control::Question));
+    QVERIFY(!run.window.isControlShown(Control::Picture1));
+    QVERIFY(!run.window.isControlShown(Control::Picture2));
     QCOMPARE(run.canvas.textColor(), colour(Palette::White));
 }
 

@@ -54,7 +54,7 @@ void SessionTest::pupilSession() {
     h.window.selectFile(QStringLiteral("le-herisson.txt"));
     File1_DblClick(h.context);
     QVERIFY2(h.window.messages().isEmpty(), qPrintable(h.window.messages().join('\n')));
-    QVERIFY(h.window.isVisible(Control::Question));
+    QVERIFY(h.window.isControlShown(Control::Question));
     QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
     QVERIFY(h.window.text().startsWith(QStringLiteral("Le hérisson et la pomme")));
 
@@ -67,8 +67,8 @@ void SessionTest::pupilSession() {
         Question_Click(h.context);
         if (i < captions.size()) QCOMPARE(h.window.questionCaption(), captions[i]);
     }
-    QVERIFY(!h.window.isVisible(Control::Question));
-    QVERIFY(h.window.isVisible(Control::Fin));
+    QVERIFY(!h.window.isControlShown(Control::Question));
+    QVERIFY(h.window.isControlShown(Control::Fin));
     QCOMPARE(h.window.windowCaption(),
              QStringLiteral("Olmaro: le-herisson.txt      Utilisateur: Léa       01:20 s"));
 

@@ -53,7 +53,7 @@ struct RecordingHarness : Harness {
                        int(canvas.runs().size()),
                        canvas.background()};
             for (Control c : kAllControls)
-                if (window.isVisible(c)) s.visible.insert(c);
+                if (window.isControlShown(c)) s.visible.insert(c);
             snapshots.append(s);
         };
         settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
@@ -80,7 +80,7 @@ QList<Dialog::Kind> kindsFrom(const QString& letters) {
 
 // Puts the window and the state in the middle of a questionnaire run, as a sign-in finds them.
 void dirty(RecordingHarness& h) {
-    for (Control c : kAllControls) h.window.setVisible(c, true);
+    for (Control c : kAllControls) h.window.showControl(c, true);
     for (MenuItem m : {MenuItem::Save, MenuItem::Edite, MenuItem::ImprResultats})
         h.window.setMenuEnabled(m, true);
     h.window.setQuestionCaption(QStringLiteral("Suite"));
@@ -303,10 +303,10 @@ private slots:
         SignIn(h.context);
 
         QCOMPARE(h.window.text(), kChooseText);
-        QCOMPARE(h.window.isVisible(Control::File1), true);
+        QCOMPARE(h.window.isControlShown(Control::File1), true);
         for (Control c : {Control::Question, Control::Fin, Control::Dir1, Control::Drive1,
                           Control::Picture1, Control::Picture2})
-            QVERIFY2(!h.window.isVisible(c), qPrintable(QString::number(int(c))));
+            QVERIFY2(!h.window.isControlShown(c), qPrintable(QString::number(int(c))));
         QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
@@ -366,6 +366,32 @@ private slots:
             for (int c = 0; c <= QuestionEntry::kMaxChoices; ++c)
                 QCOMPARE(now.choiceText[c], before.choiceText[c]);
         }
+    }
+
+    // Each sign-in reads who the teacher is and the password's hash again: a password set while
+    // the program runs counts at once. The library stays where the program found it.
+    void signInReadsTheTeacherAfresh() {
+        Harness h;
+        h.settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
+        StoredSettings file;
+        file.stored.teacherName = QStringLiteral("Maîtresse Anne");
+        file.stored.teacherPasswordHash = teacherHash();
+        file.stored.libraryRoot = QStringLiteral("/ailleurs");
+        Context context{h.window, h.canvas, h.clock, h.state, h.settings, file};
+
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), kPassword});
+        open_Click(context);
+        QVERIFY(h.state.teacherSignedIn);
+        QCOMPARE(h.settings.teacherName, QStringLiteral("Maîtresse Anne"));
+        QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));
+
+        // The password taken away while the program runs: the next sign-in has no teacher.
+        file.stored.teacherPasswordHash.clear();
+        h.window.answerAll({QStringLiteral("Maîtresse Anne"), QStringLiteral("Tom")});
+        open_Click(context);
+        QVERIFY(!h.state.teacherSignedIn);
+        QCOMPARE(h.state.userName, QStringLiteral("Tom"));
+        QCOMPARE(h.window.messages().last(), kNoPassword);
     }
 };
 

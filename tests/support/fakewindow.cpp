@@ -19,14 +19,14 @@ QStringList FakeWindow::messages() const {
     return texts;
 }
 
-void FakeWindow::setVisible(Control control, bool visible) {
+void FakeWindow::showControl(Control control, bool visible) {
     if (visible)
         visible_.insert(control);
     else
         visible_.erase(control);
 }
 
-bool FakeWindow::isVisible(Control control) const {
+bool FakeWindow::isControlShown(Control control) const {
     return visible_.count(control) != 0;
 }
 

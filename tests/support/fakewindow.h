@@ -68,8 +68,8 @@ public:
     // of the window here.
     std::function<void(Dialog::Kind)> onDialog;
 
-    void setVisible(Control control, bool visible) override;
-    bool isVisible(Control control) const override;
+    void showControl(Control control, bool visible) override;
+    bool isControlShown(Control control) const override;
     void setQuestionCaption(const QString& caption) override { questionCaption_ = caption; }
     QString questionCaption() const override { return questionCaption_; }
     void setWindowCaption(const QString& caption) override;
@@ -104,6 +104,17 @@ private:
     QString fileFolder_, dirFolder_, drive_, selected_;
 };
 
+// A settings source that gives back the settings it watches as they are at each load, so that a
+// test sets them in place.
+class WatchedSettings : public SettingsSource {
+public:
+    explicit WatchedSettings(const Settings& settings) : settings_(settings) {}
+    Settings load() const override { return settings_; }
+
+private:
+    const Settings& settings_;
+};
+
 // A whole headless program: the double, a canvas with fixed measures, a settable clock, the state
 // and settings, and the context that the handlers take.
 struct Harness {
@@ -114,7 +125,8 @@ struct Harness {
     ManualClock clock;
     QuizState state;
     Settings settings;
-    Context context{window, canvas, clock, state, settings};
+    WatchedSettings source{settings};
+    Context context{window, canvas, clock, state, settings, source};
 };
 
 // The input boxes among the dialogs, in order.

@@ -112,7 +112,8 @@ void TestRealWindow::unchangedSaveKeepsBytes() {
 
     const QString name = QStringLiteral("texte.txt");
     QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, bytes));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     dismissed_.clear();
     QVERIFY(open(form, name));
 
@@ -126,7 +127,8 @@ void TestRealWindow::typedTextLandsOnDisk() {
     const QString name = QStringLiteral("dictee.txt");
     QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, QByteArray("Dict\xE9"
                                                                     "e\r\n")));
-    Form1 form(settings_, clock_);
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
     form.show();
     dismissed_.clear();
     QVERIFY(open(form, name));

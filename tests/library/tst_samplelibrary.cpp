@@ -1,13 +1,12 @@
 // The sample library the program carries: installed byte for byte into a new library root, and
 // its question files well formed.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QtTest>
 
 #include "library/samplelibrary.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro;
+using olmaro::testing::withoutRoot;
 
 namespace {
 
@@ -59,33 +58,6 @@ QString crlfLines(const QByteArray& bytes, QStringList* lines) {
     const QString asUtf8 = utf8.decode(bytes);
     if (!utf8.hasError()) return QStringLiteral("UTF-8 rather than Windows-1252");
     return {};
-}
-
-// Permissions do not stop root: when the tests run as root, the install runs in a child that
-// has given its rights up.
-QString installAsNobody(const QString& root) {
-    int fds[2];
-    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        const QByteArray message = installSampleLibrary(root).toUtf8();
-        const bool written =
-            ::write(fds[1], message.constData(), std::size_t(message.size())) == message.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    QByteArray bytes;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("child failed with status %1").arg(status);
-    return QString::fromUtf8(bytes);
 }
 
 }  // namespace
@@ -167,9 +139,10 @@ private slots:
                                                              QFile::ExeOther));
         }
         const QString fullRoot = parent.filePath(root);
-        const QString message = blocker.isEmpty() && ::geteuid() == 0
-                                    ? installAsNobody(fullRoot)
-                                    : installSampleLibrary(fullRoot);
+        // Permissions do not stop root: the install into a folder closed to the user runs in a
+        // child without root's rights.
+        const auto install = [&] { return QStringList{installSampleLibrary(fullRoot)}; };
+        const QString message = (blocker.isEmpty() ? withoutRoot(install) : install()).join(u'\n');
 
         QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("« ")), qPrintable(message));

@@ -98,7 +98,8 @@ void FeedbackScreenTest::faceWhereItStands() {
     Settings settings;
     settings.libraryRoot = root.path();
     ManualClock clock;
-    Form1 form(settings, clock);
+    const StoredSettings source(settings);
+    Form1 form(source, clock, makeSystemReportPrinter);
 
     QuizState& state = form.state();
     state.userName = QStringLiteral("Léa");
@@ -118,8 +119,8 @@ void FeedbackScreenTest::faceWhereItStands() {
     // As after opening an exercise: the lists are hidden, Question offered.
     Window& window = form;
     for (Control hidden : {Control::File1, Control::Dir1, Control::Drive1, Control::Fin})
-        window.setVisible(hidden, false);
-    window.setVisible(Control::Question, true);
+        window.showControl(hidden, false);
+    window.showControl(Control::Question, true);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
