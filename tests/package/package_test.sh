@@ -66,7 +66,8 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 for path in /usr/bin/olmaro /usr/share/applications/olmaro.desktop \
     /usr/share/icons/hicolor/scalable/apps/olmaro.svg /usr/share/icons/hicolor/64x64/apps/olmaro.png \
     /usr/share/man/man1/olmaro.1.gz /usr/share/doc/olmaro/copyright /usr/share/doc/olmaro/changelog.gz \
-    /usr/share/olmaro/manuel.txt /usr/share/olmaro/textes/ /usr/share/olmaro/textes/qcm/; do
+    /usr/share/doc/olmaro/examples/olmaro.conf /usr/share/olmaro/manuel.txt /usr/share/olmaro/textes/ \
+    /usr/share/olmaro/textes/qcm/; do
     grep -qxF "$path" <<<"$listing" && ok "holds $path" || fail "$path is missing from the package"
 done
 
@@ -92,6 +93,16 @@ if diff -r "$root/assets/library" "$work/unpacked/usr/share/olmaro" >"$work/diff
     ok "/usr/share/olmaro is assets/library, file for file"
 else
     fail "/usr/share/olmaro differs from assets/library:"
+    cat "$work/diff.txt"
+fi
+
+# The example classroom file is README's, line for line.
+example=$work/unpacked/usr/share/doc/olmaro/examples/olmaro.conf
+sed -n '/^# \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/README.md" | sed '$d' >"$work/readme.conf"
+if [ -s "$work/readme.conf" ] && diff "$work/readme.conf" "$example" >"$work/diff.txt"; then
+    ok "the example olmaro.conf is README's"
+else
+    fail "the example olmaro.conf differs from README's classroom example:"
     cat "$work/diff.txt"
 fi
 
@@ -372,7 +383,7 @@ fi
 answer "$signin" "Nina"
 check_window_and_quit "Nina" 02-pupil-window
 
-# The classroom configuration as README's technicians' section writes it: the library and the
+# The example classroom file, filled in as README's technicians' section says: the library and the
 # teacher come from the classroom file, the password's hash from the command that makes it.
 step "a classroom configuration: library, teacher name and password hash"
 teacher="Madame Lenoir"
@@ -381,12 +392,8 @@ printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
     XDG_CONFIG_HOME="$work/technician/.config" /usr/bin/olmaro --set-teacher-password >/dev/null
 hash_line=$(grep '^teacherPasswordHash=' "$work/technician/.config/olmaro/olmaro.conf")
 mkdir -p "$work/classroom/olmaro"
-cat >"$work/classroom/olmaro/olmaro.conf" <<CONF
-[General]
-libraryRoot=/usr/share/olmaro
-teacherName=$teacher
-$hash_line
-CONF
+sed -e "s|^libraryRoot=.*|libraryRoot=/usr/share/olmaro|" -e "s|^teacherName=.*|teacherName=$teacher|" \
+    -e "s|^teacherPasswordHash=.*|$hash_line|" "$example" >"$work/classroom/olmaro/olmaro.conf"
 home=$work/classroom-home
 start_program "$home" "$work/classroom"
 signin=$(wait_window "Olmaro 3.0")
