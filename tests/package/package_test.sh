@@ -71,16 +71,47 @@ for path in /usr/bin/olmaro /usr/share/applications/olmaro.desktop \
     grep -qxF "$path" <<<"$listing" && ok "holds $path" || fail "$path is missing from the package"
 done
 
+dpkg-deb -x "$deb" "$work/unpacked"
+
+step "dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
+depends_on() {  # the package name $1, with or without a version
+    tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | grep -qxF -- "$1"
+}
 # The first ones come from dpkg-shlibdeps, the others are named by hand: they are what the program
 # needs without linking to it (fonts asked for by name, the French words of the dialogs' buttons).
 for package in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-liberation2 \
     fonts-comic-neue qt6-translations-l10n; do
-    grep -qE "(^|, )$package( |,|$)" <<<"$depends" && ok "depends on $package" ||
+    depends_on "$package" && ok "depends on $package" ||
         fail "the package does not depend on $package (Depends: $depends)"
 done
-
-dpkg-deb -x "$deb" "$work/unpacked"
+# Whatever the program links to, now or after the next change: each library it needs comes from a
+# package it depends on.
+program=$work/unpacked/usr/bin/olmaro
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+[ -n "$needed" ] || fail "objdump finds no library that the program needs"
+for soname in $needed; do
+    file=$(ldconfig -p | awk -v name="$soname" '$1 == name && /x86-64/ {print $NF; exit}')
+    owner=""
+    for candidate in "$file" "${file/#\/usr\/lib/\/lib}" "${file/#\/lib/\/usr\/lib}"; do
+        [ -n "$candidate" ] || continue
+        owner=$(dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
+    done
+    if [ -z "$owner" ]; then
+        fail "no installed package holds $soname, which the program needs"
+    elif depends_on "$owner"; then
+        ok "needs $soname: depends on $owner"
+    else
+        fail "the program needs $soname from $owner, but the package does not depend on it"
+    fi
+done
+# Libraries whose work is done by plugins they load: the plugin's package is a dependency too.
+if grep -qx 'libQt6TextToSpeech.so.6' <<<"$needed"; then
+    for package in qt6-speech-speechd-plugin speech-dispatcher-espeak-ng; do
+        depends_on "$package" && ok "reads aloud: depends on $package" ||
+            fail "the program reads aloud but the package does not depend on $package"
+    done
+fi
 # The package's version is the one its changelog and its manual page give.
 changelog_version=$(zcat "$work/unpacked/usr/share/doc/olmaro/changelog.gz" |
     sed -nE '1s/^olmaro \(([^)]*)\).*/\1/p')
@@ -223,6 +254,26 @@ elif [ "$(man -w olmaro 2>/dev/null)" = /usr/share/man/man1/olmaro.1.gz ]; then
 else
     fail "man does not find the installed manual page"
 fi
+# The manual page reads without a warning from groff and tells of every option and every setting
+# that the program's own help names.
+page=/usr/share/man/man1/olmaro.1.gz
+[ -e "$page" ] || page=$work/unpacked/usr/share/man/man1/olmaro.1.gz
+manual=$(LANG=C.UTF-8 MANWIDTH=250 man --warnings -l "$page" 2>"$work/man-warnings.txt")
+if [ -s "$work/man-warnings.txt" ]; then
+    fail "groff warns about the manual page:"
+    cat "$work/man-warnings.txt"
+else
+    ok "the manual page reads without a warning"
+fi
+help=$(olmaro --help 2>&1)
+words=$(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u)
+words+=" "$(sed -nE 's/^Réglages : .*\((.*)\).*/\1/p' <<<"$help" | tr -d ',')
+[ -n "$(sed -nE 's/^Réglages : .*\((.*)\).*/\1/p' <<<"$help")" ] ||
+    fail "olmaro --help names no setting (no line \"Réglages : ... (KEY, ...)\")"
+for word in $words; do
+    grep -qF -- "$word" <<<"$manual" && ok "the manual page tells of $word" ||
+        fail "olmaro --help names $word, the manual page does not"
+done
 if desktop-file-validate /usr/share/applications/olmaro.desktop; then
     ok "desktop-file-validate /usr/share/applications/olmaro.desktop"
 else
@@ -244,7 +295,9 @@ fi
 
 step "a desktop: Xvfb and openbox"
 display=""
-for n in $(seq 150 349); do
+first=$((RANDOM % 200))
+for i in $(seq 0 199); do
+    n=$((150 + (first + i) % 200))
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -277,12 +330,18 @@ ok "display :$display"
 
 # Starts the installed program for the user whose home folder is $1, with $2 standing for /etc/xdg:
 # nothing of this machine's own settings, no print queue, and a session bus of its own, as every
-# desktop has one (without it the program would first wait for D-Bus).
+# desktop has one (without it the program would first wait for D-Bus). The user is an ordinary
+# account (nobody's ids), as a pupil's is: the installed files and the classroom file, root's, can
+# be read but not written.
+pupil_uid=65534
+pupil_gid=65534
 start_program() {
     local home=$1 classroom=$2
     mkdir -p "$home/.config" "$home/runtime" "$classroom"
-    chmod 700 "$home/runtime"
-    program_env=(env -i PATH=/usr/bin:/bin HOME="$home" USER=root DISPLAY=":$display" LANG=C.UTF-8
+    chown -R "$pupil_uid:$pupil_gid" "$home"
+    chmod 700 "$home" "$home/runtime"
+    program_env=(setpriv --reuid="$pupil_uid" --regid="$pupil_gid" --clear-groups
+        env -i PATH=/usr/bin:/bin HOME="$home" USER=nobody DISPLAY=":$display" LANG=C.UTF-8
         XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$classroom" XDG_RUNTIME_DIR="$home/runtime"
         XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
         CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb)
@@ -376,6 +435,9 @@ shot 01-signin
 # The first run made the library, from the same files as /usr/share/olmaro.
 if [ -d "$home/olmaro" ] && diff -r /usr/share/olmaro "$home/olmaro" >"$work/diff.txt"; then
     ok "~/olmaro was created, the same as /usr/share/olmaro"
+    owner=$(stat -c %u:%g "$home/olmaro")
+    [ "$owner" = "$pupil_uid:$pupil_gid" ] && ok "~/olmaro belongs to the pupil's account ($owner)" ||
+        fail "~/olmaro belongs to $owner, not to the pupil's account $pupil_uid:$pupil_gid"
 else
     fail "~/olmaro is missing or differs from /usr/share/olmaro:"
     cat "$work/diff.txt" 2>/dev/null
@@ -392,8 +454,10 @@ printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
     XDG_CONFIG_HOME="$work/technician/.config" /usr/bin/olmaro --set-teacher-password >/dev/null
 hash_line=$(grep '^teacherPasswordHash=' "$work/technician/.config/olmaro/olmaro.conf")
 mkdir -p "$work/classroom/olmaro"
+chmod 755 "$work/classroom" "$work/classroom/olmaro"
 sed -e "s|^libraryRoot=.*|libraryRoot=/usr/share/olmaro|" -e "s|^teacherName=.*|teacherName=$teacher|" \
     -e "s|^teacherPasswordHash=.*|$hash_line|" "$example" >"$work/classroom/olmaro/olmaro.conf"
+chmod 644 "$work/classroom/olmaro/olmaro.conf"
 home=$work/classroom-home
 start_program "$home" "$work/classroom"
 signin=$(wait_window "Olmaro 3.0")
