@@ -335,7 +335,7 @@ ok "display :$display"
 # be read but not written.
 pupil_uid=65534
 pupil_gid=65534
-start_program() {
+pupil_env() {  # sets program_env to run a command as that user
     local home=$1 classroom=$2
     mkdir -p "$home/.config" "$home/runtime" "$classroom"
     chown -R "$pupil_uid:$pupil_gid" "$home"
@@ -345,6 +345,9 @@ start_program() {
         XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$classroom" XDG_RUNTIME_DIR="$home/runtime"
         XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
         CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb)
+}
+start_program() {
+    pupil_env "$1" "$2"
     "${program_env[@]}" dbus-run-session -- /usr/bin/olmaro >>"$shots/olmaro-output.txt" 2>&1 \
         </dev/null &
     program_pid=$!
@@ -446,8 +449,16 @@ answer "$signin" "Nina"
 check_window_and_quit "Nina" 02-pupil-window
 
 # The example classroom file, filled in as README's technicians' section says: the library and the
-# teacher come from the classroom file, the password's hash from the command that makes it.
+# teacher come from the classroom file, the password's hash from the command that makes it. The
+# school's library is root's, as a share mounted read-only for pupils is: the sample library and
+# one more text, not yet given its questions.
 step "a classroom configuration: library, teacher name and password hash"
+school=$work/ecole/olmaro
+mkdir -p "$school"
+cp -r /usr/share/olmaro/. "$school/"
+printf 'Le vent se lève. Les volets claquent et le chat file sous le lit.\r\n' \
+    >"$school/textes/orage.txt"
+chmod -R u=rwX,go=rX "$work/ecole"
 teacher="Madame Lenoir"
 password="Ardoise-Bleue-7"
 printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
@@ -455,7 +466,7 @@ printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
 hash_line=$(grep '^teacherPasswordHash=' "$work/technician/.config/olmaro/olmaro.conf")
 mkdir -p "$work/classroom/olmaro"
 chmod 755 "$work/classroom" "$work/classroom/olmaro"
-sed -e "s|^libraryRoot=.*|libraryRoot=/usr/share/olmaro|" -e "s|^teacherName=.*|teacherName=$teacher|" \
+sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherName=$teacher|" \
     -e "s|^teacherPasswordHash=.*|$hash_line|" "$example" >"$work/classroom/olmaro/olmaro.conf"
 chmod 644 "$work/classroom/olmaro/olmaro.conf"
 home=$work/classroom-home
