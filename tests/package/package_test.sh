@@ -318,7 +318,7 @@ if [ -z "$display" ]; then
     fail "Xvfb did not start"
     finish
 fi
-x11() { env -i PATH=/usr/bin:/bin DISPLAY=":$display" "$@"; }
+x11() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$display" "$@"; }
 x11 setxkbmap -layout fr
 x11 openbox --sm-disable >/dev/null 2>&1 &
 desktop_pids+=("$!")
