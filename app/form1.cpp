@@ -51,20 +51,21 @@ QFont msSansSerif() {
     return font;
 }
 
-// A picture box that sizes itself to its picture; without the picture it keeps its place and
-// shows nothing.
-QLabel* pictureBox(const QString& name, const QString& resource, const QRect& place,
-                   QWidget* parent) {
+// A picture box at its place, hidden; it takes its picture when the window first shows.
+QLabel* pictureBox(const QString& name, const QRect& place, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(place);
-    const QPixmap picture(resource);
-    if (!picture.isNull()) {
-        label->setPixmap(picture);
-        label->resize(picture.size());
-    }
     label->hide();
     return label;
+}
+
+// The box sizes itself to its picture; without the picture it keeps its place and shows nothing.
+void loadPicture(QLabel* box, const QString& resource) {
+    const QPixmap picture(resource);
+    if (picture.isNull()) return;
+    box->setPixmap(picture);
+    box->resize(picture.size());
 }
 
 }  // namespace
@@ -85,7 +86,9 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Olmaro 3.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/olmaro.png")));
+    // The icon is read once the event loop runs, that is once the sign-in box is up; the box
+    // takes it from the window then.
+    QTimer::singleShot(0, this, &Form1::applyWindowIcon);
     canvasWidget_->setObjectName(QStringLiteral("canvas"));
     canvasWidget_->setCanvas(&canvas_);
     canvasWidget_->setFixedSize(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
@@ -96,7 +99,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     // The window keeps the size of its menu bar and client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connectEvents();
-    centreOnScreen();
+    placeBeforeSignIn();
     timer1_->start();
 }
 
@@ -121,7 +124,7 @@ void Form1::createControls() {
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text1_->setTabChangesFocus(true);
-    text1_->setPlainText(QStringLiteral("Text1"));
+    text1_->setText(QStringLiteral("Text1"));
 
     file1_ = new FileList(client);
     file1_->setObjectName(QStringLiteral("File1"));
@@ -141,10 +144,8 @@ void Form1::createControls() {
     question_->setGeometry(twips(840, 4440, 2412, 492));
     question_->setAutoDefault(false);
 
-    picture1_ = pictureBox(QStringLiteral("Picture1"), QStringLiteral(":/faces/smile.png"),
-                           twips(1920, 3600, 336, 312), client);
-    picture2_ = pictureBox(QStringLiteral("Picture2"), QStringLiteral(":/faces/frown.png"),
-                           twips(1920, 3600, 336, 312), client);
+    picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client);
+    picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client);
 
     setTabOrder(drive1_, text1_);
     setTabOrder(text1_, file1_);
@@ -347,7 +348,7 @@ QString Form1::text() const {
     return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
-    text1_->setPlainText(text);
+    text1_->setText(text);
 }
 
 void Form1::setFileFolder(const QString& folder) {
@@ -416,9 +417,19 @@ void Form1::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
+void Form1::placeBeforeSignIn() {
+    // The sign-in boxes appear over the middle of the window's place. The client area's fixed
+    // size is enough for that: laying the window out would measure every control and the menu
+    // bar before the sign-in box could show. The window is centred whole when it first shows.
+    if (const QScreen* where = screen()) {
+        QRect client(QPoint(), canvasWidget_->size());
+        client.moveCenter(where->availableGeometry().center());
+        move(client.topLeft());
+    }
+}
+
 void Form1::centreOnScreen() {
-    // Placed before the sign-in, so that its boxes already appear over the window's place; the
-    // frame, known once the window is shown, is taken into account then.
+    // The frame, known once the window is shown, is taken into account.
     layout()->activate();
     if (const QScreen* where = screen()) {
         QRect frame = frameGeometry();
@@ -431,8 +442,17 @@ void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    applyWindowIcon();
     applyControlFonts();
+    loadPicture(picture1_, QStringLiteral(":/faces/smile.png"));
+    loadPicture(picture2_, QStringLiteral(":/faces/frown.png"));
     centreOnScreen();
+}
+
+void Form1::applyWindowIcon() {
+    if (iconApplied_) return;
+    iconApplied_ = true;
+    setWindowIcon(QIcon(QStringLiteral(":/icons/olmaro.png")));
 }
 
 void Form1::applyControlFonts() {

@@ -94,7 +94,9 @@ private:
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
+    void placeBeforeSignIn();
     void centreOnScreen();
+    void applyWindowIcon();
     void applyControlFonts();
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
@@ -138,6 +140,7 @@ private:
     RouteHook routeHook_;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
+    bool iconApplied_ = false;
 };
 
 }  // namespace olmaro

@@ -173,7 +173,6 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 
 PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
     : QComboBox(parent), source_(std::move(source)) {
-    fill();
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == lastIndex_) return;
         lastIndex_ = index;
@@ -182,6 +181,7 @@ PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
 }
 
 void PlaceList::fill() {
+    filled_ = true;
     const QSignalBlocker blocker(this);
     const QString kept = place();
     clear();
@@ -196,6 +196,7 @@ void PlaceList::fill() {
 }
 
 void PlaceList::setPlace(const QString& path) {
+    if (!filled_) fill();
     const QSignalBlocker blocker(this);
     const QString folder = cleanFolder(path);
     int index = findData(folder);

@@ -61,8 +61,8 @@ private:
     QString top_;
 };
 
-// Drive1: the places the teacher may browse, read afresh each time the list opens. Only the
-// user's choice of another place raises placeChosen.
+// Drive1: the places the teacher may browse, read when a place is first set and afresh each time
+// the list opens. Only the user's choice of another place raises placeChosen.
 class PlaceList : public QComboBox {
     Q_OBJECT
 
@@ -81,6 +81,7 @@ private:
     void fill();
 
     std::function<QList<Place>()> source_;
+    bool filled_ = false;
     int lastIndex_ = -1;
 };
 

@@ -5,9 +5,32 @@
 
 namespace olmaro {
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent), pending_(QString()) {}
+
+void TextBox::setText(const QString& text) {
+    if (pending_) {
+        pending_ = text;
+        return;
+    }
+    setPlainText(text);
+}
+
+void TextBox::takePendingText() {
+    if (!pending_) return;
+    const QString text = *pending_;
+    pending_.reset();
+    setPlainText(text);
+}
+
+void TextBox::showEvent(QShowEvent* event) {
+    takePendingText();
+    QPlainTextEdit::showEvent(event);
+}
 
 QString TextBox::rawText() const {
+    // Read before the box was ever shown: the document takes the text first, so that what comes
+    // back is what the box gives back once shown. Only what the box holds changes.
+    const_cast<TextBox*>(this)->takePendingText();
     // toPlainText() would turn no-break spaces into blanks and soft line breaks into line ends.
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QPlainTextEdit>
 
 namespace olmaro {
@@ -12,11 +14,20 @@ class TextBox : public QPlainTextEdit {
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
+    // Replaces the whole text. Until the box is first shown the text is only kept: the sign-in
+    // box, which comes first, need not wait while the box lays it out.
+    void setText(const QString& text);
     // The whole text, lines separated by "\n".
     QString rawText() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void takePendingText();
+
+    std::optional<QString> pending_;
 };
 
 }  // namespace olmaro

@@ -21,7 +21,7 @@ import time
 from pathlib import Path
 
 TARGETS = {
-    "startup": 1.15,
+    "startup": 1.05,
     "memory": 1.30,
     "open": 1.20,
     "clock_percent": 0.3,

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringDecoder>
@@ -92,7 +92,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(3, atoi(argv[1]) * 5) : 45;
     const QByteArray bytes = largestQuestionFile();
 
@@ -173,9 +173,11 @@ int main(int argc, char** argv) {
         "largest question file read, question 20 laid out and painted, feedback painted "
         "(median of %d):\n",
         repeats);
+    constexpr double kTarget = 1.2;
     std::printf(
-        "  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   (%lld runs on the question "
-        "screen)\n",
-        "feedback screen", p, f, p / f, (long long)questionRuns.size());
+        "  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target %.2fx: %s   (%lld runs on "
+        "the question screen)\n",
+        "feedback screen", p, f, p / f, kTarget, p / f <= kTarget ? "met" : "MISSED",
+        (long long)questionRuns.size());
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "canvas/textcanvas.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include "canvas/palette.h"
@@ -15,17 +17,51 @@ constexpr int kZoneColumns = 14;
 
 DeviceMeasures::DeviceMeasures(QPaintDevice* device) : device_(device) {}
 
+struct DeviceMeasures::Metrics {
+    Metrics(const QFont& font, QPaintDevice* device)
+        : font(font),
+          metrics(font, device),
+          lineHeight(metrics.height()),
+          ascent(metrics.ascent()) {}
+    QFont font;
+    QFontMetricsF metrics;
+    double lineHeight;
+    double ascent;
+    std::optional<double> averageCharWidth;  // only print zones need it
+    QHash<QString, double> shortWidths;
+};
+
+DeviceMeasures::~DeviceMeasures() = default;
+
+DeviceMeasures::Metrics& DeviceMeasures::metrics(const QFont& font) const {
+    if (latest_ && font == latest_->font) return *latest_;
+    std::swap(latest_, before_);
+    if (!latest_ || !(font == latest_->font)) latest_ = std::make_unique<Metrics>(font, device_);
+    return *latest_;
+}
+
 double DeviceMeasures::averageCharWidth(const QFont& font) const {
-    return QFontMetricsF(font, device_).averageCharWidth();
+    Metrics& m = metrics(font);
+    if (!m.averageCharWidth) m.averageCharWidth = m.metrics.averageCharWidth();
+    return *m.averageCharWidth;
 }
 double DeviceMeasures::lineHeight(const QFont& font) const {
-    return QFontMetricsF(font, device_).height();
+    return metrics(font).lineHeight;
 }
 double DeviceMeasures::ascent(const QFont& font) const {
-    return QFontMetricsF(font, device_).ascent();
+    return metrics(font).ascent;
 }
 double DeviceMeasures::textWidth(const QFont& font, const QString& text) const {
-    return QFontMetricsF(font, device_).horizontalAdvance(text);
+    constexpr qsizetype kShort = 16;
+    constexpr qsizetype kKept = 256;
+    Metrics& m = metrics(font);
+    if (text.size() > kShort) return m.metrics.horizontalAdvance(text);
+    const auto known = m.shortWidths.constFind(text);
+    if (known != m.shortWidths.cend()) return *known;
+    const double width = m.metrics.horizontalAdvance(text);
+    if (m.shortWidths.size() >= kKept) m.shortWidths.clear();
+    m.shortWidths.insert(text, width);
+    return width;
 }
 
 QFont TextCanvas::defaultFont() {
@@ -72,7 +108,9 @@ void TextCanvas::printLine(const PrintLine& items) {
         if (!value.isEmpty()) {
             runs_.append(
                 {position_, position_.y() + measures_.ascent(font_), value, textColor_, font_});
-            position_.rx() += measures_.textWidth(font_, value);
+            // The end of a line brings the position back to the left: nothing to measure.
+            if (item.separator != Separator::EndOfLine)
+                position_.rx() += measures_.textWidth(font_, value);
         }
         switch (item.separator) {
             case Separator::Semicolon:

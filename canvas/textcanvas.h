@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QColor>
 #include <QFont>
@@ -10,6 +11,7 @@
 
 #include "canvas/printitem.h"
 
+class QFontMetricsF;
 class QPainter;
 class QPaintDevice;
 class QRectF;
@@ -30,17 +32,24 @@ public:
     virtual double textWidth(const QFont& font, const QString& text) const = 0;
 };
 
-// Measures with the real font metrics of a paint device (a widget, a printer).
+// Measures with the real font metrics of a paint device (a widget, a printer). The metrics of the
+// last two fonts asked about are kept, with the widths of their short texts (the follow-up's
+// letters come back many times on one line): the screens alternate between two fonts.
 class DeviceMeasures : public FontMeasures {
 public:
     explicit DeviceMeasures(QPaintDevice* device);
+    ~DeviceMeasures() override;
     double averageCharWidth(const QFont& font) const override;
     double lineHeight(const QFont& font) const override;
     double ascent(const QFont& font) const override;
     double textWidth(const QFont& font, const QString& text) const override;
 
 private:
+    struct Metrics;
+    Metrics& metrics(const QFont& font) const;
+
     QPaintDevice* device_;
+    mutable std::unique_ptr<Metrics> latest_, before_;
 };
 
 // One run of text laid out on the canvas, in device units.

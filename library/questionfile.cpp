@@ -104,7 +104,10 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     QuestionFieldReader reader(text);
 
     // One arg() call for all four: a path holding "%1" must not take the place of what follows.
-    auto fail = [&](int line, const QString& expected, const QString& instead) {
+    // What was expected is described only when the file fails: a well-formed file of 20 questions
+    // of 10 choices would otherwise build 240 descriptions for nothing.
+    auto fail = [&](int line, const auto& describeExpected, const QString& instead) {
+        const QString expected = describeExpected();
         result.ok = false;
         result.line = line;
         result.message = QStringLiteral(
@@ -118,7 +121,7 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     };
 
     // A number field within [low, high]; expected says what it is, for the message.
-    auto number = [&](qint64 low, qint64 high, const QString& expected) -> std::optional<int> {
+    auto number = [&](qint64 low, qint64 high, const auto& expected) -> std::optional<int> {
         const int line = reader.line();
         const QuestionFieldReader::NumberField field = reader.ReadNumberField();
         switch (field.kind) {
@@ -141,52 +144,56 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
         }
         return int(field.value);
     };
-    auto line = [&](const QString& expected) -> std::optional<QString> {
+    auto line = [&](const auto& expected) -> std::optional<QString> {
         const int at = reader.line();
         std::optional<QString> field = reader.ReadLineField();
         if (!field) fail(at, expected, endOfFile());
         return field;
     };
 
-    const std::optional<int> count =
-        number(1, Questionnaire::kMaxQuestions,
-               QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
-                   .arg(Questionnaire::kMaxQuestions));
+    const std::optional<int> count = number(1, Questionnaire::kMaxQuestions, [] {
+        return QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
+            .arg(Questionnaire::kMaxQuestions);
+    });
     if (!count) return result;
     read.questionCount = *count;
 
     for (int q = 1; q <= *count; ++q) {
         QuestionEntry& entry = read.entries[q];
         const std::optional<QString> question =
-            line(QStringLiteral("le texte de la question %1").arg(q));
+            line([q] { return QStringLiteral("le texte de la question %1").arg(q); });
         if (!question) return result;
         entry.questionText = *question;
 
-        const std::optional<int> choices = number(
-            1, QuestionEntry::kMaxChoices,
-            QStringLiteral("le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
+        const std::optional<int> choices = number(1, QuestionEntry::kMaxChoices, [q] {
+            return QStringLiteral(
+                       "le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
                 .arg(q)
-                .arg(QuestionEntry::kMaxChoices));
+                .arg(QuestionEntry::kMaxChoices);
+        });
         if (!choices) return result;
         entry.choiceCount = *choices;
 
         for (int j = 1; j <= *choices; ++j) {
-            const std::optional<QString> choice =
-                line(QStringLiteral("le choix %1 de la question %2").arg(j).arg(q));
+            const std::optional<QString> choice = line(
+                [j, q] { return QStringLiteral("le choix %1 de la question %2").arg(j).arg(q); });
             if (!choice) return result;
             entry.choiceText[j] = *choice;
         }
 
-        const QString right =
-            *choices == 1 ? QStringLiteral(
-                                "le numéro de la bonne réponse à la question %1 (1, puisqu'elle "
-                                "n'a qu'un choix)")
-                                .arg(q)
-                          : QStringLiteral(
-                                "le numéro de la bonne réponse à la question %1 (un nombre "
-                                "entier de 1 à %2, le nombre de ses choix)")
-                                .arg(q)
-                                .arg(*choices);
+        const int choiceCount = *choices;
+        const auto right = [q, choiceCount] {
+            return choiceCount == 1 ? QStringLiteral(
+                                          "le numéro de la bonne réponse à la question %1 "
+                                          "(1, puisqu'elle n'a qu'un choix)")
+                                          .arg(q)
+                                    : QStringLiteral(
+                                          "le numéro de la bonne réponse à la question %1 "
+                                          "(un nombre entier de 1 à %2, le nombre de ses "
+                                          "choix)")
+                                          .arg(q)
+                                          .arg(choiceCount);
+        };
         const std::optional<int> correct = number(1, *choices, right);
         if (!correct) return result;
         entry.correctChoice = *correct;

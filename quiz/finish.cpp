@@ -3,6 +3,7 @@
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
 #include "quiz/followup.h"
+#include "state/clock.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/window.h"
@@ -20,27 +21,30 @@ void fin_Click(Context& context) {
     FinishQuestionnaire(context);
 }
 
+Screen resultsScreen(const QuizState& state, qint64 elapsedSeconds) {
+    Screen screen{Palette::Blue, QString(),
+                  followUpLines(state, elapsedSeconds, Palette::LightCyan)};
+    screen.lines.append(ScreenLine{Palette::White, {}});
+    screen.lines.append(
+        ScreenLine{Palette::LightRed, {textItem(QStringLiteral("    Résultats de: "))}});
+    screen.lines.append(ScreenLine{
+        Palette::LightGreen,
+        {textItem(blanks(kNameIndent), Separator::Semicolon), textItem(state.userName)}});
+    screen.lines.append(ScreenLine{Palette::White, {textItem(rule(kResultsRuleWidth))}});
+    return screen;
+}
+
 void FinishQuestionnaire(Context& context) {
     Window& window = context.window;
-    TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
 
-    // The last question's verdict; the panel below adds none once every question is answered.
+    // The last question's verdict; the tally adds none once every question is answered.
     state.followUp += state.verdict;
     window.showControl(Control::Question, false);
-    canvas.setTextColor(Palette::LightCyan);
-    canvas.setBackground(Palette::Blue);
-
-    ShowFollowUp(context);
-
-    canvas.printEmptyLine();
-    canvas.setTextColor(Palette::LightRed);
-    canvas.printText(QStringLiteral("    Résultats de: "));
-    canvas.setTextColor(Palette::LightGreen);
-    canvas.printLine(
-        {textItem(blanks(kNameIndent), Separator::Semicolon), textItem(state.userName)});
-    canvas.setTextColor(Palette::White);
-    canvas.printText(rule(kResultsRuleWidth));
+    tallyFollowUp(state);
+    const qint64 elapsed =
+        elapsedSeconds(state.startTime, secondsSinceMidnight(context.clock.now()));
+    drawScreen(context.canvas, resultsScreen(state, elapsed));
 
     window.showControl(Control::Fin, false);
     window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));

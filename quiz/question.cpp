@@ -4,7 +4,6 @@
 
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
-#include "quiz/answer.h"
 #include "quiz/followup.h"
 #include "state/clock.h"
 #include "state/context.h"
@@ -20,95 +19,71 @@ const QString kComicSans = QStringLiteral("comic sans ms");
 
 // The rules above and below the question and its choices.
 constexpr int kQuestionRuleWidth = 47;
+// The blanks before the pupil's name.
+constexpr int kNameIndent = 5;
 // Empty lines above the message of a right and of a wrong answer.
 constexpr int kRightMessageTop = 6;
 constexpr int kWrongMessageTop = 5;
 
-}  // namespace
+constexpr auto Semi = Separator::Semicolon;
 
-void Question_Click(Context& context) {
+int choiceCountOf(const QuestionEntry& entry) {
+    return std::clamp(entry.choiceCount, 0, QuestionEntry::kMaxChoices);
+}
+
+// The button can only be reached with a loaded questionnaire and a question still to ask;
+// anything else must not read a slot that does not exist.
+bool hasQuestionToAsk(const QuizState& state) {
+    const int count = state.questionnaire.questionCount;
+    return count >= 1 && count <= Questionnaire::kMaxQuestions && state.questionNo >= 1 &&
+           state.questionNo <= count;
+}
+
+qint64 workingSeconds(const Context& context) {
+    return elapsedSeconds(context.state.startTime, secondsSinceMidnight(context.clock.now()));
+}
+
+// The question screen: the faces and the button go, whatever the pupil typed into the text is
+// undone, the tally is brought up to date and the screen drawn.
+void showQuestion(Context& context) {
     Window& window = context.window;
-    TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
-    const Questionnaire& questionnaire = state.questionnaire;
-
-    const int q = state.questionNo;
-    const int questionCount = questionnaire.questionCount;
-    // The button can only be reached with a loaded questionnaire and a question still to ask;
-    // anything else must not read a slot that does not exist.
-    if (questionCount < 1 || questionCount > Questionnaire::kMaxQuestions || q < 1 ||
-        q > questionCount)
-        return;
-    const QuestionEntry& entry = questionnaire.entries[q];
-
     window.showControl(Control::Picture1, false);
     window.showControl(Control::Picture2, false);
     window.showControl(Control::Question, false);
-    canvas.setBackground(Palette::LightBlue);
-    // Whatever the pupil typed into the text is undone.
     window.setText(state.textContent);
+    tallyFollowUp(state);
+    drawScreen(context.canvas, questionScreen(state, workingSeconds(context)));
+}
 
-    ShowFollowUp(context);
-
-    canvas.setFontName(kTimesNewRoman);
-    canvas.setTextColor(Palette::LightGreen);
-    canvas.printEmptyLine();
-    canvas.printLine({textItem(blanks(5), Separator::Semicolon), textItem(state.userName)});
-    canvas.printEmptyLine();
-
-    canvas.setTextColor(Palette::LightMagenta);
-    canvas.printLine(
-        {textItem(QStringLiteral("     Question numéro:"), Separator::Semicolon), numberItem(q)});
-    canvas.setTextColor(Palette::White);
-    canvas.printText(rule(kQuestionRuleWidth));
-
-    canvas.printText(entry.questionText);
-    QString prompt = entry.questionText + QLatin1Char('\r');
-    canvas.printEmptyLine();
-
-    const int choiceCount = std::clamp(entry.choiceCount, 0, QuestionEntry::kMaxChoices);
-    for (int i = 1; i <= choiceCount; ++i) {
-        canvas.printLine({numberItem(i, Separator::Semicolon),
-                          textItem(QStringLiteral("-"), Separator::Semicolon),
-                          textItem(entry.choiceText[i])});
-        prompt += NumberText(i) + QStringLiteral("- ") + entry.choiceText[i] + QLatin1Char('\r');
-    }
-    canvas.printText(rule(kQuestionRuleWidth));
-
-    const QString title = QStringLiteral("Question n°") + NumberText(q) + QStringLiteral(" de") +
-                          NumberText(questionCount) + QStringLiteral("    Utilisateur: ") +
-                          state.userName;
-    const QString typed = window.inputBox(prompt, title, QStringLiteral("0"));
-
-    canvas.setBackground(Palette::Black);
-    canvas.setFontName(kComicSans);
-    canvas.clear();
-
-    const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
-    state.verdict = verdictLetter(judgement);
+// The feedback: the verdict kept for the follow-up, its screen, its face and, for a wrong answer,
+// the beep. The canvas is left ready for the next print, in white Times.
+void showFeedback(Context& context, Judgement judgement) {
+    Window& window = context.window;
+    TextCanvas& canvas = context.canvas;
+    context.state.verdict = verdictLetter(judgement);
+    drawScreen(canvas, feedbackScreen(judgement));
     switch (judgement) {
         case Judgement::Right:
-            canvas.setTextColor(Palette::LightGreen);
-            for (int i = 0; i < kRightMessageTop; ++i) canvas.printEmptyLine();
-            canvas.printText(QStringLiteral("    C'est exact!....  BRAVO."));
             window.showControl(Control::Picture1, true);
-            state.questionNo = q + 1;
             break;
         case Judgement::Wrong:
-            canvas.setTextColor(Palette::LightRed);
-            for (int i = 0; i < kWrongMessageTop; ++i) canvas.printEmptyLine();
-            canvas.printText(QStringLiteral("               ERREUR !"));
             window.beep();
             window.showControl(Control::Picture2, true);
-            state.questionNo = q + 1;
             break;
         case Judgement::Invalid:
-            // No message: the canvas stays black and the same question comes again.
             break;
     }
-
     canvas.setTextColor(Palette::White);
     canvas.setFontName(kTimesNewRoman);
+}
+
+// The advance: a judged answer moves on to the next question (an invalid one asks the same
+// again); the title shows the working time; after the last question only « Fin » is offered.
+void advance(Context& context, Judgement judgement) {
+    Window& window = context.window;
+    QuizState& state = context.state;
+    if (judgement != Judgement::Invalid) ++state.questionNo;
 
     const int now = secondsSinceMidnight(context.clock.now());
     window.setWindowCaption(
@@ -116,7 +91,7 @@ void Question_Click(Context& context) {
         state.userName + QStringLiteral("       ") +
         ElapsedText(elapsedSeconds(state.startTime, now)) + QStringLiteral(" s"));
 
-    if (state.questionNo > questionCount) {
+    if (state.questionNo > state.questionnaire.questionCount) {
         state.endTime = now;
         window.showControl(Control::Fin, true);
         window.showControl(Control::Question, false);
@@ -126,6 +101,79 @@ void Question_Click(Context& context) {
         window.setQuestionCaption(QStringLiteral("Question ") + NumberText(state.questionNo));
         window.showControl(Control::Question, true);
     }
+}
+
+}  // namespace
+
+Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
+    const int q = state.questionNo;
+    const QuestionEntry& entry = state.questionnaire.entries[q];
+    Screen screen{Palette::LightBlue, kTimesNewRoman,
+                  followUpLines(state, elapsedSeconds, Palette::White)};
+    QList<ScreenLine>& lines = screen.lines;
+    lines.append(ScreenLine{Palette::LightGreen, {}});
+    lines.append(ScreenLine{Palette::LightGreen,
+                            {textItem(blanks(kNameIndent), Semi), textItem(state.userName)}});
+    lines.append(ScreenLine{Palette::LightGreen, {}});
+    lines.append(
+        ScreenLine{Palette::LightMagenta,
+                   {textItem(QStringLiteral("     Question numéro:"), Semi), numberItem(q)}});
+    lines.append(ScreenLine{Palette::White, {textItem(rule(kQuestionRuleWidth))}});
+    lines.append(ScreenLine{Palette::White, {textItem(entry.questionText)}});
+    lines.append(ScreenLine{Palette::White, {}});
+    for (int i = 1; i <= choiceCountOf(entry); ++i)
+        lines.append(ScreenLine{Palette::White,
+                                {numberItem(i, Semi), textItem(QStringLiteral("-"), Semi),
+                                 textItem(entry.choiceText[i])}});
+    lines.append(ScreenLine{Palette::White, {textItem(rule(kQuestionRuleWidth))}});
+    return screen;
+}
+
+QString questionPrompt(const QuestionEntry& entry) {
+    QString prompt = entry.questionText + QLatin1Char('\r');
+    for (int i = 1; i <= choiceCountOf(entry); ++i)
+        prompt += NumberText(i) + QStringLiteral("- ") + entry.choiceText[i] + QLatin1Char('\r');
+    return prompt;
+}
+
+QString questionTitle(const QuizState& state) {
+    return QStringLiteral("Question n°") + NumberText(state.questionNo) + QStringLiteral(" de") +
+           NumberText(state.questionnaire.questionCount) + QStringLiteral("    Utilisateur: ") +
+           state.userName;
+}
+
+Screen feedbackScreen(Judgement judgement) {
+    Screen screen{Palette::Black, kComicSans, {}};
+    const auto message = [&screen](int colour, int emptyLines, const QString& text) {
+        for (int i = 0; i < emptyLines; ++i) screen.lines.append(ScreenLine{colour, {}});
+        screen.lines.append(ScreenLine{colour, {textItem(text)}});
+    };
+    switch (judgement) {
+        case Judgement::Right:
+            message(Palette::LightGreen, kRightMessageTop,
+                    QStringLiteral("    C'est exact!....  BRAVO."));
+            break;
+        case Judgement::Wrong:
+            message(Palette::LightRed, kWrongMessageTop, QStringLiteral("               ERREUR !"));
+            break;
+        case Judgement::Invalid:
+            // No message: the canvas stays black and the same question comes again.
+            break;
+    }
+    return screen;
+}
+
+void Question_Click(Context& context) {
+    QuizState& state = context.state;
+    if (!hasQuestionToAsk(state)) return;
+    const QuestionEntry& entry = state.questionnaire.entries[state.questionNo];
+
+    showQuestion(context);
+    const QString typed =
+        context.window.inputBox(questionPrompt(entry), questionTitle(state), QStringLiteral("0"));
+    const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
+    showFeedback(context, judgement);
+    advance(context, judgement);
 }
 
 }  // namespace olmaro

@@ -1,10 +1,30 @@
 #pragma once
 
+#include <QString>
+
+#include "canvas/screen.h"
+#include "quiz/answer.h"
+
 namespace olmaro {
 
 struct Context;
+struct QuestionEntry;
+struct QuizState;
 
-// Asks question questionNo, judges the answer and shows the feedback screen.
+// Asks question questionNo, judges the answer and shows the feedback screen: the question screen,
+// the answer box, the feedback, then the advance to the next question or to the end.
 void Question_Click(Context& context);
+
+// The question screen for question questionNo of state, once its tally is up to date: the
+// follow-up panel, the pupil's name, the question and its choices between two rules.
+Screen questionScreen(const QuizState& state, qint64 elapsedSeconds);
+
+// The answer box: its prompt (the question, then each choice, lines ended by "\r") and its title.
+QString questionPrompt(const QuestionEntry& entry);
+QString questionTitle(const QuizState& state);
+
+// The feedback screen of a judgement: a message on black for a right or a wrong answer, nothing
+// for an answer that names no choice.
+Screen feedbackScreen(Judgement judgement);
 
 }  // namespace olmaro

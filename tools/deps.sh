@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config qt6-base-dev qt6-translations-l10n libsodium-dev
+  # the format check
+  clang-format git
   # fonts the window and the report ask for
   fonts-liberation2 fonts-comic-neue fontconfig
   # tests: a real window, a print queue, reading PDFs and screenshots

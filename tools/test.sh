@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the normal suite (with the real-window test),
-# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
-# a bounded time. Every stage runs even when an earlier one failed; the exit code is non-zero when
+# Installs what is needed, checks that every C++ file follows .clang-format, builds, and runs every
+# test: the normal suite (with the real-window test), the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Every stage runs even when an earlier one failed; the exit code is non-zero when
 # any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target; OLMARO_SKIP_ASAN=1 or
 # OLMARO_SKIP_FUZZ=1 leave a stage out for a quick local run.
 set -uo pipefail
@@ -39,6 +39,15 @@ run_ctest() {  # name, build folder, extra ctest arguments
         failed+=("$name")
     fi
 }
+
+stage "format"
+# Every C++ file follows .clang-format; the line names those that drift.
+if tools/format-check.sh; then
+    passed_tests=$((passed_tests + 1))
+else
+    failed+=("format")
+    failed_tests=$((failed_tests + 1))
+fi
 
 stage "build and test"
 t0=$SECONDS

@@ -1,5 +1,6 @@
 // The print-line engine: where each item lands, how values render, colours, fonts and clearing.
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -53,6 +54,8 @@ private slots:
     void clearForgetsContentAndReturnsHome();
     void everyVisibleChangeIsAnnounced();
     void paintFillsAndDrawsInsideTheArea();
+    void deviceMeasuresFollowTheFont();
+    void rulesAndBlanks();
     void numberText_data();
     void numberText();
     void elapsedText_data();
@@ -294,6 +297,43 @@ void TextCanvasTest::paintFillsAndDrawsInsideTheArea() {
         }
     QVERIFY2(white > 50, "the white text shows inside the area");
     QCOMPARE(image.pixelColor(area.bottomRight()), QColor(0, 0, 255));
+}
+
+// The real measures keep the last two fonts' metrics and short widths: a change of font, even of
+// its size or weight alone, must never give another font's figures, with three fonts in turn.
+void TextCanvasTest::deviceMeasuresFollowTheFont() {
+    QImage image(200, 100, QImage::Format_RGB32);
+    DeviceMeasures measures(&image);
+    QFont small(QStringLiteral("DejaVu Sans"), 10);
+    QFont large = small;
+    large.setPointSize(30);
+    QFont bold = small;
+    bold.setBold(true);
+    const QFontMetricsF smallMetrics(small, &image), largeMetrics(large, &image);
+    QVERIFY(largeMetrics.horizontalAdvance(QStringLiteral("V")) >
+            smallMetrics.horizontalAdvance(QStringLiteral("V")));
+
+    for (int round = 0; round < 2; ++round) {
+        for (const QFont& font : {small, large, bold, large}) {
+            const QFontMetricsF expected(font, &image);
+            QCOMPARE(measures.textWidth(font, QStringLiteral("V")),
+                     expected.horizontalAdvance(QStringLiteral("V")));
+            // Asked twice: the kept width is the same.
+            QCOMPARE(measures.textWidth(font, QStringLiteral("V")),
+                     expected.horizontalAdvance(QStringLiteral("V")));
+            const QString longText = QStringLiteral("Question numéro: vingt, et ses choix");
+            QCOMPARE(measures.textWidth(font, longText), expected.horizontalAdvance(longText));
+            QCOMPARE(measures.ascent(font), expected.ascent());
+            QCOMPARE(measures.lineHeight(font), expected.height());
+            QCOMPARE(measures.averageCharWidth(font), expected.averageCharWidth());
+        }
+    }
+}
+
+void TextCanvasTest::rulesAndBlanks() {
+    QCOMPARE(rule(5), QStringLiteral("_____"));
+    QCOMPARE(blanks(3), QStringLiteral("   "));
+    QCOMPARE(rule(0), QString());
 }
 
 void TextCanvasTest::numberText_data() {

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "canvas/palette.h"
+#include "canvas/screen.h"
 #include "quiz/finish.h"
 #include "quiz/followup.h"
 #include "quiz/question.h"
@@ -125,6 +126,28 @@ QColor colour(int paletteIndex) {
     return paletteColor(paletteIndex);
 }
 
+// A screen's lines as its reader sees them: the colour's name, then the line's values, a "|" where
+// a comma moves to the next zone and a "+" where the line stays open.
+QStringList described(const Screen& screen) {
+    const QMap<int, QString> names = {
+        {Palette::Black, "black"},        {Palette::LightGreen, "light green"},
+        {Palette::LightRed, "light red"}, {Palette::LightMagenta, "light magenta"},
+        {Palette::White, "white"},        {Palette::LightCyan, "light cyan"},
+    };
+    QStringList lines;
+    for (const ScreenLine& line : screen.lines) {
+        QString text = names.value(line.colour, QString::number(line.colour)) + ": ";
+        for (const PrintItem& item : line.items) {
+            text += renderedValue(item);
+            if (item.separator == Separator::Comma) text += QLatin1Char('|');
+        }
+        if (!line.items.isEmpty() && line.items.last().separator != Separator::EndOfLine)
+            text += QLatin1Char('+');
+        lines.append(text);
+    }
+    return lines;
+}
+
 const CanvasRun* findRun(const QList<CanvasRun>& runs, const QString& text) {
     for (const CanvasRun& run : runs)
         if (run.text == text) return &run;
@@ -158,6 +181,10 @@ private slots:
     void noQuestionToAsk_data();
     void noQuestionToAsk();
     void choiceCountBeyondTheSlots();
+    void feedbackScreenAsData_data();
+    void feedbackScreenAsData();
+    void questionScreenAsData();
+    void resultsScreenAsData();
 };
 
 void QuestionnaireTest::wholeRun_data() {
@@ -634,6 +661,85 @@ void QuestionnaireTest::choiceCountBeyondTheSlots() {
     QCOMPARE(run.snapshots.first().lines.filter(QStringLiteral(" -x")).size(), 10);
     QCOMPARE(run.state.verdict, QStringLiteral("?"));
     QCOMPARE(run.state.questionNo, 1);
+}
+
+void QuestionnaireTest::feedbackScreenAsData_data() {
+    QTest::addColumn<int>("judgement");
+    QTest::addColumn<QStringList>("lines");
+    QStringList bravo(6, QStringLiteral("light green: "));
+    bravo << "light green:     C'est exact!....  BRAVO.";
+    QStringList erreur(5, QStringLiteral("light red: "));
+    erreur << "light red:                ERREUR !";
+    QTest::newRow("right") << int(Judgement::Right) << bravo;
+    QTest::newRow("wrong") << int(Judgement::Wrong) << erreur;
+    QTest::newRow("no choice named") << int(Judgement::Invalid) << QStringList();
+}
+
+void QuestionnaireTest::feedbackScreenAsData() {
+    QFETCH(int, judgement);
+    QFETCH(QStringList, lines);
+    const Screen screen = feedbackScreen(Judgement(judgement));
+    QCOMPARE(screen.background, Palette::Black);
+    QCOMPARE(screen.fontName, QStringLiteral("comic sans ms"));
+    QCOMPARE(described(screen), lines);
+}
+
+// The second question after a right answer and an answer that named no choice, 75 s into the run.
+void QuestionnaireTest::questionScreenAsData() {
+    Run run(threeQuestions());
+    run.state.questionNo = 2;
+    run.state.followUp = QStringLiteral("V?");
+    run.state.correctCount = 1;
+    run.state.successPercent = 100;
+    const Screen screen = olmaro::questionScreen(run.state, 75);
+    QCOMPARE(screen.background, Palette::LightBlue);
+    QCOMPARE(screen.fontName, QStringLiteral("times new roman"));
+    QCOMPARE(described(screen),
+             (QStringList{
+                 "white: Temps= 01:15|Suivi: +",
+                 "light green: V+",
+                 "light magenta: ?+",
+                 "light magenta: ",
+                 "white: ______________________________________________________________________",
+                 "white: Réussite:  100  %  Justes:  1  /  1 ",
+                 "light green: ",
+                 "light green:      " + kPupil,
+                 "light green: ",
+                 "light magenta:      Question numéro: 2 ",
+                 "white: _______________________________________________",
+                 "white: Que sert le renard dans une assiette ?",
+                 "white: ",
+                 "white:  1 -du pain",
+                 "white:  2 -de la soupe",
+                 "white:  3 -du miel",
+                 "white: _______________________________________________",
+             }));
+}
+
+// A run of three questions finished with two right answers and one wrong, 2 min 5 s in.
+void QuestionnaireTest::resultsScreenAsData() {
+    Run run(threeQuestions());
+    run.state.questionNo = 4;
+    run.state.followUp = QStringLiteral("VFV");
+    run.state.correctCount = 2;
+    run.state.successPercent = 66;
+    const Screen screen = resultsScreen(run.state, 125);
+    QCOMPARE(screen.background, Palette::Blue);
+    QCOMPARE(screen.fontName, QString());
+    QCOMPARE(described(screen),
+             (QStringList{
+                 "light cyan: Temps= 02:05|Suivi: +",
+                 "light green: V+",
+                 "light red: F+",
+                 "light green: V+",
+                 "light green: ",
+                 "white: ______________________________________________________________________",
+                 "white: Réussite:  66  %  Justes:  2  /  3 ",
+                 "white: ",
+                 "light red:     Résultats de: ",
+                 "light green:              " + kPupil,
+                 "white: ___________________________________________________________________",
+             }));
 }
 
 QTEST_MAIN(QuestionnaireTest)
