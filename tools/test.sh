@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that every C++ file follows .clang-format, builds, and runs every
 # test: the normal suite (with the real-window test), the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Every stage runs even when an earlier one failed; the exit code is non-zero when
-# any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target; OLMARO_SKIP_ASAN=1 or
-# OLMARO_SKIP_FUZZ=1 leave a stage out for a quick local run.
+# UndefinedBehaviorSanitizer, each fuzz target for a bounded time, and the Debian package built,
+# installed, run and removed. Every stage runs even when an earlier one failed; the exit code is
+# non-zero when any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target;
+# OLMARO_SKIP_ASAN=1, OLMARO_SKIP_FUZZ=1 or OLMARO_SKIP_PACKAGE=1 leave a stage out for a quick
+# local run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
