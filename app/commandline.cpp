@@ -43,6 +43,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     bool help = false;
     bool version = false;
     bool setPassword = false;
+    bool system = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
@@ -51,6 +52,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             version = true;
         } else if (argument == QLatin1String("--set-teacher-password")) {
             setPassword = true;
+        } else if (argument == QLatin1String("--system")) {
+            system = true;
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             // The toolkit reads "-style x" and "--style x" alike.
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -69,7 +72,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (help) return {CommandLine::Action::Help, {}};
     if (version) return {CommandLine::Action::Version, {}};
-    if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}};
+    if (system && !setPassword)
+        return {CommandLine::Action::Error,
+                QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password")};
+    if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}, system};
     return {};
 }
 
@@ -85,10 +91,16 @@ QString usageText() {
         "                          terminal, il est demandé deux fois sans être affiché ;\n"
         "                          sinon, une ligne est lue sur l'entrée standard.\n"
         "                          Seule son empreinte (argon2id) est enregistrée.\n"
+        "                          Pour changer un mot de passe, l'ancien est demandé.\n"
+        "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
+        "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
+        "                          l'emporte sur celui de chaque compte (root seulement).\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"
-        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot).\n");
+        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot) ; pour toute la\n"
+        "classe : /etc/xdg/olmaro/olmaro.conf, dont teacherName et le mot de passe\n"
+        "l'emportent.\n");
 }
 
 QString versionText() {

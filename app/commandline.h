@@ -15,7 +15,8 @@ struct CommandLine {
         Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
-    QString error;  // for Error: what was wrong, in French
+    QString error;        // for Error: what was wrong, in French
+    bool system = false;  // for SetTeacherPassword: the classroom-wide settings file
 };
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 #include "app/dialogs.h"
@@ -204,6 +205,14 @@ Connector on(void (Sender::*signal)(Args...)) {
     };
 }
 
+// The handlers that give Text1 another text: the teacher's unsaved edits are offered for saving
+// before them. Quitting offers them in closeEvent, which the quit item and F12 go through.
+bool replacesText1(const char* handler) {
+    static const QSet<QByteArray> handlers = {"open_Click", "File1_DblClick", "Manuel_Click",
+                                              "Question_Click", "fin_Click"};
+    return handlers.contains(QByteArray(handler));
+}
+
 }  // namespace
 
 struct Form1::Route {
@@ -259,6 +268,8 @@ void Form1::connectEvents() {
 void Form1::route(const char* handler, void (*call)(Form1&)) {
     if (routeHook_ && routeHook_(QString::fromUtf8(handler))) return;
     try {
+        // Annuler, or a save that failed, keeps the edits and stops here.
+        if (replacesText1(handler) && !settleUnsavedEdits(context_)) return;
         call(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
@@ -349,6 +360,7 @@ QString Form1::text() const {
 }
 void Form1::setText(const QString& text) {
     text1_->setText(text);
+    ++textSets_;
 }
 
 void Form1::setFileFolder(const QString& folder) {
@@ -387,11 +399,20 @@ QString Form1::inputBox(const QString& prompt, const QString& title, const QStri
     return answer;
 }
 
-QString Form1::passwordBox(const QString& prompt, const QString& title) {
+QString Form1::passwordBox(const QString& prompt, const QString& title,
+                           const QDateTime& notBefore) {
     InputDialog box(prompt, title, QString(), InputDialog::Echo::Masked, this);
+    if (notBefore.isValid()) box.waitUntil(notBefore, clock_);
     const QString answer = box.ask();
     afterDialog();
     return answer;
+}
+
+int Form1::question(const QString& text, const QString& title, const QStringList& buttons,
+                    int defaultButton) {
+    const int chosen = askQuestion(this, text, title, buttons, defaultButton);
+    afterDialog();
+    return chosen;
 }
 
 void Form1::afterDialog() {
@@ -411,6 +432,10 @@ void Form1::quit() {
 // The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
 // within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
+    if (!settleUnsavedEdits(context_)) {
+        event->ignore();
+        return;
+    }
     quitRequested_ = true;
     timer1_->stop();
     event->accept();

@@ -70,6 +70,7 @@ public:
     bool isMenuEnabled(MenuItem item) const override;
     QString text() const override;
     void setText(const QString& text) override;
+    quint64 textSetCount() const override { return textSets_; }
     void setFileFolder(const QString& folder) override;
     QString fileFolder() const override;
     QString selectedFileName() const override;
@@ -80,7 +81,10 @@ public:
     void messageBox(const QString& text, const QString& title = QString()) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    QString passwordBox(const QString& prompt, const QString& title) override;
+    QString passwordBox(const QString& prompt, const QString& title,
+                        const QDateTime& notBefore = QDateTime()) override;
+    int question(const QString& text, const QString& title, const QStringList& buttons,
+                 int defaultButton = 0) override;
     void beep() override;
     void quit() override;
 
@@ -138,6 +142,7 @@ private:
     QAction* vers_ = nullptr;
 
     RouteHook routeHook_;
+    quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;
     bool iconApplied_ = false;

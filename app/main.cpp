@@ -47,6 +47,12 @@ QSettings* openSettings(QObject* parent) {
                          QStringLiteral("olmaro"), parent);
 }
 
+// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
+QSettings* openClassroomSettings(QObject* parent) {
+    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
+                         QStringLiteral("olmaro"), parent);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +72,13 @@ int main(int argc, char** argv) {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             nameTheApplication();
+            QSettings* classroom = openClassroomSettings(&app);
+            if (command.system)
+                return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
+            // Only the user's own file: what it holds, not what it falls back to.
             QSettings* store = openSettings(&app);
-            return olmaro::runSetTeacherPassword(*store, stdin, stdout);
+            store->setFallbacksEnabled(false);
+            return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::Run:
             break;
@@ -84,12 +95,13 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&translator);
 
     QSettings* store = openSettings(&app);
-    const olmaro::QSettingsSource source(*store);
+    QSettings* classroom = openClassroomSettings(&app);
+    const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
 
     // A first run finds its library filled with the sample exercises.
-    if (!QFileInfo::exists(settings.libraryRoot)) {
-        const QString error = olmaro::installSampleLibrary(settings.libraryRoot);
+    {
+        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
         if (!error.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
                             QMessageBox::Ok);

@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Reading the same bytes from a file.
     const TextFileRead read = readTextFile(memoryFile(data, size));
-    if (bytes.contains('\0')) {
+    // UTF-16 is full of NUL bytes: there only a NUL character is refused.
+    const bool utf16 =
+        decoded.encoding == TextEncoding::Utf16Le || decoded.encoding == TextEncoding::Utf16Be;
+    if (utf16 ? decoded.text.contains(QChar(0)) : bytes.contains('\0')) {
         if (read.ok || read.reason.isEmpty()) std::abort();
     } else if (!read.ok || read.text != decoded.text || read.encoding != decoded.encoding) {
         std::abort();

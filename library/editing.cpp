@@ -71,9 +71,14 @@ void Dir1_Change(Context& context) {
 }
 
 void save_Click(Context& context) {
+    saveOpenedFile(context);
+}
+
+bool saveOpenedFile(Context& context) {
     Window& window = context.window;
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
+    OpenedFile& opened = state.openedFile;
 
     canvas.clear();
     // The rights come from the sign-in, which checked the password; a name alone proves nothing.
@@ -81,33 +86,81 @@ void save_Click(Context& context) {
         window.messageBox(
             QStringLiteral("Sauver est une procédure interdite aux élèves. Demande le Régent"),
             kApplicationTitle);
-        return;
+        return false;
     }
-    if (state.textPath.isEmpty()) {
+    if (opened.path.isEmpty()) {
         window.messageBox(QStringLiteral("Aucun fichier n'est ouvert : rien n'a été sauvé. Ouvrez "
                                          "d'abord un fichier d'un double clic dans la liste des "
                                          "fichiers, puis sauvez-le."),
                           kSavingTitle);
-        return;
+        return false;
+    }
+    // Text1 was given something else since (the manual, the sign-in's texts): that is not the
+    // file's text, and must never be written over it.
+    if (window.textSetCount() != opened.textSetCount) {
+        window.messageBox(QStringLiteral("Le texte affiché n'est pas celui d'un fichier ouvert "
+                                         "(c'est le manuel ou un message du programme) : rien "
+                                         "n'a été sauvé. Pour modifier un fichier, ouvrez-le "
+                                         "d'un double clic dans la liste des fichiers, puis "
+                                         "sauvez-le."),
+                          kSavingTitle);
+        return false;
     }
 
-    const QString path = state.textPath;
+    const QString path = opened.path;
     window.showControl(Control::File1, true);
     canvas.printLine(
         {textItem(QStringLiteral("Sauvergarde de "), Separator::Semicolon), textItem(path)});
     window.setWindowCaption(path);
 
-    const QString edited = window.text();
-    const EncodedText encoded = encodeText(withFileLineEnds(edited), state.textEncoding);
+    const DiskCheck disk = checkOnDisk(path, opened.stamp);
+    switch (disk.kind) {
+        case DiskCheck::Kind::Same:
+            break;
+        case DiskCheck::Kind::FolderMoved:
+            window.messageBox(QStringLiteral("Le fichier %1 n'a pas été sauvé : son dossier n'est "
+                                             "plus sur le disque, la clé USB ou le partage d'où "
+                                             "le fichier a été ouvert (il a sans doute été retiré "
+                                             "ou déconnecté). Rien n'a été écrit. Rebranchez-le, "
+                                             "puis sauvez de nouveau.")
+                                  .arg(path),
+                              kSavingTitle);
+            return false;
+        case DiskCheck::Kind::Changed:
+            if (window.question(QStringLiteral("Le fichier %1 a été modifié sur le disque depuis "
+                                               "que vous l'avez ouvert (sur un autre ordinateur "
+                                               "ou par un autre programme). Si vous le "
+                                               "remplacez, ces modifications-là seront perdues.")
+                                    .arg(path),
+                                kSavingTitle,
+                                {QStringLiteral("Remplacer"), QStringLiteral("Annuler")}, 1) != 0)
+                return false;
+            break;
+        case DiskCheck::Kind::Removed:
+            if (window.question(QStringLiteral("Le fichier %1 a été supprimé ou déplacé depuis "
+                                               "que vous l'avez ouvert. L'enregistrer de nouveau "
+                                               "à cette place ?")
+                                    .arg(path),
+                                kSavingTitle,
+                                {QStringLiteral("Enregistrer"), QStringLiteral("Annuler")}, 1) != 0)
+                return false;
+            break;
+    }
+
+    // Unchanged since it was shown: the text as read is written, so that what the text box
+    // cannot hold as it is (U+2029, U+FDD0, U+FDD1) comes back byte for byte.
+    const QString shown = window.text();
+    const QString edited = shown == opened.shownText ? opened.text : shown;
+    const EncodedText encoded = encodeText(withFileLineEnds(edited), opened.encoding);
     if (!encoded.ok) {
         window.messageBox(
             QStringLiteral("Le fichier %1 n'a pas été sauvé : le caractère %2, à la ligne %3, ne "
                            "peut pas être écrit dans ce fichier, qui est en %4. Remplacez-le ou "
                            "supprimez-le, puis sauvez de nouveau.")
                 .arg(path, describeCharacter(encoded.badCharacter),
-                     QString::number(encoded.badLine), encodingName(state.textEncoding)),
+                     QString::number(encoded.badLine), encodingName(opened.encoding)),
             kSavingTitle);
-        return;
+        return false;
     }
 
     const FileWrite written = replaceFile(path, encoded.bytes);
@@ -117,9 +170,12 @@ void save_Click(Context& context) {
                                          "modifié est toujours dans la fenêtre.")
                               .arg(path, written.reason),
                           kSavingTitle);
-        return;
+        return false;
     }
-    state.textContent = edited;
+    state.textContent = shown;
+    opened.text = edited;
+    opened.shownText = shown;
+    opened.stamp = stampWritten(path, encoded.bytes);
 
     // A question file is read back as one, so that the teacher learns at once what to fix.
     if (isQuestionFilePath(path)) {
@@ -129,6 +185,32 @@ void save_Click(Context& context) {
                                                              "sauvé : corrigez-le, puis sauvez "
                                                              "de nouveau."),
                               kSavingTitle);
+    }
+    return true;
+}
+
+bool hasUnsavedEdits(const Context& context) {
+    const QuizState& state = context.state;
+    const OpenedFile& opened = state.openedFile;
+    return state.teacherSignedIn && !opened.path.isEmpty() &&
+           context.window.textSetCount() == opened.textSetCount &&
+           context.window.text() != opened.shownText;
+}
+
+bool settleUnsavedEdits(Context& context) {
+    if (!hasUnsavedEdits(context)) return true;
+    const QString name = QFileInfo(context.state.openedFile.path).fileName();
+    switch (context.window.question(
+        QStringLiteral("Enregistrer les modifications de ") + name + QStringLiteral(" ?"),
+        kSavingTitle,
+        {QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"),
+         QStringLiteral("Annuler")})) {
+        case 0:
+            return saveOpenedFile(context);
+        case 1:
+            return true;
+        default:
+            return false;
     }
 }
 

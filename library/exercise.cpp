@@ -68,6 +68,9 @@ void OpenExercise(Context& context) {
     state.textContent = text.text;
     state.textEncoding = text.encoding;
     window.setText(state.textContent);
+    // What a save may write back, and where: this text, to this file, while Text1 holds it.
+    state.openedFile = {path,          text.encoding,         text.text,
+                        window.text(), window.textSetCount(), text.stamp};
 
     state.questionPath = findQuestionFile(folder, state.textFileName);
     if (state.editMode == 1) return;

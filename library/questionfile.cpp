@@ -144,10 +144,17 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
         }
         return int(field.value);
     };
+    // A question or a choice is never blank: a blank line there is the fault, and the reader
+    // must say so on that line rather than on the next one, where the fields no longer fit.
     auto line = [&](const auto& expected) -> std::optional<QString> {
         const int at = reader.line();
         std::optional<QString> field = reader.ReadLineField();
-        if (!field) fail(at, expected, endOfFile());
+        if (!field) {
+            fail(at, expected, endOfFile());
+        } else if (QStringView(*field).trimmed().isEmpty()) {
+            fail(at, expected, QStringLiteral("la ligne est vide"));
+            return std::nullopt;
+        }
         return field;
     };
 

@@ -16,6 +16,7 @@
 
 #include "library/fileerror.h"
 #include "state/joinpath.h"
+#include "state/settings.h"
 
 namespace olmaro {
 
@@ -163,6 +164,12 @@ QString installSampleLibrary(const QString& rootPath) {
         return abandon(failure(Kind::Folder, root, fileErrorReason(renameError)));
     }
     return {};
+}
+
+QString installSampleLibraryOnFirstRun(const Settings& settings) {
+    if (QDir::cleanPath(settings.libraryRoot) != QDir::cleanPath(defaultLibraryRoot())) return {};
+    if (QFileInfo::exists(settings.libraryRoot)) return {};
+    return installSampleLibrary(settings.libraryRoot);
 }
 
 }  // namespace olmaro

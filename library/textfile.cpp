@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -19,6 +21,8 @@ namespace olmaro {
 namespace {
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeBom = QByteArrayLiteral("\xFE\xFF");
 
 // ICU knows the name; QStringConverter::encodingForName does not.
 const char* const kWindows1252 = "windows-1252";
@@ -85,9 +89,24 @@ struct Descriptor {
     }
 };
 
+bool isUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
 }  // namespace
 
 DecodedText decodeText(const QByteArray& bytes) {
+    // Another editor's "Unicode" files: UTF-16 with its mark. Cut short or holding a lone
+    // surrogate, they are not UTF-16 and fall through (their NUL bytes then refuse them).
+    for (const auto& [mark, encoding, decoding] :
+         {std::tuple{kUtf16LeBom, TextEncoding::Utf16Le, QStringDecoder::Utf16LE},
+          std::tuple{kUtf16BeBom, TextEncoding::Utf16Be, QStringDecoder::Utf16BE}}) {
+        if (!bytes.startsWith(mark) || bytes.size() % 2 != 0) continue;
+        QStringDecoder utf16(decoding, kStrict);
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(mark.size()));
+        // The decoder lets lone surrogates through as they are.
+        if (!utf16.hasError() && text.isValidUtf16()) return {text, encoding};
+    }
     if (bytes.startsWith(kUtf8Bom)) {
         QStringDecoder utf8(QStringDecoder::Utf8, kStrict);
         QString text = utf8.decode(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
@@ -103,9 +122,18 @@ DecodedText decodeText(const QByteArray& bytes) {
 
 EncodedText encodeText(const QString& text, TextEncoding encoding) {
     auto makeEncoder = [encoding]() {
-        return encoding == TextEncoding::Windows1252
-                   ? QStringEncoder(kWindows1252, kStrict)
-                   : QStringEncoder(QStringEncoder::Utf8, kStrict);
+        switch (encoding) {
+            case TextEncoding::Windows1252:
+                return QStringEncoder(kWindows1252, kStrict);
+            case TextEncoding::Utf16Le:
+                return QStringEncoder(QStringEncoder::Utf16LE, kStrict);
+            case TextEncoding::Utf16Be:
+                return QStringEncoder(QStringEncoder::Utf16BE, kStrict);
+            case TextEncoding::Utf8:
+            case TextEncoding::Utf8WithBom:
+                break;
+        }
+        return QStringEncoder(QStringEncoder::Utf8, kStrict);
     };
     QStringEncoder encoder = makeEncoder();
     EncodedText result;
@@ -115,6 +143,8 @@ EncodedText encodeText(const QString& text, TextEncoding encoding) {
         return firstUnencodable(text, scanner);
     }
     if (encoding == TextEncoding::Utf8WithBom) result.bytes.prepend(kUtf8Bom);
+    if (encoding == TextEncoding::Utf16Le) result.bytes.prepend(kUtf16LeBom);
+    if (encoding == TextEncoding::Utf16Be) result.bytes.prepend(kUtf16BeBom);
     return result;
 }
 
@@ -153,23 +183,53 @@ QString encodingName(TextEncoding encoding) {
             return QStringLiteral("UTF-8");
         case TextEncoding::Utf8WithBom:
             return QStringLiteral("UTF-8 avec marque d'ordre des octets");
+        case TextEncoding::Utf16Le:
+            return QStringLiteral("UTF-16 (petit-boutiste)");
+        case TextEncoding::Utf16Be:
+            return QStringLiteral("UTF-16 (gros-boutiste)");
     }
     return {};
 }
 
-TextFileRead readTextFile(const QString& path) {
+namespace {
+
+QByteArray digestOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
+// The device of the folder that holds path; 0 when it cannot be reached.
+quint64 folderDevice(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0) return 0;
+    return quint64(info.st_dev);
+}
+
+struct BytesRead {
+    bool ok = false;
+    QByteArray bytes;
+    QString reason;
+};
+
+BytesRead bytesFailure(const QString& reason) {
+    BytesRead result;
+    result.reason = reason;
+    return result;
+}
+
+// The whole of a regular file of at most kMaxTextFileBytes.
+BytesRead readWholeFile(const QString& path) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) return readFailure(fileErrorReason(errno));
+    if (file.fd < 0) return bytesFailure(fileErrorReason(errno));
 
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return readFailure(fileErrorReason(errno));
-    if (S_ISDIR(info.st_mode)) return readFailure(fileErrorReason(EISDIR));
+    if (::fstat(file.fd, &info) != 0) return bytesFailure(fileErrorReason(errno));
+    if (S_ISDIR(info.st_mode)) return bytesFailure(fileErrorReason(EISDIR));
     if (!S_ISREG(info.st_mode))
-        return readFailure(QStringLiteral(
+        return bytesFailure(QStringLiteral(
             "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"));
-    if (info.st_size > kMaxTextFileBytes) return readFailure(tooLargeReason(info.st_size));
+    if (info.st_size > kMaxTextFileBytes) return bytesFailure(tooLargeReason(info.st_size));
 
     // The file may grow while it is read: read one byte past the limit to notice it.
     QByteArray bytes;
@@ -177,28 +237,75 @@ TextFileRead readTextFile(const QString& path) {
     qsizetype done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            if (bytes.size() > kMaxTextFileBytes) return readFailure(tooLargeReason(done));
+            if (bytes.size() > kMaxTextFileBytes) return bytesFailure(tooLargeReason(done));
             bytes.resize(qMin<qsizetype>(bytes.size() * 2 + 4096, kMaxTextFileBytes + 1));
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return readFailure(fileErrorReason(errno));
+        if (n < 0) return bytesFailure(fileErrorReason(errno));
         if (n == 0) break;
         done += n;
     }
     bytes.truncate(done);
+    BytesRead result;
+    result.ok = true;
+    result.bytes = std::move(bytes);
+    return result;
+}
 
-    if (bytes.contains('\0'))
+}  // namespace
+
+TextFileRead readTextFile(const QString& path) {
+    BytesRead read = readWholeFile(path);
+    if (!read.ok) return readFailure(read.reason);
+    const QByteArray& bytes = read.bytes;
+
+    DecodedText decoded = decodeText(bytes);
+    // UTF-16 is full of NUL bytes; its characters must still not be NUL.
+    const bool nul =
+        isUtf16(decoded.encoding) ? decoded.text.contains(QChar(0)) : bytes.contains('\0');
+    if (nul)
         return readFailure(QStringLiteral(
             "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
             "document de traitement de texte"));
 
-    DecodedText decoded = decodeText(bytes);
     TextFileRead result;
     result.ok = true;
     result.text = std::move(decoded.text);
     result.encoding = decoded.encoding;
+    result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
     return result;
+}
+
+FileStamp stampWritten(const QString& path, const QByteArray& bytes) {
+    return {bytes.size(), digestOf(bytes), folderDevice(path)};
+}
+
+DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp) {
+    const quint64 device = folderDevice(path);
+    if (device == 0) return {};
+    // A stick or share unmounted under its folder leaves the bare mount point, on the disk
+    // below it. Plugged in again it may come back under another device number: the file found
+    // there as it was loaded says that it is back.
+    if (device != stamp.folderDevice) {
+        const BytesRead now = readWholeFile(path);
+        const bool back =
+            now.ok && now.bytes.size() == stamp.size && digestOf(now.bytes) == stamp.digest;
+        return {back ? DiskCheck::Kind::Same : DiskCheck::Kind::FolderMoved};
+    }
+
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {errno == ENOENT ? DiskCheck::Kind::Removed : DiskCheck::Kind::Same};
+    // The size alone can be the same after a change, and a share keeps times to the second:
+    // the bytes tell.
+    if (qint64(info.st_size) != stamp.size) return {DiskCheck::Kind::Changed};
+    const BytesRead now = readWholeFile(path);
+    // Unreadable now: the save that follows says why.
+    if (!now.ok) return {};
+    if (now.bytes.size() != stamp.size || digestOf(now.bytes) != stamp.digest)
+        return {DiskCheck::Kind::Changed};
+    return {};
 }
 
 FileWrite replaceFile(const QString& path, const QByteArray& bytes) {

@@ -16,8 +16,9 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Windows1252;
 };
 
-// Bytes of a text file as text. Valid UTF-8 that starts with a byte-order mark, or that holds at
-// least one multi-byte sequence, is UTF-8 (the mark is not part of the text); anything else is
+// Bytes of a text file as text. Valid UTF-16 that starts with its byte-order mark (either byte
+// order) is UTF-16; valid UTF-8 that starts with a byte-order mark, or that holds at least one
+// multi-byte sequence, is UTF-8 (a mark is not part of the text); anything else is
 // Windows-1252, where each of the 256 bytes stands for one character and comes back unchanged.
 DecodedText decodeText(const QByteArray& bytes);
 
@@ -50,9 +51,29 @@ struct TextFileRead {
     QString text;
     TextEncoding encoding = TextEncoding::Windows1252;
     QString reason;
+    FileStamp stamp;  // the file as it was read
 };
-// Reads a regular file of at most kMaxTextFileBytes that holds no NUL byte.
+// Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
+// is UTF-16, no NUL byte).
 TextFileRead readTextFile(const QString& path);
+
+// The stamp of bytes that were just written at path.
+FileStamp stampWritten(const QString& path, const QByteArray& bytes);
+
+// How the file at path stands against the stamp taken when it was read or last written.
+struct DiskCheck {
+    enum class Kind {
+        Same,         // as it was
+        Changed,      // someone else wrote it since
+        Removed,      // it is no longer there, its folder is
+        FolderMoved,  // its folder now lies on another file system (unmounted stick or share)
+                      // and the file is not found there as it was
+    };
+    Kind kind = Kind::Same;
+};
+// A folder that cannot be reached, or a file that cannot be read now, counts as Same: the write
+// that follows fails and says why.
+DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp);
 
 // What replacing a file gave; on failure, reason as for TextFileRead.
 struct FileWrite {

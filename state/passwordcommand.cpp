@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,8 +11,11 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QStringList>
+#include <QVariant>
 
 #include "state/password.h"
 #include "state/settings.h"
@@ -120,56 +124,130 @@ int fail(const QString& reason) {
     return 1;
 }
 
-}  // namespace
+void wipe(QString& text) {
+    if (!text.isEmpty()) sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
+}
 
-int runSetTeacherPassword(QSettings& store, std::FILE* input, std::FILE* output) {
-    const QString settingsFile = QDir::toNativeSeparators(store.fileName());
-    if (store.status() != QSettings::NoError)
-        return fail(QStringLiteral("Le fichier de réglages « %1 » est illisible ou mal formé ; "
-                                   "corrigez-le ou déplacez-le d'abord.")
-                        .arg(settingsFile));
-
+// Reads one password: on a terminal, without echo (twice when confirm); otherwise one line.
+// Empty text and a message on failure.
+QString readPassword(std::FILE* input, std::FILE* output, const QString& prompt, bool confirm,
+                     QString* failure) {
     Secret password;
     LineResult result;
     if (isatty(fileno(input))) {
-        result =
-            askQuietly(input, output, QStringLiteral("Mot de passe de l'enseignant : "), password);
-        if (result == LineResult::Read && password.size > 0) {
+        result = askQuietly(input, output, prompt, password);
+        if (confirm && result == LineResult::Read && password.size > 0) {
             Secret again;
             const LineResult second =
                 askQuietly(input, output, QStringLiteral("Retapez-le pour confirmer : "), again);
-            if (second != LineResult::Read || !sameSecret(password, again))
-                return fail(QStringLiteral("Les deux saisies ne sont pas identiques."));
+            if (second != LineResult::Read || !sameSecret(password, again)) {
+                *failure = QStringLiteral("Les deux saisies ne sont pas identiques.");
+                return {};
+            }
         }
     } else {
         result = readLine(input, password);
     }
 
-    if (result == LineResult::EndOfInput)
-        return fail(QStringLiteral("Aucun mot de passe n'a été lu."));
-    if (result == LineResult::TooLong)
-        return fail(QStringLiteral("Le mot de passe est trop long (%1 octets au plus).")
-                        .arg(kMaxPasswordBytes));
-    if (password.size == 0) return fail(QStringLiteral("Le mot de passe ne peut pas être vide."));
-
+    if (result == LineResult::EndOfInput) {
+        *failure = QStringLiteral("Aucun mot de passe n'a été lu.");
+        return {};
+    }
+    if (result == LineResult::TooLong) {
+        *failure = QStringLiteral("Le mot de passe est trop long (%1 octets au plus).")
+                       .arg(kMaxPasswordBytes);
+        return {};
+    }
+    if (password.size == 0) {
+        *failure = QStringLiteral("Le mot de passe ne peut pas être vide.");
+        return {};
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(password.bytes.data(), qsizetype(password.size)));
-    const bool badText = utf8.hasError();
-    QByteArray hash;
-    if (!badText) hash = hashTeacherPassword(text);
-    sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
-    if (badText)
+    if (utf8.hasError()) {
+        wipe(text);
+        *failure = QStringLiteral(
+            "Le mot de passe contient des caractères illisibles (le texte doit être en UTF-8).");
+        return {};
+    }
+    return text;
+}
+
+// The hash stored under the key, as text that QSettings may have cut at its commas.
+QByteArray storedHash(const QSettings& store) {
+    const QVariant value = store.value(kTeacherPasswordHashKey);
+    const QString text = value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char(','))
+                             : value.toString();
+    return text.trimmed().toUtf8();
+}
+
+}  // namespace
+
+int runSetTeacherPassword(QSettings& store, std::FILE* input, std::FILE* output) {
+    return runSetTeacherPassword(PasswordTarget{store}, input, output);
+}
+
+int runSetTeacherPassword(const PasswordTarget& target, std::FILE* input, std::FILE* output) {
+    QSettings& store = target.store;
+    const QString settingsFile = QDir::toNativeSeparators(store.fileName());
+    if (target.system && ::geteuid() != 0)
+        return fail(QStringLiteral("Seul l'administrateur (root) peut enregistrer le mot de passe "
+                                   "de toute la classe, dans « %1 » : lancez la commande avec "
+                                   "sudo.")
+                        .arg(settingsFile));
+    if (store.status() != QSettings::NoError)
+        return fail(QStringLiteral("Le fichier de réglages « %1 » est illisible ou mal formé ; "
+                                   "corrigez-le ou déplacez-le d'abord.")
+                        .arg(settingsFile));
+    // The classroom's password wins over the user's: one set here would never count.
+    if (target.classroom && !storedHash(*target.classroom).isEmpty())
+        return fail(QStringLiteral("Le mot de passe de l'enseignant est fixé pour toute la classe "
+                                   "dans « %1 », et c'est lui qui compte. Pour le changer, "
+                                   "lancez en root : olmaro --set-teacher-password --system.")
+                        .arg(QDir::toNativeSeparators(target.classroom->fileName())));
+
+    // Changing a password takes the old one; a damaged one can only be replaced.
+    const QByteArray existing = storedHash(store);
+    if (!existing.isEmpty() && isTeacherPasswordHash(existing)) {
+        QString failure;
+        QString old =
+            readPassword(input, output, QStringLiteral("Mot de passe actuel : "), false, &failure);
+        if (old.isEmpty()) return fail(failure);
+        const bool right = verifyTeacherPassword(existing, old);
+        wipe(old);
+        if (!right) return fail(QStringLiteral("Le mot de passe actuel n'est pas le bon."));
+    }
+
+    QString failure;
+    QString text = readPassword(input, output, QStringLiteral("Mot de passe de l'enseignant : "),
+                                true, &failure);
+    if (text.isEmpty()) return fail(failure);
+    if (hasControlCharacter(text)) {
+        wipe(text);
         return fail(
-            QStringLiteral("Le mot de passe contient des caractères illisibles "
-                           "(le texte doit être en UTF-8)."));
+            QStringLiteral("Le mot de passe contient un caractère de contrôle (une "
+                           "tabulation, un échappement...) : choisissez-en un sans."));
+    }
+    const QByteArray hash = hashTeacherPassword(text);
+    wipe(text);
     if (hash.isEmpty())
         return fail(
             QStringLiteral("Le calcul de l'empreinte du mot de passe a échoué "
                            "(mémoire insuffisante ?)."));
 
     store.setValue(kTeacherPasswordHashKey, QString::fromLatin1(hash));
-    store.sync();
-    if (store.status() != QSettings::NoError || !store.isWritable())
+    {
+        // The user's file is readable by its owner alone from its first byte on; the classroom's
+        // is read by every account.
+        const mode_t before = ::umask(target.system ? 022 : 077);
+        store.sync();
+        ::umask(before);
+    }
+    const QByteArray local = QFile::encodeName(store.fileName());
+    const bool written = store.status() == QSettings::NoError && store.isWritable() &&
+                         ::chmod(local.constData(), target.system ? 0644 : 0600) == 0;
+    if (!written)
         return fail(QStringLiteral("Impossible d'écrire le fichier de réglages « %1 » "
                                    "(droits d'accès ou disque plein ?).")
                         .arg(settingsFile));

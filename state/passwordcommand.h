@@ -6,8 +6,19 @@ class QSettings;
 
 namespace olmaro {
 
-// `olmaro --set-teacher-password`: on a terminal asks twice without echo, otherwise reads one
-// line from input; stores only the argon2id hash in the settings. Returns the exit status.
+// Where `olmaro --set-teacher-password` writes.
+struct PasswordTarget {
+    QSettings& store;                      // the settings file to write, without fallbacks
+    const QSettings* classroom = nullptr;  // the classroom-wide file, whose password wins
+    bool system = false;                   // store is the classroom-wide file: root only
+};
+
+// `olmaro --set-teacher-password [--system]`: on a terminal asks twice without echo, otherwise
+// reads one line from input; when a password is set already, asks for it first (on a pipe, the
+// first line). Refuses a password with a control character. Stores only the argon2id hash, the
+// user's file readable by its owner alone. Returns the exit status.
+int runSetTeacherPassword(const PasswordTarget& target, std::FILE* input, std::FILE* output);
+// The same for the user's own file alone.
 int runSetTeacherPassword(QSettings& store, std::FILE* input, std::FILE* output);
 
 }  // namespace olmaro

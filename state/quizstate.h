@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace olmaro {
@@ -24,7 +26,33 @@ struct Questionnaire {
 };
 
 // How a text file was encoded, so that saving writes it back the same way.
-enum class TextEncoding { Windows1252, Utf8, Utf8WithBom };
+enum class TextEncoding { Windows1252, Utf8, Utf8WithBom, Utf16Le, Utf16Be };
+
+// A file as it was on disk when it was read or last written: enough to notice that someone else
+// changed it since, or that its folder now lies on another file system (a stick or a share that
+// was unmounted leaves its bare mount point behind).
+struct FileStamp {
+    qint64 size = -1;
+    QByteArray digest;         // BLAKE2b-256 of its bytes
+    quint64 folderDevice = 0;  // the device of the folder that holds it
+};
+
+// The file whose text the last opening gave to Text1, so that saving writes that text back to
+// that file only, and only while Text1 still holds it.
+struct OpenedFile {
+    QString path;  // empty until a file is opened
+    TextEncoding encoding = TextEncoding::Windows1252;
+    QString text;              // its text as read, or as last saved
+    QString shownText;         // what Text1 gave back for that text, to tell an unchanged one
+    quint64 textSetCount = 0;  // Window::textSetCount() once Text1 was given the text
+    FileStamp stamp;
+};
+
+// Wrong teacher passwords typed in a row, and when the next try may be made.
+struct PasswordAttempts {
+    int wrongInARow = 0;
+    QDateTime nextTry;  // null: at once
+};
 
 // Everything the program remembers between two events.
 struct QuizState {
@@ -44,6 +72,8 @@ struct QuizState {
     std::optional<int> successPercent;
     int startTime = 0;  // seconds since midnight when the exercise was opened
     int endTime = 0;    // when the last question got a valid answer
+    OpenedFile openedFile;
+    PasswordAttempts passwordAttempts;
 };
 
 }  // namespace olmaro

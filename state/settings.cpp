@@ -33,24 +33,31 @@ QString expandedFolder(const QString& folder) {
 
 }  // namespace
 
-Settings loadSettings(QSettings& store) {
+Settings loadSettings(QSettings& store, const QSettings* classroom) {
     Settings settings;
 
     // The teacher name is compared character for character, so it is taken as written.
-    const QString teacherName = textValue(store, kTeacherNameKey);
+    QString teacherName = classroom ? textValue(*classroom, kTeacherNameKey) : QString();
+    if (teacherName.isEmpty()) teacherName = textValue(store, kTeacherNameKey);
     if (!teacherName.isEmpty()) settings.teacherName = teacherName;
 
     const QString root = textValue(store, kLibraryRootKey).trimmed();
-    settings.libraryRoot = root.isEmpty() ? joinPath(QDir::homePath(), QStringLiteral("olmaro"))
-                                          : expandedFolder(root);
+    settings.libraryRoot = root.isEmpty() ? defaultLibraryRoot() : expandedFolder(root);
 
-    settings.teacherPasswordHash = textValue(store, kTeacherPasswordHashKey).trimmed().toUtf8();
+    QString hash = classroom ? textValue(*classroom, kTeacherPasswordHashKey).trimmed() : QString();
+    if (hash.isEmpty()) hash = textValue(store, kTeacherPasswordHashKey).trimmed();
+    settings.teacherPasswordHash = hash.toUtf8();
     return settings;
+}
+
+QString defaultLibraryRoot() {
+    return joinPath(QDir::homePath(), QStringLiteral("olmaro"));
 }
 
 Settings QSettingsSource::load() const {
     store_.sync();
-    return loadSettings(store_);
+    if (classroom_) classroom_->sync();
+    return loadSettings(store_, classroom_);
 }
 
 QString textsFolder(const Settings& settings) {

@@ -20,8 +20,13 @@ inline const QString kTeacherNameKey = QStringLiteral("teacherName");
 inline const QString kLibraryRootKey = QStringLiteral("libraryRoot");
 inline const QString kTeacherPasswordHashKey = QStringLiteral("teacherPasswordHash");
 
-// Reads the settings, with their defaults.
-Settings loadSettings(QSettings& store);
+// Reads the settings, with their defaults. The teacher's name and password hash of the
+// classroom-wide file, when it holds them, win over the user's: a pupil's account must not be
+// able to set its own teacher.
+Settings loadSettings(QSettings& store, const QSettings* classroom = nullptr);
+
+// The library root when none is configured: ~/olmaro.
+QString defaultLibraryRoot();
 
 // Where the settings come from. The window reads them once at start; each sign-in reads them
 // again, so that a teacher password set while the program runs counts at once.
@@ -31,14 +36,16 @@ public:
     virtual Settings load() const = 0;
 };
 
-// The settings file, read afresh at each load.
+// The settings file, read afresh at each load, with the classroom-wide file whose teacher wins.
 class QSettingsSource : public SettingsSource {
 public:
-    explicit QSettingsSource(QSettings& store) : store_(store) {}
+    explicit QSettingsSource(QSettings& store, QSettings* classroom = nullptr)
+        : store_(store), classroom_(classroom) {}
     Settings load() const override;
 
 private:
     QSettings& store_;
+    QSettings* classroom_;
 };
 
 // Settings held in memory, for tests and benchmarks.

@@ -1,10 +1,13 @@
 #include "state/signin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "canvas/palette.h"
 #include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
+#include "state/clock.h"
 #include "state/context.h"
 #include "state/password.h"
 #include "state/quizstate.h"
@@ -37,11 +40,57 @@ Who checkTeacher(Context& context) {
             kSignInTitle);
         return Who::AskAgain;
     }
-    const QString password =
-        window.passwordBox(QStringLiteral("Mot de passe de l'enseignant :"), kSignInTitle);
-    if (!password.isEmpty() && verifyTeacherPassword(hash, password)) return Who::Teacher;
+    // After wrong tries the box waits before it takes the next one (it counts down, the window
+    // stays live); a try made before its time is not checked.
+    PasswordAttempts& attempts = context.state.passwordAttempts;
+    const QDateTime notBefore = attempts.nextTry;
+    const QString password = window.passwordBox(QStringLiteral("Mot de passe de l'enseignant :"),
+                                                kSignInTitle, notBefore);
+    if (password.isEmpty()) {
+        window.messageBox(QStringLiteral("Mot de passe incorrect."), kSignInTitle);
+        return Who::AskAgain;
+    }
+    const QDateTime now = context.clock.now();
+    if (notBefore.isValid() && now < notBefore) {
+        window.messageBox(QStringLiteral("Trop d'essais manqués : patientez encore %1 s avant "
+                                         "de réessayer.")
+                              .arg((now.msecsTo(notBefore) + 999) / 1000),
+                          kSignInTitle);
+        return Who::AskAgain;
+    }
+    if (verifyTeacherPassword(hash, password)) {
+        noteRightPassword(attempts);
+        return Who::Teacher;
+    }
+    noteWrongPassword(attempts, now);
     window.messageBox(QStringLiteral("Mot de passe incorrect."), kSignInTitle);
     return Who::AskAgain;
+}
+
+// Why the library's texts cannot be listed, to follow "… : "; empty when they can. Asked at
+// each sign-in, so that a share mounted since is found at the next F1.
+QString libraryProblem(const Settings& settings) {
+    const QFileInfo root(settings.libraryRoot);
+    if (!root.exists())
+        return QStringLiteral(
+            "ce dossier n'existe pas, ou le partage ou la clé "
+            "USB qui le porte n'est pas branché");
+    if (!root.isDir()) return QStringLiteral("ce n'est pas un dossier");
+    if (!root.isReadable() || !root.isExecutable())
+        return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
+    const QFileInfo texts(textsFolder(settings));
+    if (!texts.isDir()) return QStringLiteral("il ne contient pas de dossier « textes »");
+    if (!texts.isReadable() || !texts.isExecutable())
+        return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+    return {};
+}
+
+// Who the teacher is and the password's hash, read afresh, so that a password set with the
+// command while the program runs counts at once; the library stays where it is.
+void readTeacherAfresh(Context& context) {
+    const Settings fresh = context.settingsSource.load();
+    context.settings.teacherName = fresh.teacherName;
+    context.settings.teacherPasswordHash = fresh.teacherPasswordHash;
 }
 
 }  // namespace
@@ -70,11 +119,7 @@ void SignIn(Context& context) {
     Window& window = context.window;
     QuizState& state = context.state;
 
-    // Who the teacher is and the password's hash are read afresh, so that a password set with
-    // the command while the program runs counts at once; the library stays where it is.
-    const Settings fresh = context.settingsSource.load();
-    context.settings.teacherName = fresh.teacherName;
-    context.settings.teacherPasswordHash = fresh.teacherPasswordHash;
+    readTeacherAfresh(context);
 
     window.setText(QStringLiteral("Entrez votre nom."));
     window.showControl(Control::Picture1, false);
@@ -93,6 +138,9 @@ void SignIn(Context& context) {
     while (who == Who::AskAgain) {
         state.userName = window.inputBox(signInPrompt(), kSignInTitle, QString());
         if (state.userName.isEmpty()) continue;
+        // Once more now that a name is typed: the password may have been set while the box
+        // was open.
+        readTeacherAfresh(context);
         who = state.userName == context.settings.teacherName ? checkTeacher(context) : Who::Pupil;
     }
 
@@ -101,11 +149,24 @@ void SignIn(Context& context) {
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
     if (state.teacherSignedIn) {
         window.showControl(Control::File1, true);
-        window.messageBox(
-            QStringLiteral("Bonjour Régent ! Vous avez accès au fonctions d'édition et "
-                           "de sauvegarde."),
-            QStringLiteral("Olmaro: édition"));
+        // The teacher is greeted by the configured name (joined, not arg(): a "%1" in a name
+        // stays as it is).
+        window.messageBox(QStringLiteral("Bonjour ") + state.userName +
+                              QStringLiteral(" ! Vous avez accès au fonctions d'édition et "
+                                             "de sauvegarde."),
+                          QStringLiteral("Olmaro: édition"));
     }
+
+    // A library that is not there is named, never replaced: its file list stays empty.
+    const QString problem = libraryProblem(context.settings);
+    if (!problem.isEmpty())
+        window.messageBox(QStringLiteral("La bibliothèque d'exercices « ") +
+                              QDir::toNativeSeparators(context.settings.libraryRoot) +
+                              QStringLiteral(" » ne peut pas être ouverte : ") + problem +
+                              QStringLiteral(". Aucun texte ne peut être ouvert. Prévenez "
+                                             "l'enseignant ; une fois la bibliothèque revenue, "
+                                             "appuyez sur F1."),
+                          QStringLiteral("Olmaro: bibliothèque"));
 
     window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ public:
     // The whole text of Text1.
     virtual QString text() const = 0;
     virtual void setText(const QString& text) = 0;
+    // How many times setText was called: tells a handler whether Text1 still holds its text.
+    virtual quint64 textSetCount() const = 0;
 
     // File1: its folder (the list is refilled with every file of it) and the selected name.
     virtual void setFileFolder(const QString& folder) = 0;
@@ -49,11 +52,17 @@ public:
     // Modal input box; lines of the prompt are separated by "\r". Empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
-    // Modal input box whose field is masked. Empty text on Cancel.
-    virtual QString passwordBox(const QString& prompt, const QString& title) = 0;
+    // Modal input box whose field is masked; until notBefore (by the window's clock) its OK
+    // stays disabled and the box counts the seconds down. Empty text on Cancel.
+    virtual QString passwordBox(const QString& prompt, const QString& title,
+                                const QDateTime& notBefore = QDateTime()) = 0;
+    // Modal question with one button per label, the first the default unless defaultButton says
+    // otherwise, the last taken by Escape and the close box; returns the index of the chosen one.
+    virtual int question(const QString& text, const QString& title, const QStringList& buttons,
+                         int defaultButton = 0) = 0;
     // The system's default sound.
     virtual void beep() = 0;
-    // Ends the program at once, without asking.
+    // Ends the program, as closing the window does: unsaved edits are offered for saving first.
     virtual void quit() = 0;
 };
 

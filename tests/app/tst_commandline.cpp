@@ -46,6 +46,10 @@ void CommandLineTest::parse_data() {
     QTest::newRow("a password on the command line is refused")
         << QStringList{"--set-teacher-password", "secret"} << Action::Error
         << "argument inattendu « secret »";
+    QTest::newRow("--system with the password command")
+        << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
+    QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
+                                    << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
 }
@@ -57,13 +61,15 @@ void CommandLineTest::parse() {
     const CommandLine command = parseCommandLine(arguments);
     QCOMPARE(command.action, action);
     QCOMPARE(command.error, error);
+    QCOMPARE(command.system, arguments.contains(QStringLiteral("--system")) &&
+                                 action == Action::SetTeacherPassword);
 }
 
 void CommandLineTest::texts() {
     QCOMPARE(versionText(), QStringLiteral("olmaro 3.0.0\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
-    for (const char* option : {"--set-teacher-password", "--help", "--version"})
+    for (const char* option : {"--set-teacher-password", "--system", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/form1.h"
+#include "app/help.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "state/clock.h"
@@ -41,6 +42,7 @@ private slots:
     void unchangedSaveKeepsBytes_data();
     void unchangedSaveKeepsBytes();
     void typedTextLandsOnDisk();
+    void manualIsNeverSaved();
 
 private:
     // Opens name of the texts folder in edit mode, as the teacher's double click does.
@@ -105,6 +107,18 @@ void TestRealWindow::unchangedSaveKeepsBytes_data() {
         "\xC2\xAB\xC2\xA0"
         "Bient\xC3\xB4t\xC2\xA0?\xC2\xA0\xC2\xBB\r\n");
     QTest::newRow("tabs and trailing blanks") << QByteArray("\tun  \r\n  deux\t\r\n");
+    // The text box takes U+2029 for a line end, and U+FDD0 and U+FDD1 for marks of its own.
+    QTest::newRow("utf-8, paragraph separator") << QByteArray(
+        "un\xE2\x80\xA9"
+        "deux\r\n");
+    QTest::newRow("utf-8, U+FDD0 and U+FDD1") << QByteArray(
+        "a\xEF\xB7\x90"
+        "b\xEF\xB7\x91"
+        "c\r\n\xC3\xA9t\xC3\xA9\r\n");
+    QTest::newRow("utf-16, little end first")
+        << QByteArray("\xFF\xFE\xC9\x00t\x00\xE9\x00\r\x00\n\x00", 12);
+    QTest::newRow("utf-16, big end first")
+        << QByteArray("\xFE\xFF\x00\xC9\x00t\x00\xE9\x00\r\x00\n\x00\xE9\x00\r\x00\n", 18);
 }
 
 void TestRealWindow::unchangedSaveKeepsBytes() {
@@ -146,6 +160,27 @@ void TestRealWindow::typedTextLandsOnDisk() {
     QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name),
              QByteArray("Dict\xE9"
                         "e\r\nLe ch\xE2teau\xA0: \r\nfin\r\n"));
+}
+
+// The teacher opens a text, reads the manual, then chooses Sauver: the text stays as it was.
+void TestRealWindow::manualIsNeverSaved() {
+    const QString name = QStringLiteral("cabane.txt");
+    const QByteArray cabane("La cabane\r\n");
+    QVERIFY(writeBytes(texts_ + QLatin1Char('/') + name, cabane));
+    QVERIFY(writeBytes(dir_.filePath(QStringLiteral("manuel.txt")), "Le manuel.\r\n"));
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    dismissed_.clear();
+    QVERIFY(open(form, name));
+
+    Manuel_Click(form.context());
+    QCOMPARE(form.text(), QStringLiteral("Le manuel.\n"));
+    save_Click(form.context());
+
+    QCOMPARE(dismissed_.size(), 1);
+    QVERIFY(dismissed_.first().startsWith(
+        QStringLiteral("Le texte affiché n'est pas celui d'un fichier ouvert")));
+    QCOMPARE(readBytes(texts_ + QLatin1Char('/') + name), cabane);
 }
 
 QTEST_MAIN(TestRealWindow)

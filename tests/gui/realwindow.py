@@ -5,7 +5,9 @@ Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
 interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
-byte on disk), and F12. Screenshots of every step are kept in the folder given by --shots.
+byte on disk), then an unsaved edit that closing the window and F12 ask about, saved on F12;
+then, started again on a configured library folder that is not there, the sign-in's message, the
+empty file list and nothing created, until the folder comes and the next F1 finds it. Screenshots of every step are kept in the folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -173,8 +175,10 @@ class Desktop:
                 proc.kill()
                 proc.wait(5)
 
-    def start_program(self):
-        self.stdout = open(self.shots / "olmaro-output.txt", "w")
+    def start_program(self, output="olmaro-output.txt"):
+        if getattr(self, "stdout", None):
+            self.stdout.close()
+        self.stdout = open(self.shots / output, "w")
         self.program = subprocess.Popen([str(self.olmaro)], env=self.env, stdout=self.stdout,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         preexec_fn=die_with_parent)
@@ -616,6 +620,115 @@ class Scenario:
         check(after == expected, f"{opened} on disk is not the original with exactly the one change:"
               f"\nexpected {expected[:200]!r}\nfound    {after[:200]!r}")
         log(f"saved {opened}: exactly the one change, in Windows-1252 with CRLF")
+        self.edited_path = path
+
+    def unsaved_edits_asked(self):
+        """Edits not yet saved: closing the window (Alt+F4, through the window manager) and F12 ask
+        first. Annuler keeps the program and the edits; Enregistrer saves them and the program
+        ends."""
+        desk = self.desk
+        path = self.edited_path
+        saved = path.read_bytes()
+        left, top, _, _ = CONTROLS["Text1"]
+        desk.activate(self.main)
+        desk.click(px(left) + 40, px(top) + 40)
+        desk.key("ctrl+End")
+        desk.type("Fin.")
+        time.sleep(0.3)
+        for how, key in (("close", "alt+F4"), ("F12", "F12")):
+            known = set(desk.windows())
+            desk.activate(self.main)
+            desk.key(key)
+            box, title = desk.wait_new_window(known, timeout=10)
+            check(title == "Olmaro: sauvegarde", f"{how} with unsaved edits showed {title!r}")
+            desk.shot(f"unsaved-edits-{how}")
+            desk.activate(box)
+            desk.key("Escape")  # Annuler
+            desk.wait_gone(box)
+            time.sleep(0.3)
+            check(desk.alive() and self.main in desk.windows(),
+                  f"Annuler after {how} did not keep the window")
+            check(path.read_bytes() == saved, f"Annuler after {how} wrote the file")
+        log("closing and F12 asked about the unsaved edit; Annuler kept the window and the edit")
+        known = set(desk.windows())
+        desk.activate(self.main)
+        desk.key("F12")
+        box, _ = desk.wait_new_window(known, timeout=10)
+        desk.activate(box)
+        desk.key("Return")  # Enregistrer, the default button
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12, then Enregistrer, did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+        after = path.read_bytes()
+        check(after == saved + b"Fin.\r\n",
+              f"Enregistrer on F12 did not save the edit: found {after[-60:]!r}")
+        log("F12, then Enregistrer, saved the edit and ended the program")
+
+    def missing_library(self):
+        """Started again with libraryRoot on a share that did not mount: each sign-in names the
+        folder, the file list stays empty and nothing is created (neither the folder nor its
+        parents, and no samples). Once the share is there, the next F1 finds its texts."""
+        desk = self.desk
+        share = desk.home / "partage"
+        root = share / "olmaro"
+        conf = desk.home / ".config/olmaro/olmaro.conf"
+        text = conf.read_text()
+        check("[General]\n" in text, f"no [General] group in {conf}")
+        conf.write_text(text.replace("[General]\n", f"[General]\nlibraryRoot={root}\n", 1))
+        self.main = None
+        desk.start_program("olmaro-output-missing-library.txt")
+
+        def signed_in_with_message(user):
+            self.sign_in(user)
+            box = desk.wait_title("Olmaro: bibliothèque", timeout=20)
+            shot = desk.shot(f"missing-library-{user}")
+            desk.activate(box)
+            desk.key("Return")
+            desk.wait_gone(box)
+            return shot
+
+        signed_in_with_message(PUPIL)
+        self.find_main(PUPIL)
+        check(not share.exists(), f"{share} was created for a library that is not there")
+        left, top, width, height = CONTROLS["File1"]
+        shot = desk.shot("missing-library-empty-list")
+        check(desk.colours(shot, px(left) + 4, px(top) + 4, px(width) - 24, px(height) - 8)
+              == {(255, 255, 255)}, "the file list is not empty without a library")
+        desk.activate(self.main)
+        desk.key("F1")
+        signed_in_with_message(SECOND_PUPIL)
+        self.find_main(SECOND_PUPIL)
+        check(not share.exists(), f"{share} was created at the second sign-in")
+        log("a configured library that is missing: named at each sign-in, empty list, "
+            "nothing created")
+
+        # The share comes: the next sign-in finds its text, with no message.
+        (root / "textes/qcm").mkdir(parents=True)
+        (root / "textes/abeille.txt").write_bytes(b"L'abeille butine les fleurs du jardin.\r\n")
+        (root / "textes/qcm/abeille.qst").write_bytes(
+            b"1\r\nQue fait l'abeille ?\r\n2\r\nElle dort.\r\nElle butine.\r\n2\r\n")
+        desk.activate(self.main)
+        known = set(desk.windows())
+        desk.key("F1")
+        self.sign_in(PUPIL, known)
+        self.find_main(PUPIL)
+        time.sleep(0.5)
+        check("Olmaro: bibliothèque" not in desk.windows().values(),
+              "the library was named missing once it was there")
+        self.library = root
+        name = self.open_first_text(PUPIL)
+        check(name == "abeille.txt", f"the share's text is not the one listed: {name}")
+        desk.shot("missing-library-found")
+        log("once the library was there, F1 found its text")
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
 
     def open_in_dir_list(self, folder, file_names):
         """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
@@ -635,17 +748,6 @@ class Scenario:
             return m.group(1) if m and m.group(1) in file_names else None
 
         return desk.wait_for(f"a file of {folder} opened in edit mode", opened, timeout=10)
-
-    def quit(self):
-        desk = self.desk
-        desk.activate(self.main)
-        desk.key("F12")
-        try:
-            rc = desk.program.wait(20)
-        except subprocess.TimeoutExpired:
-            raise Failure("F12 did not end the program within 20 s")
-        check(rc == 0, f"the program ended with exit code {rc}")
-        log("F12 ended the program")
 
 
 def main():
@@ -678,7 +780,8 @@ def main():
             scenario.pupil_run()
             scenario.interrupted_run_then_teacher()
             scenario.teacher_edit()
-            scenario.quit()
+            scenario.unsaved_edits_asked()
+            scenario.missing_library()
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:
                 if desk.display:

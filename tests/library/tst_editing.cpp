@@ -272,7 +272,7 @@ void TestEditing::unchangedSaveKeepsBytes() {
     QVERIFY(t.open(name, bytes));
     if (asTextBox) {
         QString text = h.window.text();
-        h.window.setText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        h.window.type(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
     h.window.showControl(Control::File1, false);
     const QString shown = h.window.text();
@@ -321,7 +321,7 @@ void TestEditing::savedBytes() {
 
     Teacher t;
     QVERIFY(t.open(QStringLiteral("fichier.txt"), original));
-    t.h.window.setText(edited);
+    t.h.window.type(edited);
     save_Click(t.h.context);
     QCOMPARE(t.h.window.messages(), QStringList());
     QCOMPARE(readBytes(t.path(QStringLiteral("fichier.txt"))), saved);
@@ -333,7 +333,7 @@ void TestEditing::refusalNamesPathWithPerCent() {
     Teacher t;
     QVERIFY(QDir().mkpath(t.path(QStringLiteral("CM1 %1"))));
     QVERIFY(t.open(QStringLiteral("CM1 %1/conte.txt"), QByteArrayLiteral("Un\r\n")));
-    t.h.window.setText(QStringLiteral("Un ✓\n"));
+    t.h.window.type(QStringLiteral("Un ✓\n"));
 
     save_Click(t.h.context);
 
@@ -354,7 +354,7 @@ void TestEditing::unencodableCharacterRefused() {
     QVERIFY(t.open(QStringLiteral("conte.txt"), original));
     const QString content = h.state.textContent;
     const QString edited = QStringLiteral("Un\nDeux\nTrois ✓ quatre\n");
-    h.window.setText(edited);
+    h.window.type(edited);
 
     save_Click(h.context);
 
@@ -406,7 +406,7 @@ void TestEditing::failedSaveKeepsOriginal() {
     const QString content = h.state.textContent;
     // Larger than what is left on the small disk once it is full.
     const QString edited = h.window.text() + QString(8192, QLatin1Char('a')) + QLatin1Char('\n');
-    h.window.setText(edited);
+    h.window.type(edited);
 
     if (kind == QLatin1String("closed")) {
         QVERIFY(giveToUnprivilegedUser(t.dir.path()));
@@ -444,7 +444,7 @@ void TestEditing::failedSaveKeepsOriginal() {
 void TestEditing::saveBeforeOpening() {
     Teacher t;
     Harness& h = t.h;
-    h.window.setText(QStringLiteral("Un texte tapé sans fichier ouvert."));
+    h.window.type(QStringLiteral("Un texte tapé sans fichier ouvert."));
     h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
@@ -480,7 +480,7 @@ void TestEditing::rightsComeFromSignIn() {
     QVERIFY(t.open(QStringLiteral("renard.txt"), original));
     h.state.userName = userName;
     h.state.teacherSignedIn = teacherSignedIn;
-    h.window.setText(QStringLiteral("Le renard et le corbeau\n"));
+    h.window.type(QStringLiteral("Le renard et le corbeau\n"));
     h.window.showControl(Control::File1, false);
     const QString caption = h.window.windowCaption();
 
@@ -539,7 +539,7 @@ void TestEditing::savedQuestionFileChecked() {
 
     Teacher t;
     QVERIFY(t.open(name, fixtureBytes(QStringLiteral("conte_crlf.qst"))));
-    t.h.window.setText(edited);
+    t.h.window.type(edited);
     save_Click(t.h.context);
 
     const QString path = t.path(name);

@@ -77,6 +77,8 @@ private slots:
     void largestFile();
     void badFile_data();
     void badFile();
+    void blankLineBlamedOnItsLine_data();
+    void blankLineBlamedOnItsLine();
     void unreadableFile_data();
     void unreadableFile();
     void loadKeepsSlotsBeyondNewCounts();
@@ -337,6 +339,42 @@ void TestQuestionFile::badFile() {
     QVERIFY(!result.ok);
     QCOMPARE(result.line, line);
     QCOMPARE(result.message, message);
+}
+
+// A blank line where a question or a choice belongs is the fault, not the line after it that no
+// longer fits.
+void TestQuestionFile::blankLineBlamedOnItsLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("stray line before the second question")
+        << "2\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n\r\nOù ?\r\n2\r\nIci\r\nLà\r\n2\r\n"
+        << 7 << "le texte de la question 2";
+    QTest::newRow("empty first question") << "1\r\n\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n"
+                                          << 2 << "le texte de la question 1";
+    QTest::newRow("empty choice") << "1\r\nQui ?\r\n3\r\nLéa\r\n\r\nTom\r\nZoé\r\n1\r\n"
+                                  << 5 << "le choix 2 de la question 1";
+    QTest::newRow("choice of blanks only") << "1\r\nQui ?\r\n2\r\n \t \nTom\n1\n"
+                                           << 4 << "le choix 1 de la question 1";
+    QTest::newRow("blank last choice, lf line ends") << "1\nQui ?\n2\nLéa\n\n1\n"
+                                                     << 5 << "le choix 2 de la question 1";
+}
+
+void TestQuestionFile::blankLineBlamedOnItsLine() {
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(QString, expected);
+
+    const QString path = QStringLiteral("/classe/textes/qcm/conte.qst");
+    const QuestionFileResult result = parseQuestionnaire(text, path);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.line, line);
+    QCOMPARE(result.message,
+             QStringLiteral("Le fichier de questions /classe/textes/qcm/conte.qst est incomplet ou "
+                            "incorrect : à la ligne %1, on attendait %2, mais la ligne est vide.")
+                 .arg(line)
+                 .arg(expected));
 }
 
 void TestQuestionFile::unreadableFile_data() {

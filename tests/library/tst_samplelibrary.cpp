@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "library/samplelibrary.h"
+#include "state/settings.h"
 #include "tests/support/unprivileged.h"
 
 using namespace olmaro;
@@ -67,6 +68,37 @@ class SampleLibraryTest : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Only the default root is made and filled on a first run; a configured one that is missing
+    // (a share that did not mount) is left alone, its parents too.
+    void onlyTheDefaultRootIsFilled_data() {
+        QTest::addColumn<QString>("root");  // below the temporary home
+        QTest::addColumn<QStringList>("created");
+
+        QTest::newRow("default root, first run") << "olmaro" << QStringList{"olmaro"};
+        QTest::newRow("default root written differently") << "./olmaro/" << QStringList{"olmaro"};
+        QTest::newRow("configured root on a share") << "partage/olmaro" << QStringList{};
+        QTest::newRow("configured root beside the default") << "olmaro2" << QStringList{};
+    }
+    void onlyTheDefaultRootIsFilled() {
+        QFETCH(QString, root);
+        QFETCH(QStringList, created);
+
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        Settings settings;
+        settings.libraryRoot = home.filePath(root);
+        const QString error = installSampleLibraryOnFirstRun(settings);
+        qputenv("HOME", oldHome);
+
+        QCOMPARE(error, QString());
+        QCOMPARE(
+            QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            created);
+        if (!created.isEmpty())
+            QCOMPARE(filesBelow(home.filePath(QStringLiteral("olmaro"))), resourceFiles());
+    }
 
     void installsEveryFileByteForByte() {
         QTemporaryDir parent;

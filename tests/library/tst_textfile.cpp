@@ -134,6 +134,18 @@ void TestTextFile::encodingDetected_data() {
     QTest::newRow("utf-8 then a stray byte")
         << QByteArray("\xC3\xA9 \xE9") << TextEncoding::Windows1252 << "Ã© é";
     QTest::newRow("empty") << QByteArray() << TextEncoding::Windows1252 << "";
+    QTest::newRow("utf-16, little end first")
+        << QByteArray("\xFF\xFE\xC9\x00t\x00\xE9\x00\r\x00\n\x00=\xD8\x42\xDE", 16)
+        << TextEncoding::Utf16Le << QString::fromUtf8("Été\r\n🙂");
+    QTest::newRow("utf-16, big end first")
+        << QByteArray("\xFE\xFF\x00\xC9\x00t\x00\xE9\x20\xAC", 10) << TextEncoding::Utf16Be
+        << "Été€";
+    QTest::newRow("utf-16 mark only") << QByteArray("\xFF\xFE") << TextEncoding::Utf16Le << "";
+    QTest::newRow("utf-16, two marks keep the second")
+        << QByteArray("\xFE\xFF\xFE\xFF\x00x", 6) << TextEncoding::Utf16Be
+        << QString(QChar(0xFEFF)) + "x";
+    QTest::newRow("utf-16, lone surrogate is not utf-16")
+        << QByteArray("\xFF\xFE\x3D\xD8", 4) << TextEncoding::Windows1252 << "ÿþ=Ø";
 }
 
 void TestTextFile::encodingDetected() {
@@ -244,9 +256,18 @@ void TestTextFile::readFailure_data() {
     QTest::newRow("nul bytes") << "nul"
                                << "ce n'est pas un fichier texte : il contient des octets nuls, "
                                   "comme une image ou un document de traitement de texte";
-    QTest::newRow("utf-16") << "utf16"
-                            << "ce n'est pas un fichier texte : il contient des octets nuls, "
-                               "comme une image ou un document de traitement de texte";
+    QTest::newRow("utf-16 without a mark")
+        << "utf16"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
+    QTest::newRow("utf-16 mark, then a nul character")
+        << "utf16nul"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
+    QTest::newRow("utf-16 mark, cut in the middle of a character")
+        << "utf16odd"
+        << "ce n'est pas un fichier texte : il contient des octets nuls, "
+           "comme une image ou un document de traitement de texte";
 }
 
 void TestTextFile::readFailure() {
@@ -257,7 +278,11 @@ void TestTextFile::readFailure() {
     if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(path));
     if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(path), 0600), 0);
     if (kind == QLatin1String("nul")) QVERIFY(writeFile(path, QByteArray("Le\0chat", 7)));
-    if (kind == QLatin1String("utf16")) QVERIFY(writeFile(path, bytesOf({0xFF, 0xFE, 'a', 0})));
+    if (kind == QLatin1String("utf16")) QVERIFY(writeFile(path, bytesOf({'a', 0, 'b', 0})));
+    if (kind == QLatin1String("utf16nul"))
+        QVERIFY(writeFile(path, bytesOf({0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0})));
+    if (kind == QLatin1String("utf16odd"))
+        QVERIFY(writeFile(path, bytesOf({0xFF, 0xFE, 'a', 0, 'b'})));
 
     const TextFileRead read = readTextFile(path);
     QVERIFY(!read.ok);

@@ -2,6 +2,7 @@
 // pipe and from a terminal.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -105,12 +106,30 @@ private slots:
             << true;
         QTest::newRow("a NUL inside") << QByteArray(good).insert(20, '\0') << false;
         QTest::newRow("far too long") << good + QByteArray(200, 'A') << false;
+        // Costs beyond what the window can check in a moment: refused, never computed.
+        QTest::newRow("4 GiB of memory")
+            << QByteArray(good).replace("m=65536,", "m=4194304,") << false;
+        QTest::newRow("100 passes") << QByteArray(good).replace(",t=2,", ",t=100,") << false;
+        QTest::newRow("no lane") << QByteArray(good).replace(",p=1$", ",p=0$") << false;
+        QTest::newRow("64 lanes") << QByteArray(good).replace(",p=1$", ",p=64$") << false;
+        QTest::newRow("number longer than 64 bits")
+            << QByteArray(good).replace("m=65536,", "m=99999999999999999999999,") << false;
+        QTest::newRow("256 MiB and 4 passes, the most allowed")
+            << QByteArray(good).replace("m=65536,t=2,", "m=262144,t=4,") << true;
+        QTest::newRow("argon2i") << QByteArray(good).replace("$argon2id$", "$argon2i$") << false;
     }
     void damagedHashes() {
         QFETCH(QByteArray, hash);
         QFETCH(bool, readable);
         QCOMPARE(isTeacherPasswordHash(hash), readable);
         QVERIFY(!verifyTeacherPassword(hash, kPassword));
+    }
+
+    void waitAfterWrongPasswords() {
+        QList<int> waits;
+        for (int wrong : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 40, 1000000})
+            waits.append(passwordWaitSeconds(wrong));
+        QCOMPARE(waits, (QList<int>{0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30, 30}));
     }
 
     void commandFromPipe_data() {
@@ -165,17 +184,108 @@ private slots:
         QVERIFY(verifyTeacherPassword(settings.teacherPasswordHash, stored));
     }
 
-    // A new password replaces the old one.
+    // A new password replaces the old one only with the old one given first (on a pipe, the
+    // first line); a damaged old one can only be replaced.
+    void commandReplacesOldPassword_data() {
+        QTest::addColumn<QByteArray>("before");  // "set": "premier" is set; else the stored hash
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("valid");  // the password that verifies afterwards
+
+        QTest::newRow("old one given")
+            << QByteArray("set") << QByteArray("premier\nsecond\n") << 0 << "second";
+        QTest::newRow("old one wrong")
+            << QByteArray("set") << QByteArray("Premier\nsecond\n") << 1 << "premier";
+        QTest::newRow("only the new one")
+            << QByteArray("set") << QByteArray("second\n") << 1 << "premier";
+        QTest::newRow("damaged old one")
+            << QByteArray("$argon2id$v=19$m=65536") << QByteArray("second\n") << 0 << "second";
+    }
     void commandReplacesOldPassword() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        QFETCH(QString, valid);
+
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
         QByteArray printed;
-        QCOMPARE(runFromPipe(path, "premier\n", &printed), 0);
-        QCOMPARE(runFromPipe(path, "second\n", &printed), 0);
+        if (before == "set") {
+            QCOMPARE(runFromPipe(path, "premier\n", &printed), 0);
+        } else {
+            QSettings store(path, QSettings::IniFormat);
+            store.setValue(kTeacherPasswordHashKey, QString::fromLatin1(before));
+        }
+        QCOMPARE(runFromPipe(path, input, &printed), status);
         QSettings store(path, QSettings::IniFormat);
         const Settings settings = loadSettings(store);
-        QVERIFY(verifyTeacherPassword(settings.teacherPasswordHash, QStringLiteral("second")));
-        QVERIFY(!verifyTeacherPassword(settings.teacherPasswordHash, QStringLiteral("premier")));
+        QVERIFY(verifyTeacherPassword(settings.teacherPasswordHash, valid));
+    }
+
+    // A control character cannot be typed back reliably into the password box.
+    void commandRefusesControlCharacters_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("tab") << QByteArray("craie\tverte\n");
+        QTest::newRow("escape") << QByteArray("\x1b[A\n");
+        QTest::newRow("delete") << QByteArray("craie\x7f\n");
+        QTest::newRow("lone carriage return inside") << QByteArray("craie\rverte\n");
+        QTest::newRow("next line, U+0085") << QByteArray("craie\xc2\x85verte\n");
+    }
+    void commandRefusesControlCharacters() {
+        QFETCH(QByteArray, input);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        QByteArray printed;
+        QCOMPARE(runFromPipe(path, input, &printed), 1);
+        QVERIFY(!fileBytes(path).contains("teacherPasswordHash"));
+    }
+
+    // The user's file holds the hash: its owner alone may read it, whatever the umask.
+    void commandWritesTheUserFileForItsOwnerOnly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nteacherName=Mme Duval\n");
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const mode_t before = ::umask(0);
+        QByteArray printed;
+        const int status = runFromPipe(path, "tableau\n", &printed);
+        ::umask(before);
+        QCOMPARE(status, 0);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    }
+
+    // A password set for the whole classroom wins: one set in the user's file would never count.
+    void commandRefusedUnderAClassroomPassword() {
+        QTemporaryDir dir;
+        const QString classroomPath = dir.filePath(QStringLiteral("classe.conf"));
+        {
+            QSettings classroom(classroomPath, QSettings::IniFormat);
+            classroom.setValue(kTeacherPasswordHashKey, QString::fromLatin1(goodHash()));
+        }
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        QCOMPARE(::write(fds[1], "tableau\n", 8), 8);
+        ::close(fds[1]);
+        std::FILE* in = ::fdopen(fds[0], "r");
+        std::FILE* out = std::tmpfile();
+        int status;
+        {
+            QSettings store(path, QSettings::IniFormat);
+            const QSettings classroom(classroomPath, QSettings::IniFormat);
+            status = runSetTeacherPassword(PasswordTarget{store, &classroom}, in, out);
+        }
+        std::fclose(in);
+        std::fclose(out);
+        QCOMPARE(status, 1);
+        QVERIFY(!fileBytes(path).contains("teacherPasswordHash"));
     }
 
     void commandCannotWrite() {

@@ -1,11 +1,25 @@
 // `olmaro --set-teacher-password` as a user runs it: the real program, its own home and settings
 // folder, the password piped on standard input.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "state/password.h"
 #include "state/settings.h"
 
 using namespace olmaro;
+
+namespace {
+
+// The permission bits of a file, as ls shows them in octal.
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+}  // namespace
 
 class PasswordCommandTest : public QObject {
     Q_OBJECT
@@ -15,7 +29,9 @@ class PasswordCommandTest : public QObject {
         QByteArray out, err;
     };
 
-    Run run(const QTemporaryDir& home, bool withXdgConfigHome, const QByteArray& input) {
+    Run run(const QTemporaryDir& home, bool withXdgConfigHome, const QByteArray& input,
+            const QStringList& options = {QStringLiteral("--set-teacher-password")},
+            bool asNobody = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
@@ -26,7 +42,13 @@ class PasswordCommandTest : public QObject {
             env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(OLMARO_BINARY), {QStringLiteral("--set-teacher-password")});
+        // Without root, as a pupil's account is.
+        if (asNobody)
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+            });
+        process.start(QStringLiteral(OLMARO_BINARY), options);
         if (!process.waitForStarted()) return {};
         process.write(input);
         process.closeWriteChannel();
@@ -71,6 +93,63 @@ private slots:
         QSettings store(path, QSettings::IniFormat);
         const Settings settings = loadSettings(store);
         QVERIFY(verifyTeacherPassword(settings.teacherPasswordHash, QString::fromUtf8(password)));
+        QCOMPARE(modeOf(path), 0600);
+    }
+
+    // --system writes the classroom's file (the first folder of XDG_CONFIG_DIRS), readable by
+    // every account; from then on the user's own command gives way to it.
+    void systemWidePassword() {
+        if (::geteuid() != 0) QSKIP("writing the classroom's settings needs root");
+        QTemporaryDir home;
+        const Run set = run(home, true, "Tableau noir\n",
+                            {QStringLiteral("--set-teacher-password"), QStringLiteral("--system")});
+        QCOMPARE(set.status, 0);
+        const QString classroom = home.filePath(QStringLiteral("system/olmaro/olmaro.conf"));
+        QSettings written(classroom, QSettings::IniFormat);
+        QVERIFY(verifyTeacherPassword(loadSettings(written).teacherPasswordHash,
+                                      QStringLiteral("Tableau noir")));
+        QCOMPARE(modeOf(classroom), 0644);
+
+        const Run user = run(home, true, "Craie\n");
+        QCOMPARE(user.status, 1);
+        QCOMPARE(
+            QString::fromUtf8(user.err),
+            QStringLiteral("Le mot de passe de l'enseignant est fixé pour toute la classe dans "
+                           "« %1 », et c'est lui qui compte. Pour le changer, lancez en root : "
+                           "olmaro --set-teacher-password --system. Le mot de passe n'a pas "
+                           "été changé.\n")
+                .arg(classroom));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("reglages/olmaro/olmaro.conf"))));
+
+        // Changing it takes the old one first.
+        const Run wrong =
+            run(home, true, "Craie\nAutre\n",
+                {QStringLiteral("--set-teacher-password"), QStringLiteral("--system")});
+        QCOMPARE(wrong.status, 1);
+        const Run right =
+            run(home, true, "Tableau noir\nAutre\n",
+                {QStringLiteral("--set-teacher-password"), QStringLiteral("--system")});
+        QCOMPARE(right.status, 0);
+        QSettings changed(classroom, QSettings::IniFormat);
+        QVERIFY(verifyTeacherPassword(loadSettings(changed).teacherPasswordHash,
+                                      QStringLiteral("Autre")));
+    }
+
+    void systemWideRefusedWithoutRoot() {
+        QTemporaryDir home;
+        QVERIFY(QFile::setPermissions(
+            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const Run result =
+            run(home, true, "Tableau noir\n",
+                {QStringLiteral("--set-teacher-password"), QStringLiteral("--system")},
+                ::geteuid() == 0);
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.err.startsWith(
+            QStringLiteral("Seul l'administrateur (root) peut enregistrer le mot de passe de toute "
+                           "la classe")
+                .toUtf8()));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("system/olmaro/olmaro.conf"))));
     }
 
     void refusesAnEmptyLine() {

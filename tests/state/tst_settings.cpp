@@ -80,6 +80,58 @@ private slots:
         QCOMPARE(manualPath(settings), libraryRoot + QStringLiteral("/manuel.txt"));
     }
 
+    // The classroom-wide file's teacher and password win over the user's own file; the library
+    // root stays the user's choice.
+    void classroomWins_data() {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("classroom");
+        QTest::addColumn<QString>("teacherName");
+        QTest::addColumn<QByteArray>("hash");
+        QTest::addColumn<QString>("libraryRoot");
+
+        const QByteArray ours = "$argon2id$v=19$m=65536,t=2,p=1$Y2xhc3Nl$Y2xhc3NlY2xhc3Nl";
+        const QByteArray theirs = "$argon2id$v=19$m=65536,t=2,p=1$ZWxldmU$ZWxldmVlbGV2ZQ";
+        QTest::newRow("both set: the classroom's")
+            << "[General]\nteacherName=Tom\nteacherPasswordHash=\"" + theirs +
+                   "\"\nlibraryRoot=/home/tom/textes\n"
+            << "[General]\nteacherName=Mme Duval\nteacherPasswordHash=\"" + ours +
+                   "\"\nlibraryRoot=/srv/olmaro\n"
+            << "Mme Duval" << ours << "/home/tom/textes";
+        QTest::newRow("only the user's hash")
+            << "[General]\nteacherPasswordHash=\"" + theirs + "\"\n"
+            << QByteArray("[General]\nteacherName=Mme Duval\n") << "Mme Duval" << theirs
+            << "~/olmaro";
+        QTest::newRow("an empty classroom value does not count")
+            << "[General]\nteacherName=Tom\nteacherPasswordHash=\"" + theirs + "\"\n"
+            << QByteArray("[General]\nteacherName=\nteacherPasswordHash=\n") << "Tom" << theirs
+            << "~/olmaro";
+        QTest::newRow("no classroom file") << QByteArray("[General]\nteacherName=Tom\n")
+                                           << QByteArray() << "Tom" << QByteArray() << "~/olmaro";
+    }
+    void classroomWins() {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, classroom);
+        QFETCH(QString, teacherName);
+        QFETCH(QByteArray, hash);
+        QFETCH(QString, libraryRoot);
+
+        QTemporaryDir dir;
+        auto write = [&](const QString& name, const QByteArray& ini) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        };
+        write(QStringLiteral("user.conf"), user);
+        if (!classroom.isEmpty()) write(QStringLiteral("classe.conf"), classroom);
+        QSettings userStore(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
+        const QSettings classroomStore(dir.filePath(QStringLiteral("classe.conf")),
+                                       QSettings::IniFormat);
+        const Settings settings = loadSettings(userStore, &classroomStore);
+        QCOMPARE(settings.teacherName, teacherName);
+        QCOMPARE(settings.teacherPasswordHash, hash);
+        QCOMPARE(settings.libraryRoot, libraryRoot.replace(QLatin1Char('~'), home_.path()));
+    }
+
     // A hash pasted by hand without quotes: its commas must not cut it into pieces.
     void handWrittenFile() {
         QSettings store(QStringLiteral(OLMARO_FIXTURES "/state/copied-hash.conf"),

@@ -56,10 +56,13 @@ struct RecordingHarness : Harness {
                 if (window.isControlShown(c)) s.visible.insert(c);
             snapshots.append(s);
         };
-        settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
+        // A library that is there, as a classroom has it.
+        QDir().mkpath(library.filePath(QStringLiteral("olmaro/textes")));
+        settings.libraryRoot = library.filePath(QStringLiteral("olmaro"));
         settings.teacherPasswordHash = teacherHash();
     }
     QList<Snapshot> snapshots;
+    QTemporaryDir library;
 };
 
 QList<Dialog::Kind> kinds(const QList<Dialog>& dialogs) {
@@ -226,7 +229,16 @@ private slots:
         QTest::newRow("another teacher name with its password")
             << "Mme Duval"
             << "good" << QStringList{"Mme Duval", kPassword} << true << "Mme Duval"
-            << "NPM" << QStringList{kGreeting};
+            << "NPM"
+            << QStringList{QStringLiteral("Bonjour Mme Duval ! Vous avez accès au fonctions "
+                                          "d'édition et de sauvegarde.")};
+        // The greeting names the teacher as configured, per cent signs and all.
+        QTest::newRow("teacher name with a per cent sign")
+            << "M. %1 Roux"
+            << "good" << QStringList{"M. %1 Roux", kPassword} << true << "M. %1 Roux"
+            << "NPM"
+            << QStringList{QStringLiteral("Bonjour M. %1 Roux ! Vous avez accès au fonctions "
+                                          "d'édition et de sauvegarde.")};
     }
     void teacherRights() {
         QFETCH(QString, teacherName);
@@ -259,10 +271,126 @@ private slots:
                 QCOMPARE(d.text, QStringLiteral("Mot de passe de l'enseignant :"));
                 QCOMPARE(d.title, QStringLiteral("Olmaro 3.0"));
             } else if (d.kind == Dialog::Kind::Message) {
-                QCOMPARE(d.title, d.text == kGreeting ? QStringLiteral("Olmaro: édition")
-                                                      : QStringLiteral("Olmaro 3.0"));
+                QCOMPARE(d.title, d.text.startsWith(QStringLiteral("Bonjour "))
+                                      ? QStringLiteral("Olmaro: édition")
+                                      : QStringLiteral("Olmaro 3.0"));
             }
         }
+    }
+
+    // After three wrong passwords in a row each password box waits: 1 s, then twice as long each
+    // time, 30 s at most; a right password ends it; Cancel is no try; a try before its time is
+    // not checked, even the right password.
+    void wrongPasswordsWait_data() {
+        QTest::addColumn<QStringList>("passwords");  // typed in turn, each after the name
+        QTest::addColumn<int>("secondsPerBox");      // the clock moves on as each box opens
+        QTest::addColumn<QList<int>>("waits");  // per box: seconds from the box before, -1: none
+        QTest::addColumn<bool>("teacher");
+
+        const QString w = QStringLiteral("faux");
+        QTest::newRow("seven wrong, then the right one")
+            << QStringList{w, w, w, w, w, w, w, kPassword} << 40
+            << QList<int>{-1, -1, -1, 1, 2, 4, 8, 16} << true;
+        QTest::newRow("30 s at most") << QStringList{w, w, w, w, w, w, w, w, w, w, kPassword} << 40
+                                      << QList<int>{-1, -1, -1, 1, 2, 4, 8, 16, 30, 30, 30} << true;
+        QTest::newRow("Cancel is no try") << QStringList{"", "", "", "", kPassword} << 0
+                                          << QList<int>{-1, -1, -1, -1, -1} << true;
+        QTest::newRow("too early, even the right one is not checked")
+            << QStringList{w, w, w, kPassword} << 0 << QList<int>{-1, -1, -1, 1} << false;
+    }
+    void wrongPasswordsWait() {
+        QFETCH(QStringList, passwords);
+        QFETCH(int, secondsPerBox);
+        QFETCH(QList<int>, waits);
+        QFETCH(bool, teacher);
+
+        RecordingHarness h;
+        QList<QDateTime> opened;
+        h.window.onDialog = [&](Dialog::Kind kind) {
+            if (kind != Dialog::Kind::Password) return;
+            h.clock.advance(secondsPerBox);
+            opened.append(h.clock.now());
+        };
+        for (const QString& password : passwords)
+            h.window.answerAll({h.settings.teacherName, password});
+        if (!teacher) h.window.answer(QStringLiteral("Léa"));
+        SignIn(h.context);
+
+        QCOMPARE(h.state.teacherSignedIn, teacher);
+        QList<int> seen;
+        QList<Dialog> boxes;
+        for (const Dialog& d : h.window.dialogs)
+            if (d.kind == Dialog::Kind::Password) boxes.append(d);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            seen.append(boxes[i].notBefore.isValid() ? int(opened[i - 1].secsTo(boxes[i].notBefore))
+                                                     : -1);
+        QCOMPARE(seen, waits);
+        if (!teacher)
+            QCOMPARE(
+                h.window.messages().last(),
+                QStringLiteral("Trop d'essais manqués : patientez encore 1 s avant de réessayer."));
+
+        // Once the right password was given, the next sign-in does not wait.
+        if (teacher) {
+            h.window.answerAll(
+                {h.settings.teacherName, QStringLiteral("faux"), QStringLiteral("Léa")});
+            open_Click(h.context);
+            QVERIFY(!h.window.dialogs[h.window.dialogs.size() - 3].notBefore.isValid());
+        }
+    }
+
+    // A library that cannot be opened is named at each sign-in, for pupil and teacher alike; it
+    // is never created, and once it is there the next sign-in finds it.
+    void libraryMissing_data() {
+        QTest::addColumn<QString>("library");  // what stands at the configured root
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("share not mounted") << "nothing"
+                                           << "ce dossier n'existe pas, ou le partage ou la clé "
+                                              "USB qui le porte n'est pas branché";
+        QTest::newRow("a file, not a folder") << "file"
+                                              << "ce n'est pas un dossier";
+        QTest::newRow("no texts folder") << "empty folder"
+                                         << "il ne contient pas de dossier « textes »";
+    }
+    void libraryMissing() {
+        QFETCH(QString, library);
+        QFETCH(QString, reason);
+
+        RecordingHarness h;
+        const QString root = h.library.filePath(QStringLiteral("partage/olmaro"));
+        h.settings.libraryRoot = root;
+        if (library == u"file") {
+            QDir().mkpath(h.library.filePath(QStringLiteral("partage")));
+            QFile file(root);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (library == u"empty folder") QVERIFY(QDir().mkpath(root));
+        const QStringList before =
+            QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        for (const QString& who : {QStringLiteral("Léa"), QStringLiteral("Tom")}) {
+            h.window.answer(who);
+            open_Click(h.context);
+        }
+        const QString message =
+            QStringLiteral(
+                "La bibliothèque d'exercices « %1 » ne peut pas être ouverte : %2. "
+                "Aucun texte ne peut être ouvert. Prévenez l'enseignant ; une fois la "
+                "bibliothèque revenue, appuyez sur F1.")
+                .arg(root, reason);
+        QCOMPARE(h.window.messages(), (QStringList{message, message}));
+        QCOMPARE(h.window.dialogs.last().title, QStringLiteral("Olmaro: bibliothèque"));
+        QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
+        QCOMPARE(QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/textes")));
+
+        // The share is mounted meanwhile: the next sign-in says nothing more.
+        QFile::remove(root);
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/textes")));
+        h.window.answer(QStringLiteral("Zoé"));
+        open_Click(h.context);
+        QCOMPARE(h.window.messages().size(), 2);
     }
 
     // While the name box is open the window already says "Entrez votre nom." and hides the
@@ -312,9 +440,10 @@ private slots:
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::ImprResultats), false);
 
-        QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));
-        QCOMPARE(h.window.dirFolder(), QStringLiteral("/srv/classe/olmaro/textes"));
-        QCOMPARE(h.window.fileFolder(), QStringLiteral("/srv/classe/olmaro/textes"));
+        const QString root = h.library.filePath(QStringLiteral("olmaro"));
+        QCOMPARE(h.window.drive(), root);
+        QCOMPARE(h.window.dirFolder(), root + QStringLiteral("/textes"));
+        QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
 
         QCOMPARE(h.canvas.background(), paletteColor(Palette::LightBlue));
         QVERIFY(h.canvas.runs().isEmpty());
@@ -372,7 +501,9 @@ private slots:
     // the program runs counts at once. The library stays where the program found it.
     void signInReadsTheTeacherAfresh() {
         Harness h;
-        h.settings.libraryRoot = QStringLiteral("/srv/classe/olmaro");
+        QTemporaryDir library;
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("textes"))));
+        h.settings.libraryRoot = library.path();
         StoredSettings file;
         file.stored.teacherName = QStringLiteral("Maîtresse Anne");
         file.stored.teacherPasswordHash = teacherHash();
@@ -383,7 +514,7 @@ private slots:
         open_Click(context);
         QVERIFY(h.state.teacherSignedIn);
         QCOMPARE(h.settings.teacherName, QStringLiteral("Maîtresse Anne"));
-        QCOMPARE(h.window.drive(), QStringLiteral("/srv/classe/olmaro"));
+        QCOMPARE(h.window.drive(), library.path());
 
         // The password taken away while the program runs: the next sign-in has no teacher.
         file.stored.teacherPasswordHash.clear();
@@ -392,6 +523,39 @@ private slots:
         QVERIFY(!h.state.teacherSignedIn);
         QCOMPARE(h.state.userName, QStringLiteral("Tom"));
         QCOMPARE(h.window.messages().last(), kNoPassword);
+    }
+
+    // The teacher sets the password (or the classroom renames its teacher) while the name box is
+    // open: the name typed next is checked against what the settings say then.
+    void teacherReadAgainWhenTheNameIsTyped_data() {
+        QTest::addColumn<QString>("nameThen");  // the teacher's name once the box is open
+        QTest::newRow("password set meanwhile") << "Régent";
+        QTest::newRow("teacher renamed meanwhile") << "Maîtresse Anne";
+    }
+    void teacherReadAgainWhenTheNameIsTyped() {
+        QFETCH(QString, nameThen);
+
+        Harness h;
+        QTemporaryDir library;
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("textes"))));
+        h.settings.libraryRoot = library.path();
+        StoredSettings file;  // no password yet, the default teacher name
+        Context context{h.window, h.canvas, h.clock, h.state, h.settings, file};
+        h.window.onDialog = [&](Dialog::Kind kind) {
+            if (kind != Dialog::Kind::Input) return;
+            file.stored.teacherName = nameThen;
+            file.stored.teacherPasswordHash = teacherHash();
+        };
+        h.window.answerAll({nameThen, kPassword});
+
+        open_Click(context);
+
+        QVERIFY(h.state.teacherSignedIn);
+        QCOMPARE(h.state.userName, nameThen);
+        QCOMPARE(h.window.messages(),
+                 QStringList{QStringLiteral("Bonjour ") + nameThen +
+                             QStringLiteral(" ! Vous avez accès au fonctions d'édition et de "
+                                            "sauvegarde.")});
     }
 };
 

@@ -43,7 +43,7 @@ bool FakeWindow::isMenuEnabled(MenuItem item) const {
 void FakeWindow::messageBox(const QString& text, const QString& title) {
     if (onDialog) onDialog(Dialog::Kind::Message);
     dialogs.append(
-        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}});
+        {Dialog::Kind::Message, text, title.isEmpty() ? kApplicationTitle : title, {}, {}, {}, {}});
 }
 
 QString FakeWindow::nextAnswer(const Dialog& dialog) {
@@ -59,12 +59,29 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
     if (onDialog) onDialog(Dialog::Kind::Input);
-    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}});
+    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}, {}});
 }
 
-QString FakeWindow::passwordBox(const QString& prompt, const QString& title) {
+QString FakeWindow::passwordBox(const QString& prompt, const QString& title,
+                                const QDateTime& notBefore) {
     if (onDialog) onDialog(Dialog::Kind::Password);
-    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}});
+    return nextAnswer({Dialog::Kind::Password, prompt, title, {}, {}, notBefore, {}});
+}
+
+int FakeWindow::question(const QString& text, const QString& title, const QStringList& buttons,
+                         int defaultButton) {
+    if (onDialog) onDialog(Dialog::Kind::Question);
+    const std::string what =
+        "question titled \"" + title.toStdString() + "\": " + text.left(80).toStdString();
+    if (choices_.isEmpty()) throw UnexpectedDialog("unexpected " + what);
+    const QString chosen = choices_.takeFirst();
+    const int index = int(buttons.indexOf(chosen));
+    if (index < 0)
+        throw UnexpectedDialog("no button \"" + chosen.toStdString() + "\" in the " + what);
+    QStringList offered = buttons;
+    if (defaultButton > 0 && defaultButton < offered.size()) offered.move(defaultButton, 0);
+    dialogs.append({Dialog::Kind::Question, text, title, {}, chosen, {}, offered});
+    return index;
 }
 
 Harness::Harness() {

@@ -37,12 +37,14 @@ public:
 
 // One dialog the handlers opened, in the order they opened it.
 struct Dialog {
-    enum class Kind { Message, Input, Password };
+    enum class Kind { Message, Input, Password, Question };
     Kind kind;
-    QString text;  // message text or prompt
+    QString text;  // message text, prompt or question
     QString title;
     QString defaultText;
-    QString answer;  // what the script answered (input and password boxes)
+    QString answer;       // what the script answered (input and password boxes, questions)
+    QDateTime notBefore;  // password boxes: when OK becomes usable
+    QStringList buttons;  // questions: the buttons offered, the default one first
 };
 
 // The scripted double of the window: answers input boxes from a queue, records every dialog and
@@ -55,6 +57,9 @@ public:
     void answer(const QString& text) { answers_.append(text); }
     void answerAll(const QStringList& texts) { answers_.append(texts); }
     int pendingAnswers() const { return answers_.size(); }
+    // The next question is answered with the button of that label.
+    void choose(const QString& button) { choices_.append(button); }
+    int pendingChoices() const { return choices_.size(); }
 
     // Files that File1 lists for a folder, and the name a test selects in it.
     void selectFile(const QString& name) { selected_ = name; }
@@ -77,7 +82,13 @@ public:
     void setMenuEnabled(MenuItem item, bool enabled) override { menus_[item] = enabled; }
     bool isMenuEnabled(MenuItem item) const override;
     QString text() const override { return text_; }
-    void setText(const QString& text) override { text_ = text; }
+    void setText(const QString& text) override {
+        text_ = text;
+        ++textSets_;
+    }
+    quint64 textSetCount() const override { return textSets_; }
+    // Text typed by the user: Text1 changes without a call to setText.
+    void type(const QString& text) { text_ = text; }
     void setFileFolder(const QString& folder) override { fileFolder_ = folder; }
     QString fileFolder() const override { return fileFolder_; }
     QString selectedFileName() const override { return selected_; }
@@ -88,7 +99,10 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
-    QString passwordBox(const QString& prompt, const QString& title) override;
+    QString passwordBox(const QString& prompt, const QString& title,
+                        const QDateTime& notBefore = QDateTime()) override;
+    int question(const QString& text, const QString& title, const QStringList& buttons,
+                 int defaultButton = 0) override;
     void beep() override { ++beeps; }
     void quit() override { quitCalled = true; }
 
@@ -96,6 +110,8 @@ private:
     QString nextAnswer(const Dialog& dialog);
 
     QStringList answers_;
+    QStringList choices_;
+    quint64 textSets_ = 0;
     std::set<Control> visible_;
     std::map<MenuItem, bool> menus_;
     QString questionCaption_ = QStringLiteral("Questions");
