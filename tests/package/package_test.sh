@@ -129,7 +129,7 @@ fi
 
 # The example classroom file is README's, line for line.
 example=$work/unpacked/usr/share/doc/olmaro/examples/olmaro.conf
-sed -n '/^# \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/README.md" | sed '$d' >"$work/readme.conf"
+sed -n '/^; \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/README.md" | sed '$d' >"$work/readme.conf"
 if [ -s "$work/readme.conf" ] && diff "$work/readme.conf" "$example" >"$work/diff.txt"; then
     ok "the example olmaro.conf is README's"
 else
@@ -461,14 +461,26 @@ printf 'Le vent se lève. Les volets claquent et le chat file sous le lit.\r\n' 
 chmod -R u=rwX,go=rX "$work/ecole"
 teacher="Madame Lenoir"
 password="Ardoise-Bleue-7"
-printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
-    XDG_CONFIG_HOME="$work/technician/.config" /usr/bin/olmaro --set-teacher-password >/dev/null
-hash_line=$(grep '^teacherPasswordHash=' "$work/technician/.config/olmaro/olmaro.conf")
+classroom_file=$work/classroom/olmaro/olmaro.conf
 mkdir -p "$work/classroom/olmaro"
 chmod 755 "$work/classroom" "$work/classroom/olmaro"
 sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherName=$teacher|" \
-    -e "s|^teacherPasswordHash=.*|$hash_line|" "$example" >"$work/classroom/olmaro/olmaro.conf"
-chmod 644 "$work/classroom/olmaro/olmaro.conf"
+    "$example" >"$classroom_file"
+chmod 644 "$classroom_file"
+# The password for the whole classroom, as root: it replaces the example's hash line.
+out=$(printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
+    XDG_CONFIG_HOME="$work/technician/.config" XDG_CONFIG_DIRS="$work/classroom" \
+    /usr/bin/olmaro --set-teacher-password --system 2>&1)
+rc=$?
+if [ "$rc" -eq 0 ] && grep -qE '^teacherPasswordHash="\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=1\$[^<]' \
+    "$classroom_file" && [ "$(stat -c %a "$classroom_file")" = 644 ]; then
+    ok "olmaro --set-teacher-password --system wrote the hash into the classroom file (mode 644)"
+else
+    fail "olmaro --set-teacher-password --system exited with $rc: $out"
+    cat "$classroom_file"
+fi
+[ ! -e "$work/technician/.config/olmaro/olmaro.conf" ] && ok "and nothing into root's own settings" ||
+    fail "olmaro --set-teacher-password --system wrote into root's own settings too"
 home=$work/classroom-home
 start_program "$home" "$work/classroom"
 signin=$(wait_window "Olmaro 3.0")
