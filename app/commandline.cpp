@@ -37,16 +37,70 @@ const QSet<QString>& toolkitFlags() {
     return flags;
 }
 
+CommandLine failure(const QString& error) {
+    CommandLine command;
+    command.action = CommandLine::Action::Error;
+    command.error = error;
+    return command;
+}
+
+CommandLine only(CommandLine::Action action) {
+    CommandLine command;
+    command.action = action;
+    return command;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     bool help = false;
     bool version = false;
     bool setPassword = false;
+    CommandLine workshop;  // --check, --import or --export with what they take
+    workshop.action = CommandLine::Action::Run;
+    auto value = [&](qsizetype& i, QString& into) -> bool {
+        if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--")))
+            return false;
+        into = arguments[++i];
+        return true;
+    };
+    auto needsValue = [](const QString& option) {
+        return failure(QStringLiteral("l'option « %1 » attend une valeur").arg(option));
+    };
+    auto workshopAction = [&](CommandLine::Action action, const QString& option) -> bool {
+        if (workshop.action != CommandLine::Action::Run && workshop.action != action) {
+            workshop.error = QStringLiteral("« %1 » ne va pas avec une autre commande").arg(option);
+            return false;
+        }
+        workshop.action = action;
+        return true;
+    };
     bool system = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        if (argument == QLatin1String("--check")) {
+            if (!workshopAction(CommandLine::Action::Check, argument))
+                return failure(workshop.error);
+            // What follows, up to the next option, are the paths to check.
+            while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+                workshop.paths.append(arguments[++i]);
+        } else if (argument == QLatin1String("--import") || argument == QLatin1String("--export")) {
+            const bool import = argument == QLatin1String("--import");
+            if (!workshopAction(import ? CommandLine::Action::Import : CommandLine::Action::Export,
+                                argument))
+                return failure(workshop.error);
+            if (!value(i, workshop.input)) return needsValue(argument);
+        } else if (argument == QLatin1String("--output")) {
+            if (!value(i, workshop.output)) return needsValue(argument);
+        } else if (argument == QLatin1String("--format")) {
+            if (!value(i, workshop.format)) return needsValue(argument);
+            if (workshop.format != QLatin1String("gift") &&
+                workshop.format != QLatin1String("aiken"))
+                return failure(QStringLiteral("format inconnu « %1 » : « gift » ou « aiken »")
+                                   .arg(workshop.format));
+        } else if (argument == QLatin1String("--force")) {
+            workshop.force = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             help = true;
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             version = true;
@@ -59,24 +113,45 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
             if (toolkitFlags().contains(name)) continue;
             if (!toolkitOptionsWithValue().contains(name))
-                return {CommandLine::Action::Error,
-                        QStringLiteral("option inconnue « %1 »").arg(argument)};
+                return failure(QStringLiteral("option inconnue « %1 »").arg(argument));
             if (i + 1 >= arguments.size())
-                return {CommandLine::Action::Error,
-                        QStringLiteral("l'option « %1 » attend une valeur").arg(argument)};
+                return failure(QStringLiteral("l'option « %1 » attend une valeur").arg(argument));
             ++i;
         } else {
-            return {CommandLine::Action::Error,
-                    QStringLiteral("argument inattendu « %1 »").arg(argument)};
+            return failure(QStringLiteral("argument inattendu « %1 »").arg(argument));
         }
     }
-    if (help) return {CommandLine::Action::Help, {}};
-    if (version) return {CommandLine::Action::Version, {}};
+    if (help) return only(CommandLine::Action::Help);
+    if (version) return only(CommandLine::Action::Version);
+    if (setPassword && workshop.action != CommandLine::Action::Run)
+        return failure(
+            QStringLiteral("« --set-teacher-password » ne va pas avec une autre commande"));
     if (system && !setPassword)
-        return {CommandLine::Action::Error,
-                QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password")};
-    if (setPassword) return {CommandLine::Action::SetTeacherPassword, {}, system};
-    return {};
+        return failure(
+            QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password"));
+    if (setPassword) {
+        CommandLine command = only(CommandLine::Action::SetTeacherPassword);
+        command.system = system;
+        return command;
+    }
+
+    const bool importing = workshop.action == CommandLine::Action::Import;
+    const bool exporting = workshop.action == CommandLine::Action::Export;
+    if (importing && workshop.output.isEmpty())
+        return failure(QStringLiteral("« --import » attend « --output FICHIER.qst »"));
+    if (exporting && workshop.format.isEmpty())
+        return failure(
+            QStringLiteral("« --export » attend « --format gift » ou « --format aiken »"));
+    if (workshop.action == CommandLine::Action::Run ||
+        workshop.action == CommandLine::Action::Check) {
+        if (!workshop.output.isEmpty() || !workshop.format.isEmpty() || workshop.force)
+            return failure(
+                QStringLiteral("« --output », « --format » et « --force » vont avec "
+                               "« --import » ou « --export »"));
+    }
+    if (exporting && workshop.force)
+        return failure(QStringLiteral("« --force » va avec « --import »"));
+    return workshop;
 }
 
 QString usageText() {
@@ -87,6 +162,18 @@ QString usageText() {
         "Sans option, le programme ouvre sa fenêtre et demande le nom de l'élève.\n"
         "\n"
         "Options :\n"
+        "  --check [CHEMIN...]     vérifie la bibliothèque (ou les dossiers et fichiers\n"
+        "                          donnés) : une ligne FICHIER:LIGNE: message par\n"
+        "                          problème ; sort avec 0 si tout va bien, 1 si un\n"
+        "                          problème est trouvé, 2 si la vérification n'a pas pu\n"
+        "                          se faire.\n"
+        "  --import BANQUE --output FICHIER.qst [--force] [--format gift|aiken]\n"
+        "                          importe les questions à choix d'une banque GIFT ou\n"
+        "                          Aiken ; les autres sont listées avec leur ligne.\n"
+        "                          Un fichier existant n'est remplacé qu'avec --force.\n"
+        "  --export FICHIER.qst --format gift|aiken [--output BANQUE]\n"
+        "                          écrit les questions en GIFT ou en Aiken (sur la\n"
+        "                          sortie standard sans --output).\n"
         "  --set-teacher-password  enregistre le mot de passe de l'enseignant : sur un\n"
         "                          terminal, il est demandé deux fois sans être affiché ;\n"
         "                          sinon, une ligne est lue sur l'entrée standard.\n"

@@ -12,10 +12,18 @@ struct CommandLine {
         Help,                // print the usage and stop
         Version,             // print the version and stop
         SetTeacherPassword,  // store the teacher's password and stop, with no window
+        Check,               // check the library (or the paths given) and stop
+        Import,              // import a question bank into a question file and stop
+        Export,              // write a question file as a question bank and stop
         Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
     QString error;        // for Error: what was wrong, in French
+    QStringList paths;    // for Check: what to check (empty: the configured library)
+    QString input;        // for Import: the bank; for Export: the question file
+    QString output;       // for Import: the question file; for Export: the bank (empty: stdout)
+    QString format;       // "gift" or "aiken"; for Import, empty: guessed from the bank
+    bool force = false;   // for Import: replace an existing question file
     bool system = false;  // for SetTeacherPassword: the classroom-wide settings file
 };
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "app/dialogs.h"
@@ -21,9 +23,11 @@
 #include "app/lists.h"
 #include "app/textbox.h"
 #include "app/titleclock.h"
+#include "app/workshopwindows.h"
 #include "canvas/canvaswidget.h"
 #include "library/editing.h"
 #include "library/exercise.h"
+#include "library/paths.h"
 #include "library/places.h"
 #include "quiz/finish.h"
 #include "quiz/question.h"
@@ -31,6 +35,7 @@
 #include "report/report.h"
 #include "state/settings.h"
 #include "state/signin.h"
+#include "workshop/teacher.h"
 
 namespace olmaro {
 
@@ -97,6 +102,8 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
+    workshop_ = new WorkshopWindows(
+        context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
     // The window keeps the size of its menu bar and client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connectEvents();
@@ -174,6 +181,11 @@ void Form1::createMenus() {
     open_->setShortcut(QKeySequence(Qt::Key_F1));
     edite_ = item(file, "edite", QStringLiteral("&Parcourir, éditer"));
     save_ = item(file, "save", QStringLiteral("&Sauver"));
+    file->addSeparator();
+    nouvelExercice_ = item(file, "nouvelExercice", QStringLiteral("&Nouvel exercice..."));
+    questionsTexte_ = item(file, "questionsTexte", QStringLiteral("Q&uestions de ce texte"));
+    verifier_ = item(file, "verifier", QStringLiteral("&Vérifier la bibliothèque"));
+    file->addSeparator();
     quit_ = item(file, "quit", QStringLiteral("&Quitter"));
     quit_->setShortcut(QKeySequence(Qt::Key_F12));
 
@@ -232,9 +244,16 @@ struct Form1::Route {
 const std::vector<Form1::Route>& Form1::routes() {
     // clang-format off
     static const std::vector<Route> table = {
-        OLMARO_ROUTE("open",          &QAction::triggered,               open_Click),
+        // The next sign-in finds the teacher's workshop windows closed.
+        Route{"open", on(&QAction::triggered), "open_Click",
+              [](Form1& form) { form.workshop_->closeAll(); form.run(open_Click); }},
         OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
         OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
+        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),
+        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click",
+              [](Form1& form) { form.workshop_->editQuestionsOfText(); }},
+        Route{"verifier", on(&QAction::triggered), "verifier_Click",
+              [](Form1& form) { form.workshop_->showLibraryCheck(); }},
         OLMARO_ROUTE("quit",          &QAction::triggered,               quit_Click),
         OLMARO_ROUTE("imprésultats",  &QAction::triggered,               imprésultats_Click),
         OLMARO_ROUTE("Aide",          &QAction::triggered,               Aide_Click),
@@ -245,7 +264,8 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
         // A double click arrives after the click on the same item.
         OLMARO_ROUTE("File1",         &FileList::clickedByUser,          File1_Click),
-        OLMARO_ROUTE("File1",         &FileList::doubleClickedByUser,    File1_DblClick),
+        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick",
+              [](Form1& form) { form.fileDoubleClicked(); }},
         OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
         OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
         OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
@@ -287,6 +307,36 @@ void Form1::run(void (*handler)(Context&, ReportPrinter&)) {
     handler(context_, *printer);
 }
 
+void Form1::fileDoubleClicked() {
+    const QString path = joinPath(fileFolder(), selectedFileName());
+    if (state_.editMode == 1 && state_.teacherSignedIn && !selectedFileName().isEmpty() &&
+        isQuestionFilePath(path)) {
+        // The questions' file opens as a form; its text is one tab of it.
+        state_.textFileName = selectedFileName();
+        workshop_->editQuestions(path);
+        return;
+    }
+    run(File1_DblClick);
+}
+
+void Form1::openTextAt(const QString& path, int line) {
+    const QFileInfo info(path);
+    if (state_.editMode != 1) run(edite_Click);
+    setDrive(settings_.libraryRoot);
+    setDirFolder(info.path());
+    setFileFolder(info.path());
+    state_.textFileName = info.fileName();
+    run(OpenExercise);
+    if (state_.textPath != path) return;  // not opened: the teacher was told why
+    const QTextBlock block = text1_->document()->findBlockByNumber(qMax(0, line - 1));
+    if (block.isValid()) {
+        text1_->setTextCursor(QTextCursor(block));
+        text1_->centerCursor();
+    }
+    activateWindow();
+    text1_->setFocus();
+}
+
 void Form1::load() {
     route("Form_Load", [](Form1& form) { form.run(Form_Load); });
 }
@@ -321,6 +371,12 @@ QAction* Form1::actionOf(MenuItem item) const {
             return edite_;
         case MenuItem::ImprResultats:
             return imprResultats_;
+        case MenuItem::NouvelExercice:
+            return nouvelExercice_;
+        case MenuItem::QuestionsTexte:
+            return questionsTexte_;
+        case MenuItem::Verifier:
+            return verifier_;
     }
     return nullptr;
 }

@@ -25,6 +25,7 @@ class DirList;
 class FileList;
 class PlaceList;
 class TextBox;
+class WorkshopWindows;
 
 // The program's one window: it holds every control, the menus and the text canvas, owns the
 // QuizState, implements Window with real widgets and routes each user event to its handler.
@@ -51,6 +52,7 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     QuizState& state() { return state_; }
+    WorkshopWindows& workshop() { return *workshop_; }
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
 
@@ -108,6 +110,10 @@ private:
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
+    // A double click in File1: in edit mode a question file opens in the question editor.
+    void fileDoubleClicked();
+    // A text opened for editing in Text1 (as a double click in edit mode would), at a line.
+    void openTextAt(const QString& path, int line);
 
     const SettingsSource& settingsSource_;
     Settings settings_;
@@ -134,6 +140,9 @@ private:
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* nouvelExercice_ = nullptr;
+    QAction* questionsTexte_ = nullptr;
+    QAction* verifier_ = nullptr;
     QAction* quit_ = nullptr;
     QAction* imprResultats_ = nullptr;
     QAction* aide_ = nullptr;
@@ -141,6 +150,7 @@ private:
     QAction* manuel_ = nullptr;
     QAction* vers_ = nullptr;
 
+    WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;
     quint64 textSets_ = 0;
     bool quitRequested_ = false;

@@ -20,6 +20,7 @@
 #include "state/passwordcommand.h"
 #include "state/settings.h"
 #include "state/window.h"
+#include "workshop/commands.h"
 
 namespace {
 
@@ -79,6 +80,22 @@ int main(int argc, char** argv) {
             QSettings* store = openSettings(&app);
             store->setFallbacksEnabled(false);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
+        }
+        case olmaro::CommandLine::Action::Check: {
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            const olmaro::Settings settings = olmaro::loadSettings(*store);
+            return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
+        }
+        case olmaro::CommandLine::Action::Import: {
+            QCoreApplication app(argc, argv);
+            return olmaro::runImport(command.input, command.output, command.format, command.force,
+                                     stdout, stderr);
+        }
+        case olmaro::CommandLine::Action::Export: {
+            QCoreApplication app(argc, argv);
+            return olmaro::runExport(command.input, command.format, command.output, stdout, stderr);
         }
         case olmaro::CommandLine::Action::Run:
             break;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks in Release into build-bench/ and runs them all.
-#   bench/run.sh [--runs N] [--only startup,open,feedback,clock]
+#   bench/run.sh [--runs N] [--only startup,open,feedback,clock,workshop]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh

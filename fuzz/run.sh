@@ -18,6 +18,8 @@ targets=(
     "questionfile tests/fixtures assets/library/textes/qcm"
     "textfile tests/fixtures assets/library"
     "answer"
+    "gift tests/fixtures/workshop"
+    "aiken tests/fixtures/workshop"
 )
 
 input_limit=${FUZZ_INPUT_TIMEOUT:-30}

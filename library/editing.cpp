@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "canvas/textcanvas.h"
+#include "library/lookalike.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
 #include "library/textfile.h"
@@ -150,17 +151,70 @@ bool saveOpenedFile(Context& context) {
     // Unchanged since it was shown: the text as read is written, so that what the text box
     // cannot hold as it is (U+2029, U+FDD0, U+FDD1) comes back byte for byte.
     const QString shown = window.text();
-    const QString edited = shown == opened.shownText ? opened.text : shown;
-    const EncodedText encoded = encodeText(withFileLineEnds(edited), opened.encoding);
+    QString edited = shown == opened.shownText ? opened.text : shown;
+    TextEncoding encoding = opened.encoding;
+    EncodedText encoded = encodeText(withFileLineEnds(edited), encoding);
+    bool lookAlikesReplaced = false;
     if (!encoded.ok) {
-        window.messageBox(
-            QStringLiteral("Le fichier %1 n'a pas été sauvé : le caractère %2, à la ligne %3, ne "
-                           "peut pas être écrit dans ce fichier, qui est en %4. Remplacez-le ou "
-                           "supprimez-le, puis sauvez de nouveau.")
+        // What word processors put in: typographic spaces, quotes and dashes have their
+        // Windows-1252 forms. A question file takes those at once; it stays in Windows-1252.
+        const QString replaced = replaceLookAlikes(edited);
+        const EncodedText replacedEncoded = encodeText(withFileLineEnds(replaced), encoding);
+        const QString refusal =
+            QStringLiteral(
+                "Le fichier %1 n'a pas été sauvé : le caractère %2, à la ligne %3, ne "
+                "peut pas être écrit dans ce fichier, qui est en %4.")
                 .arg(path, describeCharacter(encoded.badCharacter),
-                     QString::number(encoded.badLine), encodingName(opened.encoding)),
-            kSavingTitle);
-        return false;
+                     QString::number(encoded.badLine), encodingName(encoding));
+        if (isQuestionFilePath(path)) {
+            if (!replacedEncoded.ok) {
+                window.messageBox(
+                    QStringLiteral("Le fichier %1 n'a pas été sauvé : le caractère %2, à la "
+                                   "ligne %3, ne peut pas être écrit dans ce fichier, qui est en "
+                                   "%4. Remplacez-le ou supprimez-le, puis sauvez de nouveau.")
+                        .arg(path, describeCharacter(replacedEncoded.badCharacter),
+                             QString::number(replacedEncoded.badLine), encodingName(encoding)),
+                    kSavingTitle);
+                return false;
+            }
+            edited = replaced;
+            encoded = replacedEncoded;
+            lookAlikesReplaced = true;
+        } else {
+            // A text may be written in UTF-8 instead, which the program reads as well.
+            const QString toUtf8 = QStringLiteral("Sauver en UTF-8");
+            const QString toReplace = QStringLiteral("Remplacer et sauver");
+            const QString cancel = QStringLiteral("Annuler");
+            const QStringList choices = replacedEncoded.ok ? QStringList{toReplace, toUtf8, cancel}
+                                                           : QStringList{toUtf8, cancel};
+            const QString offer =
+                replacedEncoded.ok ? QStringLiteral(
+                                         "\r\rCe caractère vient sans doute d'un traitement de "
+                                         "texte. « %1 » met à sa place, et à celle des autres de "
+                                         "ce genre (espaces fines, guillemets et tirets "
+                                         "typographiques), leur équivalent en %2 ; « %3 » garde "
+                                         "tous les caractères, et le programme lit aussi les "
+                                         "fichiers en UTF-8.")
+                                         .arg(toReplace, encodingName(encoding), toUtf8)
+                                   : QStringLiteral(
+                                         "\r\r« %1 » garde tous les caractères, et le programme "
+                                         "lit aussi les fichiers en UTF-8. Sinon, remplacez ce "
+                                         "caractère ou supprimez-le, puis sauvez de nouveau.")
+                                         .arg(toUtf8);
+            // Escape and the close box take the last button, « Annuler ».
+            const int chosen = window.question(refusal + offer, kSavingTitle, choices);
+            const QString taken = chosen >= 0 && chosen < choices.size() ? choices[chosen] : cancel;
+            if (taken == toReplace) {
+                edited = replaced;
+                encoded = replacedEncoded;
+                lookAlikesReplaced = true;
+            } else if (taken == toUtf8) {
+                encoding = TextEncoding::Utf8;
+                encoded = encodeText(withFileLineEnds(edited), encoding);
+            } else {
+                return false;
+            }
+        }
     }
 
     const FileWrite written = replaceFile(path, encoded.bytes);
@@ -172,9 +226,16 @@ bool saveOpenedFile(Context& context) {
                           kSavingTitle);
         return false;
     }
-    state.textContent = shown;
+    // The text box shows what was written.
+    if (lookAlikesReplaced) {
+        window.setText(edited);
+        opened.textSetCount = window.textSetCount();
+    }
+    state.textContent = window.text();
+    state.textEncoding = encoding;
     opened.text = edited;
-    opened.shownText = shown;
+    opened.shownText = window.text();
+    opened.encoding = encoding;
     opened.stamp = stampWritten(path, encoded.bytes);
 
     // A question file is read back as one, so that the teacher learns at once what to fix.

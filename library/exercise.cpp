@@ -73,6 +73,7 @@ void OpenExercise(Context& context) {
                         window.text(), window.textSetCount(), text.stamp};
 
     state.questionPath = findQuestionFile(folder, state.textFileName);
+    state.trial = false;
     if (state.editMode == 1) return;
 
     // The text stays shown when its questions cannot be read; the questions loaded earlier

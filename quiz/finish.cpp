@@ -48,7 +48,8 @@ void FinishQuestionnaire(Context& context) {
 
     window.showControl(Control::Fin, false);
     window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));
-    window.setMenuEnabled(MenuItem::ImprResultats, true);
+    // A teacher's trial of questions being edited leaves nothing to print.
+    window.setMenuEnabled(MenuItem::ImprResultats, !state.trial);
 }
 
 }  // namespace olmaro

@@ -81,6 +81,12 @@ TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& li
 }
 
 void imprésultats_Click(Context& context, ReportPrinter& printer) {
+    // The teacher's trial of questions being edited is not a pupil's work: it is never printed.
+    if (context.state.trial) {
+        context.window.messageBox(QStringLiteral("Un essai de l'enseignant ne s'imprime pas."),
+                                  kPrintTitle);
+        return;
+    }
     context.canvas.printText(QStringLiteral("Impression des résultats..."));
 
     const QDateTime moment = context.clock.now();

@@ -147,6 +147,8 @@ void SignIn(Context& context) {
     state.teacherSignedIn = who == Who::Teacher;
     window.setMenuEnabled(MenuItem::Save, state.teacherSignedIn);
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
+    for (MenuItem item : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+        window.setMenuEnabled(item, state.teacherSignedIn);
     if (state.teacherSignedIn) {
         window.showControl(Control::File1, true);
         // The teacher is greeted by the configured name (joined, not arg(): a "%1" in a name
@@ -180,6 +182,7 @@ void SignIn(Context& context) {
     state.verdict.clear();
     state.correctCount = 0;
     state.successPercent.reset();
+    state.trial = false;
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 

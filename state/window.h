@@ -10,7 +10,14 @@ namespace olmaro {
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
 
 // Menu items that the handlers enable or disable.
-enum class MenuItem { Save, Edite, ImprResultats };
+enum class MenuItem {
+    Save,
+    Edite,
+    ImprResultats,
+    NouvelExercice,  // the teacher's workshop: a new exercise,
+    QuestionsTexte,  // the questions of the text opened,
+    Verifier,        // the library check
+};
 
 // The window as the handlers see it. The real window implements it with widgets, tests with a
 // scripted double. Setters never raise change events; only the user's own actions do.

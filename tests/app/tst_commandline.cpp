@@ -1,6 +1,9 @@
-// The command line: what each set of arguments asks for, and the texts printed.
+// The command line: what each set of arguments asks for, and the texts printed; the workshop's
+// commands (--check, --import, --export) through the real program, with their output and exit
+// status.
 
 #include <QTest>
+#include <QtCore>
 
 #include "app/commandline.h"
 
@@ -12,10 +15,42 @@ Q_DECLARE_METATYPE(CommandLine::Action)
 class CommandLineTest : public QObject {
     Q_OBJECT
 
+    struct Run {
+        int status = -1;
+        QString out, err;
+    };
+    // The real program with a home of its own, so that no settings of the machine are read.
+    Run run(const QStringList& arguments, const QString& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home + QStringLiteral("/system"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(OLMARO_BINARY), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            return {};
+        }
+        Run result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
 private slots:
     void parse_data();
     void parse();
+    void parseWorkshop_data();
+    void parseWorkshop();
     void texts();
+    void check_data();
+    void check();
+    void checkConfiguredLibrary();
+    void import();
+    void importRefusals();
+    void exportBothWays();
 };
 
 void CommandLineTest::parse_data() {
@@ -52,6 +87,29 @@ void CommandLineTest::parse_data() {
                                     << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
+    QTest::newRow("import without its output") << QStringList{"--import", "b.gift"} << Action::Error
+                                               << "« --import » attend « --output FICHIER.qst »";
+    QTest::newRow("import without its bank")
+        << QStringList{"--import", "--output", "q.qst"} << Action::Error
+        << "l'option « --import » attend une valeur";
+    QTest::newRow("export without its format")
+        << QStringList{"--export", "q.qst"} << Action::Error
+        << "« --export » attend « --format gift » ou « --format aiken »";
+    QTest::newRow("an unknown format")
+        << QStringList{"--export", "q.qst", "--format", "xml"} << Action::Error
+        << "format inconnu « xml » : « gift » ou « aiken »";
+    QTest::newRow("two commands") << QStringList{"--check", "--export", "q.qst", "--format", "gift"}
+                                  << Action::Error
+                                  << "« --export » ne va pas avec une autre commande";
+    QTest::newRow("an output with nothing to write")
+        << QStringList{"--check", "--output", "x"} << Action::Error
+        << "« --output », « --format » et « --force » vont avec « --import » ou « --export »";
+    QTest::newRow("force on an export")
+        << QStringList{"--export", "q.qst", "--format", "gift", "--force"} << Action::Error
+        << "« --force » va avec « --import »";
+    QTest::newRow("the password command with another")
+        << QStringList{"--set-teacher-password", "--check"} << Action::Error
+        << "« --set-teacher-password » ne va pas avec une autre commande";
 }
 
 void CommandLineTest::parse() {
@@ -65,13 +123,297 @@ void CommandLineTest::parse() {
                                  action == Action::SetTeacherPassword);
 }
 
+void CommandLineTest::parseWorkshop_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("force");
+
+    QTest::newRow("check the library")
+        << QStringList{"--check"} << Action::Check << QStringList{} << ""
+        << ""
+        << "" << false;
+    QTest::newRow("check paths") << QStringList{"--check", "a", "b/c.qst", "-x"} << Action::Check
+                                 << QStringList{"a", "b/c.qst", "-x"} << ""
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("import") << QStringList{"--import", "b.gift", "--output", "q.qst"}
+                            << Action::Import << QStringList{} << "b.gift"
+                            << "q.qst"
+                            << "" << false;
+    QTest::newRow("import, forced, its format given")
+        << QStringList{"--force", "--format", "aiken", "--import", "b.txt", "--output", "q.qst"}
+        << Action::Import << QStringList{} << "b.txt"
+        << "q.qst"
+        << "aiken" << true;
+    QTest::newRow("export to standard output")
+        << QStringList{"--export", "q.qst", "--format", "gift"} << Action::Export << QStringList{}
+        << "q.qst"
+        << ""
+        << "gift" << false;
+    QTest::newRow("export to a file")
+        << QStringList{"--export", "q.qst", "--format", "aiken", "--output", "b.txt"}
+        << Action::Export << QStringList{} << "q.qst"
+        << "b.txt"
+        << "aiken" << false;
+}
+
+void CommandLineTest::parseWorkshop() {
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, format);
+    QFETCH(bool, force);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(command.error, QString());
+    QCOMPARE(command.action, action);
+    QCOMPARE(command.paths, paths);
+    QCOMPARE(command.input, input);
+    QCOMPARE(command.output, output);
+    QCOMPARE(command.format, format);
+    QCOMPARE(command.force, force);
+}
+
 void CommandLineTest::texts() {
     QCOMPARE(versionText(), QStringLiteral("olmaro 3.0.0\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
-    for (const char* option : {"--set-teacher-password", "--system", "--help", "--version"})
+    for (const char* option :
+         {"--set-teacher-password", "--system", "--help", "--version", "--check", "--import",
+          "--export", "--output", "--format", "--force"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
+}
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+}
+
+// A library with one good exercise, a text without questions, a question file with a choice
+// too many and one that belongs to no text.
+void brokenLibrary(const QString& root) {
+    write(root + "/textes/bon.txt", "Un bon texte.\r\n");
+    write(root + "/textes/qcm/bon.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n");
+    write(root + "/textes/seul.txt", "Sans questions.\r\n");
+    write(root + "/textes/faux.txt", "Un choix de trop.\r\n");
+    write(root + "/textes/qcm/faux.qst", "1\r\nQ ?\r\n1\r\na\r\nb\r\n");
+    write(root + "/textes/qcm/orphelin.qst", "1\r\nQ ?\r\n1\r\na\r\n1\r\n");
+}
+
+}  // namespace
+
+void CommandLineTest::check_data() {
+    QTest::addColumn<QString>("library");    // "broken" or "good"
+    QTest::addColumn<QStringList>("paths");  // below the library
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // ROOT for the library
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("a broken library")
+        << "broken" << QStringList{""} << 1
+        << "ROOT/textes/qcm/faux.qst:5: Le fichier de questions faux.qst est incomplet ou "
+           "incorrect : à la ligne 5, on attendait le numéro de la bonne réponse à la question 1 "
+           "(1, puisqu'elle n'a qu'un choix), mais on y trouve « b ».\n"
+           "ROOT/textes/qcm/orphelin.qst:1: aucun texte n'a ce fichier de questions : on "
+           "attendait un texte « orphelin.txt » dans ROOT/textes.\n"
+           "ROOT/textes/seul.txt:1: le texte n'a pas de fichier de questions : on attendait "
+           "ROOT/textes/qcm/seul.qst.\n"
+        << "olmaro : 3 problèmes trouvés pour 3 textes et 3 fichiers de questions.\n";
+    QTest::newRow("one good file of a broken library")
+        << "broken" << QStringList{"textes/bon.txt"} << 0 << ""
+        << "olmaro : tout va bien (1 texte et 1 fichier de questions vérifiés).\n";
+    QTest::newRow("two paths")
+        << "broken" << QStringList{"textes/bon.txt", "textes/qcm/orphelin.qst"} << 0 << ""
+        << "olmaro : tout va bien (1 texte et 2 fichiers de questions vérifiés).\n";
+    QTest::newRow("a good library") << "good" << QStringList{""} << 0 << ""
+                                    << "olmaro : tout va bien (1 texte et 1 fichier de questions "
+                                       "vérifiés).\n";
+    QTest::newRow("a path that does not exist")
+        << "good" << QStringList{"ailleurs"} << 2 << ""
+        << "olmaro : la vérification n'a pas pu se faire : ROOT/ailleurs n'existe pas.\n";
+}
+
+void CommandLineTest::check() {
+    QFETCH(QString, library);
+    QFETCH(QStringList, paths);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir home;
+    const QString root = home.filePath(QStringLiteral("biblio"));
+    brokenLibrary(root);
+    if (library == QLatin1String("good")) {
+        QFile::remove(root + "/textes/seul.txt");
+        QFile::remove(root + "/textes/faux.txt");
+        QFile::remove(root + "/textes/qcm/faux.qst");
+        QFile::remove(root + "/textes/qcm/orphelin.qst");
+    }
+    QStringList arguments{QStringLiteral("--check")};
+    for (const QString& path : paths)
+        arguments.append(path.isEmpty() ? root : root + QLatin1Char('/') + path);
+    const Run result = run(arguments, home.path());
+    QCOMPARE(result.out, QString(out).replace(QLatin1String("ROOT"), root));
+    QCOMPARE(result.err, QString(err).replace(QLatin1String("ROOT"), root));
+    QCOMPARE(result.status, status);
+}
+
+void CommandLineTest::checkConfiguredLibrary() {
+    QTemporaryDir home;
+    const QString root = home.filePath(QStringLiteral("école/biblio"));
+    brokenLibrary(root);
+    write(home.filePath(QStringLiteral(".config/olmaro/olmaro.conf")),
+          "[General]\nlibraryRoot=" + root.toUtf8() + "\n");
+    const Run broken = run({QStringLiteral("--check")}, home.path());
+    QCOMPARE(broken.status, 1);
+    QCOMPARE(broken.out.count(QLatin1Char('\n')), 3);
+    QVERIFY(broken.out.startsWith(root + QStringLiteral("/textes/qcm/faux.qst:5: ")));
+
+    write(home.filePath(QStringLiteral(".config/olmaro/olmaro.conf")),
+          "[General]\nlibraryRoot=" + home.filePath(QStringLiteral("partage")).toUtf8() + "\n");
+    const Run missing = run({QStringLiteral("--check")}, home.path());
+    QCOMPARE(missing.status, 2);
+    QCOMPARE(missing.out, QString());
+    QCOMPARE(missing.err, QStringLiteral("olmaro : la vérification n'a pas pu se faire : %1 "
+                                         "n'existe pas.\n")
+                              .arg(home.filePath(QStringLiteral("partage"))));
+}
+
+void CommandLineTest::import() {
+    QTemporaryDir home;
+    const QString bank = home.filePath(QStringLiteral("lecture.gift"));
+    write(bank,
+          "// Questions sur le loup\n"
+          "::1:: Où vit le loup ? {=Dans la forêt ~Dans la mer}\n"
+          "\n"
+          "::2:: Combien de pattes a-t-il ? {#4}\n"
+          "\n"
+          "::3:: Le loup est un animal sauvage. {T}\n");
+    const QString output = home.filePath(QStringLiteral("loup.qst"));
+    const Run result =
+        run({QStringLiteral("--import"), bank, QStringLiteral("--output"), output}, home.path());
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out,
+             QStringLiteral("%1:4: c'est une question numérique, pas une question à choix\n"
+                            "2 questions importées dans %2 (banque GIFT en UTF-8, 1 question "
+                            "laissée de côté).\n")
+                 .arg(bank, output));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(bytesOf(output), QByteArray("2\r\nO\xF9 vit le loup ?\r\n2\r\nDans la for\xEAt\r\n"
+                                         "Dans la mer\r\n1\r\nLe loup est un animal "
+                                         "sauvage.\r\n2\r\nVrai\r\nFaux\r\n1\r\n"));
+
+    // An Aiken bank in Windows-1252 replaces it only when asked to.
+    const QString aiken = home.filePath(QStringLiteral("loup.txt"));
+    write(aiken, "Que mange le loup ?\r\nA. De l'herbe\r\nB. De la viande\r\nANSWER: B\r\n");
+    const Run refused =
+        run({QStringLiteral("--import"), aiken, QStringLiteral("--output"), output}, home.path());
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.err, QStringLiteral("olmaro : le fichier de questions %1 existe déjà ; "
+                                         "ajoutez « --force » pour le remplacer.\n")
+                              .arg(output));
+    QCOMPARE(bytesOf(output).left(3), QByteArray("2\r\n"));
+    const Run forced = run({QStringLiteral("--import"), aiken, QStringLiteral("--output"), output,
+                            QStringLiteral("--force")},
+                           home.path());
+    QCOMPARE(forced.status, 0);
+    QCOMPARE(forced.out, QStringLiteral("1 question importée dans %1 (banque Aiken en Windows-1252 "
+                                        "(Europe occidentale), 0 question laissée de côté).\n")
+                             .arg(output));
+    QCOMPARE(bytesOf(output), QByteArray("1\r\nQue mange le loup ?\r\n2\r\nDe l'herbe\r\nDe la "
+                                         "viande\r\n2\r\n"));
+}
+
+void CommandLineTest::importRefusals() {
+    QTemporaryDir home;
+    const QString output = home.filePath(QStringLiteral("q.qst"));
+    const QString absent = home.filePath(QStringLiteral("absente.gift"));
+    const Run missing =
+        run({QStringLiteral("--import"), absent, QStringLiteral("--output"), output}, home.path());
+    QCOMPARE(missing.status, 2);
+    QCOMPARE(missing.err, QStringLiteral("olmaro : la banque de questions %1 n'a pas pu être lue "
+                                         ": il n'existe pas.\n")
+                              .arg(absent));
+
+    const QString nothing = home.filePath(QStringLiteral("ouvertes.gift"));
+    write(nothing, "Raconte. {}\n");
+    const Run none =
+        run({QStringLiteral("--import"), nothing, QStringLiteral("--output"), output}, home.path());
+    QCOMPARE(none.status, 1);
+    QCOMPARE(none.err, QStringLiteral("olmaro : %1 : aucune question à choix multiple n'a pu être "
+                                      "importée.\n")
+                           .arg(nothing));
+    QVERIFY(!QFileInfo::exists(output));
+
+    const QString huge = home.filePath(QStringLiteral("enorme.gift"));
+    write(huge, QByteArray(16 * 1024 * 1024 + 10, '\n'));
+    const Run tooLarge =
+        run({QStringLiteral("--import"), huge, QStringLiteral("--output"), output}, home.path());
+    QCOMPARE(tooLarge.status, 2);
+    QVERIFY(!QFileInfo::exists(output));
+}
+
+void CommandLineTest::exportBothWays() {
+    QTemporaryDir home;
+    const QString qst = home.filePath(QStringLiteral("fable.qst"));
+    const QByteArray original(
+        "2\r\nQui perd son fromage : le corbeau ou le renard ?\r\n2\r\nLe "
+        "corbeau\r\nLe renard\r\n1\r\nO\xF9 est perch\xE9 le corbeau "
+        "?\r\n3\r\nSur un arbre\r\nSur un toit\r\nPar terre\r\n1\r\n");
+    write(qst, original);
+
+    const Run gift =
+        run({QStringLiteral("--export"), qst, QStringLiteral("--format"), QStringLiteral("gift")},
+            home.path());
+    QCOMPARE(gift.status, 0);
+    QCOMPARE(gift.err, QString());
+    QCOMPARE(gift.out, QStringLiteral("::Q1:: Qui perd son fromage \\: le corbeau ou le renard ? "
+                                      "{\n\t=Le corbeau\n\t~Le renard\n}\n\n"
+                                      "::Q2:: Où est perché le corbeau ? {\n\t=Sur un arbre\n"
+                                      "\t~Sur un toit\n\t~Par terre\n}\n\n"));
+
+    const QString aiken = home.filePath(QStringLiteral("fable.txt"));
+    const Run written = run({QStringLiteral("--export"), qst, QStringLiteral("--format"),
+                             QStringLiteral("aiken"), QStringLiteral("--output"), aiken},
+                            home.path());
+    QCOMPARE(written.status, 0);
+    QCOMPARE(written.out, QString());
+    QCOMPARE(bytesOf(aiken), QStringLiteral("Qui perd son fromage : le corbeau ou le renard ?\n"
+                                            "A. Le corbeau\nB. Le renard\nANSWER: A\n\n"
+                                            "Où est perché le corbeau ?\nA. Sur un arbre\nB. Sur "
+                                            "un toit\nC. Par terre\nANSWER: A\n\n")
+                                 .toUtf8());
+
+    // Imported again, both give back the question file byte for byte.
+    const QString giftFile = home.filePath(QStringLiteral("fable.gift"));
+    write(giftFile, gift.out.toUtf8());
+    for (const QString& bank : {giftFile, aiken}) {
+        const QString back = home.filePath(QFileInfo(bank).suffix() + QStringLiteral(".qst"));
+        const Run imported =
+            run({QStringLiteral("--import"), bank, QStringLiteral("--output"), back}, home.path());
+        QCOMPARE(imported.status, 0);
+        QCOMPARE(bytesOf(back), original);
+    }
+
+    const Run broken = run({QStringLiteral("--export"), home.filePath(QStringLiteral("absent.qst")),
+                            QStringLiteral("--format"), QStringLiteral("gift")},
+                           home.path());
+    QCOMPARE(broken.status, 2);
+    QCOMPARE(broken.out, QString());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

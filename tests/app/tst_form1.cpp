@@ -434,6 +434,9 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("open", "open_Click");
     item("edite", "edite_Click");
     item("save", "save_Click");
+    item("nouvelExercice", "nouvelExercice_Click");
+    item("questionsTexte", "questionsTexte_Click");
+    item("verifier", "verifier_Click");
     item("quit", "quit_Click");
     item("imprésultats", "imprésultats_Click");
     item("Aide", "Aide_Click");
@@ -508,8 +511,9 @@ void Form1Test::everyMenuItemIsRouted() {
             item->trigger();
             QCOMPARE(reached.size(), items.size());
         }
-    QCOMPARE(items, (QStringList{"open", "edite", "save", "quit", "imprésultats", "Aide",
-                                 "resolution", "Manuel", "vers"}));
+    QCOMPARE(items,
+             (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
+                          "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {
@@ -635,7 +639,10 @@ void Form1Test::showHideAndCaptions() {
     const QList<std::pair<MenuItem, const char*>> items = {
         {MenuItem::Save, "save"},
         {MenuItem::Edite, "edite"},
-        {MenuItem::ImprResultats, "imprésultats"}};
+        {MenuItem::ImprResultats, "imprésultats"},
+        {MenuItem::NouvelExercice, "nouvelExercice"},
+        {MenuItem::QuestionsTexte, "questionsTexte"},
+        {MenuItem::Verifier, "verifier"}};
     for (const auto& [item, name] : items) {
         form().setMenuEnabled(item, false);
         QVERIFY(!form().isMenuEnabled(item));

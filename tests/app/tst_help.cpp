@@ -207,11 +207,33 @@ void TestHelp::carriedManual() {
     QCOMPARE(text.count(u'\r'), text.count(QStringLiteral("\r\n")));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     for (const QString& line : lines) QVERIFY2(line.size() <= 55, qPrintable(line));
-    for (const char* subject :
-         {"V (vert)", "F (rouge)", "? (violet)", "Réussite", "Temps", "Imprimer", "Résultats",
-          "olmaro --set-teacher-password", "Parcourir, éditer", "Sauver", "teacherName",
-          "libraryRoot", "teacherPasswordHash", "~/.config/olmaro/olmaro.conf",
-          "/etc/xdg/olmaro/olmaro.conf", "textes/qcm/", "manuel.txt", ".qst"})
+    for (const char* subject : {"V (vert)",
+                                "F (rouge)",
+                                "? (violet)",
+                                "Réussite",
+                                "Temps",
+                                "Imprimer",
+                                "Résultats",
+                                "olmaro --set-teacher-password",
+                                "Parcourir, éditer",
+                                "Sauver",
+                                "teacherName",
+                                "libraryRoot",
+                                "teacherPasswordHash",
+                                "~/.config/olmaro/olmaro.conf",
+                                "/etc/xdg/olmaro/olmaro.conf",
+                                "textes/qcm/",
+                                "manuel.txt",
+                                ".qst",
+                                "Nouvel exercice",
+                                "Essayer",
+                                "Vérifier la bibliothèque",
+                                "olmaro --check",
+                                "olmaro --import",
+                                "olmaro --export",
+                                "Importer des questions...",
+                                "Texte brut",
+                                "UTF-8"})
         QVERIFY2(text.contains(QString::fromUtf8(subject)), subject);
 }
 

@@ -4,10 +4,13 @@
 Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the real olmaro binary
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
-interrupted by F1, the teacher's password, edit mode and a saved question file (checked byte for
-byte on disk), then an unsaved edit that closing the window and F12 ask about, saved on F12;
-then, started again on a configured library folder that is not there, the sign-in's message, the
-empty file list and nothing created, until the folder comes and the next F1 finds it. Screenshots of every step are kept in the folder given by --shots.
+interrupted by F1, the teacher's password, edit mode and a question file changed in the text tab of
+the question editor (checked byte for byte on disk), a new exercise made by the teacher with two
+questions filled in the editor, then an unsaved edit of its text that closing the window and F12
+ask about, saved on F12; started again, a pupil answers the new exercise's questions; then, started
+again on a configured library folder that is not there, the sign-in's message, the empty file list
+and nothing created, until the folder comes and the next F1 finds it. Screenshots of every step are
+kept in the folder given by --shots.
 
     realwindow.py --olmaro build/olmaro --shots build/gui-screenshots
 
@@ -586,25 +589,28 @@ class Scenario:
         # Dir1: open the qcm folder below the texts folder (a double click on its row).
         target = self.library / "textes/qcm"
         qst_names = sorted(p.name for p in target.iterdir() if p.is_file())
+        before = set(desk.windows())
         opened = self.open_in_dir_list("qcm", qst_names)
         path = target / opened
         original = path.read_bytes()
         check(b"\r\n" in original and b"\n" not in original.replace(b"\r\n", b""),
               f"{opened} is not written with CRLF line ends")
-        desk.shot("question-file-loaded")
+        # A question file opens in the question editor, a window of its own.
+        editor = desk.wait_title(f"Questions : {opened}", exclude=before)
+        desk.shot("question-editor")
 
-        # Change the second line (the first question's text): add " (modifié)" at its end.
-        left, top, width, height = CONTROLS["Text1"]
-        desk.click(px(left) + 40, px(top) + 40)
+        # Its text tab (Alt+X), the text box after the tab bar: change the second line (the first
+        # question's text), adding " (modifié)" at its end, and save with Ctrl+S.
+        desk.activate(editor)
+        desk.key("alt+x")
+        time.sleep(0.3)
+        desk.key("Tab")
         desk.key("ctrl+Home", "Down", "End")
         desk.type(" (modifié)")
         time.sleep(0.3)
         desk.shot("question-file-edited")
-
         before = set(desk.windows())
-        desk.key("alt+f")
-        time.sleep(0.3)
-        desk.key("s")
+        desk.key("ctrl+s")
         # A box after saving would be a complaint about the file; none is expected here.
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
@@ -612,6 +618,9 @@ class Scenario:
             check(not extra, f"a box appeared after saving: {list(extra.values())}")
             time.sleep(0.1)
         desk.shot("question-file-saved")
+        desk.activate(editor)
+        desk.key("alt+F4")
+        desk.wait_gone(editor)
 
         lines = original.split(b"\r\n")
         lines[1] = lines[1] + " (modifié)".encode("cp1252")
@@ -730,6 +739,129 @@ class Scenario:
             raise Failure("F12 did not end the program within 20 s")
         check(rc == 0, f"the program ended with exit code {rc}")
 
+    def teacher_workshop(self):
+        """A new exercise: its text written and saved, two questions filled in the editor with
+        the keyboard; then a pupil signs in and answers them."""
+        desk = self.desk
+        title = "Le chat botté"
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("n")  # « Nouvel exercice... »
+        box = desk.wait_title("Olmaro: nouvel exercice", exclude=before)
+        desk.shot("new-exercise-title")
+        desk.answer_box(box, title)
+        text = self.library / "textes" / f"{title}.txt"
+        qst = self.library / "textes/qcm" / f"{title}.qst"
+        desk.wait_for("the new exercise's files",
+                      lambda ws: "made" if text.exists() and qst.exists() else None, timeout=10)
+        check(text.read_bytes() == f"{title}\r\n".encode("cp1252"),
+              f"the new text holds {text.read_bytes()!r}")
+        check(qst.read_bytes() == b"0\r\n", f"the new question file holds {qst.read_bytes()!r}")
+        time.sleep(0.5)
+        desk.shot("new-exercise-opened")
+
+        # The story, typed at the end of the text and saved.
+        desk.activate(self.main)
+        left, top, width, height = CONTROLS["Text1"]
+        desk.click(px(left) + 40, px(top) + 40)
+        desk.key("ctrl+End")
+        story = "Un meunier laisse un chat à son fils. Le chat demande des bottes."
+        desk.type(story)
+        desk.key("Return")
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("s")
+        expected_text = f"{title}\r\n{story}\r\n".encode("cp1252")
+        desk.wait_for("the story saved",
+                      lambda ws: "saved" if text.read_bytes() == expected_text else None,
+                      timeout=10)
+        desk.shot("new-exercise-text-saved")
+
+        # « Questions de ce texte »: the editor, driven with the keyboard only.
+        before = set(desk.windows())
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("u")  # « Questions de ce texte »
+        editor = desk.wait_title(f"Questions : {title}.qst", exclude=before)
+        desk.activate(editor)
+        time.sleep(0.3)
+        # Alt+N adds a question and puts the cursor in its text; Tab goes to the first choice's
+        # round button, then its text, then the second button and text; Space checks a button.
+        for question, choices, right in (
+                ("Qui reçoit le chat ?", ["Le fils du meunier", "Le roi"], 1),
+                ("Que demande le chat ?", ["Un chapeau", "Des bottes"], 2)):
+            desk.key("alt+n")
+            time.sleep(0.4)
+            desk.type(question)
+            for number, choice in enumerate(choices, 1):
+                desk.key("Tab")
+                if number == right:
+                    desk.key("space")
+                desk.key("Tab")
+                desk.type(choice)
+            time.sleep(0.2)
+        desk.shot("editor-filled")
+        desk.key("ctrl+s")
+        expected = ("2\r\nQui reçoit le chat ?\r\n2\r\nLe fils du meunier\r\nLe roi\r\n1\r\n"
+                    "Que demande le chat ?\r\n2\r\nUn chapeau\r\nDes bottes\r\n2\r\n"
+                    ).encode("cp1252")
+        try:
+            desk.wait_for("the questions saved",
+                          lambda ws: "saved" if qst.read_bytes() == expected else None,
+                          timeout=10)
+        except Failure:
+            raise Failure(f"the question file holds {qst.read_bytes()!r}, not {expected!r}")
+        desk.shot("editor-saved")
+        log("new exercise made and its two questions saved from the editor")
+
+        desk.activate(editor)
+        desk.key("alt+F4")
+        desk.wait_gone(editor)
+        # The text stays open in the text box for the next step's unsaved edit.
+        self.edited_path = text
+        self.new_exercise = (title, qst)
+
+    def pupil_answers_new_exercise(self):
+        """The program started again: a pupil opens the new text, the last of the list, and
+        answers both questions right."""
+        desk = self.desk
+        title, qst = self.new_exercise
+        self.main = None
+        desk.start_program("olmaro-output-new-exercise.txt")
+        pupil = "Zoé"
+        self.sign_in(pupil)
+        self.find_main(pupil)
+        desk.activate(self.main)
+        f_left, f_top, _, _ = CONTROLS["File1"]
+        desk.click(px(f_left) + 30, px(f_top) + 7)
+        desk.key("End", "Return")
+        desk.wait_for("the new text opened", lambda ws: self.main if re.fullmatch(
+            r"Olmaro: " + re.escape(f"{title}.txt") + r" {7}\d\d:\d\d s {10}Utilisateur: " +
+            re.escape(pupil), ws.get(self.main, "")) else None)
+        desk.shot("pupil-new-exercise")
+        questions = read_questions(qst)
+        follow_up = "".join(self.ask(q, 2, pupil, str(questions[q - 1][2]), questions)
+                            for q in (1, 2))
+        check(follow_up == "VV", f"the pupil's answers were judged {follow_up}")
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.click_control("fin")
+        box = desk.wait_title("Fin de questionnaire", exclude=before)
+        desk.shot("pupil-new-exercise-done")
+        desk.activate(box)
+        desk.key("Return")
+        desk.wait_gone(box)
+        log("a pupil answered the new exercise: VV")
+        desk.activate(self.main)
+        desk.key("F12")
+        try:
+            rc = desk.program.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("F12 did not end the program within 20 s")
+        check(rc == 0, f"the program ended with exit code {rc}")
+
     def open_in_dir_list(self, folder, file_names):
         """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
         double-clicks the first file that File1 lists; returns that file's name."""
@@ -780,7 +912,9 @@ def main():
             scenario.pupil_run()
             scenario.interrupted_run_then_teacher()
             scenario.teacher_edit()
+            scenario.teacher_workshop()
             scenario.unsaved_edits_asked()
+            scenario.pupil_answers_new_exercise()
             scenario.missing_library()
         except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
             try:

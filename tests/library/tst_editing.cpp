@@ -109,7 +109,8 @@ private slots:
     void unchangedSaveKeepsBytes();
     void savedBytes_data();
     void savedBytes();
-    void unencodableCharacterRefused();
+    void unwritableCharacter_data();
+    void unwritableCharacter();
     void refusalNamesPathWithPerCent();
     void failedSaveKeepsOriginal_data();
     void failedSaveKeepsOriginal();
@@ -334,42 +335,153 @@ void TestEditing::refusalNamesPathWithPerCent() {
     QVERIFY(QDir().mkpath(t.path(QStringLiteral("CM1 %1"))));
     QVERIFY(t.open(QStringLiteral("CM1 %1/conte.txt"), QByteArrayLiteral("Un\r\n")));
     t.h.window.type(QStringLiteral("Un ✓\n"));
+    t.h.window.choose(QStringLiteral("Annuler"));
 
     save_Click(t.h.context);
 
+    QCOMPARE(t.h.window.dialogs.size(), 1);
     QCOMPARE(
-        t.h.window.messages(),
-        QStringList{
-            QStringLiteral("Le fichier ") + t.path(QStringLiteral("CM1 %1/conte.txt")) +
+        t.h.window.dialogs[0].text,
+        QStringLiteral("Le fichier ") + t.path(QStringLiteral("CM1 %1/conte.txt")) +
             QStringLiteral(" n'a pas été sauvé : le caractère « ✓ » (U+2713), à la ligne 1, ne "
                            "peut pas être écrit dans ce fichier, qui est en Windows-1252 "
-                           "(Europe occidentale). Remplacez-le ou supprimez-le, puis sauvez de "
-                           "nouveau.")});
+                           "(Europe occidentale).\r\r« Sauver en UTF-8 » garde tous les "
+                           "caractères, et le programme lit aussi les fichiers en UTF-8. Sinon, "
+                           "remplacez ce caractère ou supprimez-le, puis sauvez de nouveau."));
+    QCOMPARE(readBytes(t.path(QStringLiteral("CM1 %1/conte.txt"))), QByteArray("Un\r\n"));
 }
 
-void TestEditing::unencodableCharacterRefused() {
+void TestEditing::unwritableCharacter_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("answer");  // the button taken
+    QTest::addColumn<QString>("asked");   // the choice box's text, %1 the path; "" none
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("told");      // a message box's text, %1 the path; "" none
+    QTest::addColumn<QByteArray>("saved");  // "" the file as it was
+    QTest::addColumn<QString>("shown");     // Text1 afterwards
+    QTest::addColumn<int>("encoding");      // the text's encoding afterwards
+
+    const QString lookAlikes = QStringLiteral(
+        "Le fichier %1 n'a pas été sauvé : le caractère U+202F, à la "
+        "ligne 2, ne peut pas être écrit dans ce fichier, qui est en Windows-1252 "
+        "(Europe occidentale).\r\rCe caractère vient sans doute d'un traitement de "
+        "texte. « Remplacer et sauver » met à sa place, et à celle des autres de "
+        "ce genre (espaces fines, guillemets et tirets typographiques), leur "
+        "équivalent en Windows-1252 (Europe occidentale) ; « Sauver en UTF-8 » "
+        "garde tous les caractères, et le programme lit aussi les fichiers en "
+        "UTF-8.");
+    const QString other = QStringLiteral(
+        "Le fichier %1 n'a pas été sauvé : le caractère « ✓ » (U+2713), à la "
+        "ligne 3, ne peut pas être écrit dans ce fichier, qui est en Windows-1252 "
+        "(Europe occidentale).\r\r« Sauver en UTF-8 » garde tous les caractères, et "
+        "le programme lit aussi les fichiers en UTF-8. Sinon, remplacez ce "
+        "caractère ou supprimez-le, puis sauvez de nouveau.");
+    const QStringList three{"Remplacer et sauver", "Sauver en UTF-8", "Annuler"};
+    const QStringList two{"Sauver en UTF-8", "Annuler"};
+    // Pasted from a word processor: narrow no-break spaces, typographic quotes, a long dash.
+    const QString pasted =
+        QStringLiteral("Un\nLéa crie\u202F: \u201CVite\u202F!\u201D \u2015 et\u2009part.\n");
+    const QString other3 = QStringLiteral("Un\nDeux\nTrois ✓ quatre\n");
+    const int cp1252 = int(TextEncoding::Windows1252);
+    const int utf8 = int(TextEncoding::Utf8);
+
+    QTest::newRow("look-alikes replaced")
+        << "conte.txt" << pasted << "Remplacer et sauver" << lookAlikes << three << ""
+        << QByteArray(
+               "Un\r\nL\xE9"
+               "a crie\xA0: \x93Vite\xA0!\x94 \x97 et\xA0part.\r\n")
+        << QStringLiteral("Un\nLéa crie\u00A0: \u201CVite\u00A0!\u201D \u2014 et\u00A0part.\n")
+        << cp1252;
+    QTest::newRow("look-alikes kept in UTF-8")
+        << "conte.txt" << pasted << "Sauver en UTF-8" << lookAlikes << three << ""
+        << QByteArray(
+               "Un\r\nL\xC3\xA9"
+               "a crie\xE2\x80\xAF: \xE2\x80\x9CVite\xE2\x80\xAF!\xE2\x80"
+               "\x9D \xE2\x80\x95 et\xE2\x80\x89part.\r\n")
+        << pasted << utf8;
+    QTest::newRow("look-alikes, cancelled") << "conte.txt" << pasted << "Annuler" << lookAlikes
+                                            << three << "" << QByteArray() << pasted << cp1252;
+    QTest::newRow("another character in UTF-8")
+        << "conte.txt" << other3 << "Sauver en UTF-8" << other << two << ""
+        << QByteArray("Un\r\nDeux\r\nTrois \xE2\x9C\x93 quatre\r\n") << other3 << utf8;
+    QTest::newRow("another character, cancelled") << "conte.txt" << other3 << "Annuler" << other
+                                                  << two << "" << QByteArray() << other3 << cp1252;
+    // A question file stays in Windows-1252: look-alikes are replaced without a word, anything
+    // else is refused with its line.
+    QTest::newRow("question file, look-alikes")
+        << "qcm/conte.qst"
+        << QStringLiteral("1\nQui\u202F?\n2\n\u00ABOui\u00BB\n\u201CNon\u201D\n1\n") << ""
+        << "" << QStringList() << ""
+        << QByteArray("1\r\nQui\xA0?\r\n2\r\n\xABOui\xBB\r\n\x93Non\x94\r\n1\r\n")
+        << QStringLiteral("1\nQui\u00A0?\n2\n\u00ABOui\u00BB\n\u201CNon\u201D\n1\n") << cp1252;
+    QTest::newRow("question file, another character")
+        << "qcm/conte.qst" << QStringLiteral("1\nQui\u202F?\n2\nOui ✓\nNon\n1\n") << ""
+        << "" << QStringList()
+        << QStringLiteral(
+               "Le fichier %1 n'a pas été sauvé : le caractère « ✓ » (U+2713), à la "
+               "ligne 4, ne peut pas être écrit dans ce fichier, qui est en "
+               "Windows-1252 (Europe occidentale). Remplacez-le ou supprimez-le, puis "
+               "sauvez de nouveau.")
+        << QByteArray() << QStringLiteral("1\nQui\u202F?\n2\nOui ✓\nNon\n1\n") << cp1252;
+}
+
+void TestEditing::unwritableCharacter() {
+    QFETCH(QString, name);
+    QFETCH(QString, edited);
+    QFETCH(QString, answer);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, choices);
+    QFETCH(QString, told);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, shown);
+    QFETCH(int, encoding);
+
     Teacher t;
     Harness& h = t.h;
-    const QByteArray original = fixtureBytes(QStringLiteral("conte.txt"));
-    QVERIFY(t.open(QStringLiteral("conte.txt"), original));
+    const QByteArray original = name.endsWith(QLatin1String(".qst"))
+                                    ? fixtureBytes(QStringLiteral("conte_crlf.qst"))
+                                    : fixtureBytes(QStringLiteral("conte.txt"));
+    QVERIFY(t.open(name, original));
+    QCOMPARE(int(h.state.textEncoding), int(TextEncoding::Windows1252));
     const QString content = h.state.textContent;
-    const QString edited = QStringLiteral("Un\nDeux\nTrois ✓ quatre\n");
     h.window.type(edited);
+    if (!asked.isEmpty()) h.window.choose(answer);
 
     save_Click(h.context);
 
-    const QString path = t.path(QStringLiteral("conte.txt"));
-    QCOMPARE(h.window.messages(),
-             QStringList{QStringLiteral(
-                             "Le fichier %1 n'a pas été sauvé : le caractère « ✓ » (U+2713), à la "
-                             "ligne 3, ne peut pas être écrit dans ce fichier, qui est en "
-                             "Windows-1252 (Europe occidentale). Remplacez-le ou supprimez-le, "
-                             "puis sauvez de nouveau.")
-                             .arg(path)});
-    QCOMPARE(readBytes(path), original);
-    QCOMPARE(listing(t.folder), QStringList{QStringLiteral("conte.txt")});
-    QCOMPARE(h.window.text(), edited);
-    QCOMPARE(h.state.textContent, content);
+    const QString path = t.path(name);
+    QList<Dialog> boxes;
+    for (const Dialog& d : h.window.dialogs)
+        if (d.kind == Dialog::Kind::Question) boxes.append(d);
+    if (asked.isEmpty()) {
+        QCOMPARE(boxes.size(), 0);
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, asked.arg(path));
+        QCOMPARE(boxes[0].title, QStringLiteral("Olmaro: sauvegarde"));
+        QCOMPARE(boxes[0].buttons, choices);
+        QCOMPARE(boxes[0].answer, answer);
+    }
+    QCOMPARE(h.window.messages(), told.isEmpty() ? QStringList() : QStringList{told.arg(path)});
+    QCOMPARE(h.window.pendingChoices(), 0);
+    QCOMPARE(readBytes(path), saved.isEmpty() ? original : saved);
+    QCOMPARE(h.window.text(), shown);
+    QCOMPARE(int(h.state.textEncoding), encoding);
+    QCOMPARE(h.state.textContent, saved.isEmpty() ? content : shown);
+    QCOMPARE(listing(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+    if (saved.isEmpty()) return;
+    // What was written reads back as what the window holds.
+    const TextFileRead back = readTextFile(path);
+    QVERIFY(back.ok);
+    QCOMPARE(int(back.encoding), encoding);
+    QCOMPARE(withFileLineEnds(back.text), withFileLineEnds(shown));
+    // Nothing left to save, and saving again writes the same bytes without a word.
+    QVERIFY(!hasUnsavedEdits(h.context));
+    const qsizetype dialogs = h.window.dialogs.size();
+    save_Click(h.context);
+    QCOMPARE(h.window.dialogs.size(), dialogs);
+    QCOMPARE(readBytes(path), saved);
 }
 
 void TestEditing::failedSaveKeepsOriginal_data() {

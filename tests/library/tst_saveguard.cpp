@@ -310,10 +310,13 @@ void TestSaveGuard::unsavedEdits() {
     if (situation == QLatin1String("pupil")) h.state.teacherSignedIn = false;
     if (situation == QLatin1String("manual")) h.window.setText(QStringLiteral("Manuel"));
     if (situation == QLatin1String("saved")) save_Click(h.context);
-    // A character that the file's encoding cannot hold: the save fails whoever runs the test.
-    if (situation == QLatin1String("edited, unwritable"))
-        h.window.type(QStringLiteral("La cabane est finie ✓\n"));
     if (!choice.isEmpty()) h.window.choose(choice);
+    // A character that the file's encoding cannot hold, and the offer to save the text in UTF-8
+    // turned down: the save fails whoever runs the test.
+    if (situation == QLatin1String("edited, unwritable")) {
+        h.window.type(QStringLiteral("La cabane est finie ✓\n"));
+        h.window.choose(QStringLiteral("Annuler"));
+    }
     h.window.dialogs.clear();
 
     QCOMPARE(settleUnsavedEdits(h.context), goesOn);
@@ -329,7 +332,12 @@ void TestSaveGuard::unsavedEdits() {
                  (QStringList{QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"),
                               QStringLiteral("Annuler")}));
     }
-    QCOMPARE(h.window.messages().size(), situation == QLatin1String("edited, unwritable") ? 1 : 0);
+    if (situation == QLatin1String("edited, unwritable")) {
+        QCOMPARE(h.window.dialogs.size(), 2);
+        QCOMPARE(h.window.dialogs[1].buttons,
+                 (QStringList{QStringLiteral("Sauver en UTF-8"), QStringLiteral("Annuler")}));
+    }
+    QCOMPARE(h.window.messages().size(), 0);
     QCOMPARE(readBytes(path), onDisk);
 }
 

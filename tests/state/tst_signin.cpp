@@ -261,6 +261,8 @@ private slots:
         QCOMPARE(h.state.teacherSignedIn, teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
+        for (MenuItem m : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+            QCOMPARE(h.window.isMenuEnabled(m), teacher);
         QCOMPARE(h.state.userName, userName);
         QCOMPARE(kinds(h.window.dialogs), kindsFrom(dialogs));
         QCOMPARE(h.window.messages(), messages);
@@ -438,6 +440,8 @@ private slots:
         QCOMPARE(h.window.questionCaption(), QStringLiteral("Questions"));
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Save), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::Edite), teacher);
+        for (MenuItem m : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+            QCOMPARE(h.window.isMenuEnabled(m), teacher);
         QCOMPARE(h.window.isMenuEnabled(MenuItem::ImprResultats), false);
 
         const QString root = h.library.filePath(QStringLiteral("olmaro"));

@@ -66,6 +66,9 @@ check() {  # case name, questionfile, textfile, answer behaviours, expected: pas
     make_target "$build" questionfile "$2"
     make_target "$build" textfile "$3"
     make_target "$build" answer "$4"
+    # The question bank readers' targets run clean in every case.
+    make_target "$build" gift clean
+    make_target "$build" aiken clean
     (cd "$source_dir" && bash fuzz/run.sh "$build" 2) >"$build.out" 2>&1
     local rc=$?
     local got=pass

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The logic libraries do not pull in Qt Widgets: a program built on canvas, state, library or quiz
-# alone runs without it.
+# The logic libraries do not pull in Qt Widgets: a program built on canvas, state, library, quiz or
+# workshop (its banks, files and check) alone runs without it.
 #   tests/tools/layering.sh PROGRAM...
 set -uo pipefail
 failures=0

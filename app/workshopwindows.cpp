@@ -1,0 +1,159 @@
+#include "app/workshopwindows.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBlock>
+
+#include "library/paths.h"
+#include "state/context.h"
+#include "state/quizstate.h"
+#include "state/settings.h"
+#include "state/window.h"
+#include "workshop/checkview.h"
+#include "workshop/newexercise.h"
+#include "workshop/questioneditor.h"
+#include "workshop/questions.h"
+#include "workshop/teacher.h"
+
+namespace olmaro {
+
+namespace {
+
+const QString kEditorTitle = QStringLiteral("Olmaro: questions");
+
+EditorDialogs realDialogs(QWidget* parentOf, const QString& library) {
+    EditorDialogs dialogs;
+    dialogs.inform = [parentOf](const QString& message) {
+        QMessageBox box(QMessageBox::Information, kEditorTitle, message, QMessageBox::Ok, parentOf);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    dialogs.confirm = [parentOf](const QString& question) {
+        QMessageBox box(QMessageBox::Question, kEditorTitle, question,
+                        QMessageBox::Yes | QMessageBox::No, parentOf);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    dialogs.chooseBank = [parentOf, library] {
+        return QFileDialog::getOpenFileName(
+            parentOf, QStringLiteral("Importer des questions"), library,
+            QStringLiteral("Banques de questions (*.gift *.txt *.aiken);;Tous les fichiers (*)"));
+    };
+    return dialogs;
+}
+
+void goToLine(QPlainTextEdit* edit, int line) {
+    const QTextBlock block = edit->document()->findBlockByNumber(qMax(0, line - 1));
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    edit->setTextCursor(cursor);
+    edit->centerCursor();
+    edit->setFocus();
+}
+
+}  // namespace
+
+WorkshopWindows::WorkshopWindows(Context& context, QWidget* window, OpenText openText)
+    : QObject(window), context_(context), window_(window), openText_(std::move(openText)) {}
+
+WorkshopWindows::~WorkshopWindows() {
+    delete editor_;
+    delete check_;
+}
+
+void WorkshopWindows::editQuestions(const QString& path, int line) {
+    if (editor_ && editor_->path() != path) {
+        if (editor_->modified() &&
+            QMessageBox::question(editor_, kEditorTitle,
+                                  QStringLiteral("Les questions de %1 ont changé. Les enregistrer "
+                                                 "avant d'ouvrir %2 ?")
+                                      .arg(editor_->path(), path)) == QMessageBox::Yes &&
+            !editor_->save())
+            return;
+        delete editor_;
+    }
+    if (!editor_) {
+        // A window of its own beside the main one, closed with it. Its dialogs sit on it.
+        auto* made = new QuestionEditor(path, {}, window_);
+        made->setWindowFlag(Qt::Window);
+        made->setAttribute(Qt::WA_DeleteOnClose);
+        made->resize(780, 520);
+        made->setDialogs(realDialogs(made, context_.settings.libraryRoot));
+        QString message;
+        if (!made->load(&message)) {
+            delete made;
+            context_.window.messageBox(message, kEditorTitle);
+            return;
+        }
+        connect(made, &QuestionEditor::tryRequested, this,
+                [this, path](const Questionnaire& questions) {
+                    StartTrial(context_, questions, textOfQuestionFile(path));
+                    window_->raise();
+                    window_->activateWindow();
+                });
+        editor_ = made;
+    }
+    editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
+    if (line > 0) {
+        editor_->tabs()->setCurrentIndex(1);
+        goToLine(editor_->rawText(), line);
+    }
+}
+
+void WorkshopWindows::editQuestionsOfText() {
+    const QString path = context_.state.questionPath;
+    if (path.isEmpty()) {
+        context_.window.messageBox(QStringLiteral("Ouvrez d'abord un texte d'un double clic : "
+                                                  "ses questions s'ouvriront ensuite."),
+                                   kEditorTitle);
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        const NewFile made = createFileOnce(path, questionFileBytes({}).bytes);
+        if (!made.ok && !made.existed) {
+            context_.window.messageBox(
+                QStringLiteral("Le fichier de questions %1 n'a pas pu être créé : %2.")
+                    .arg(path, made.reason),
+                kEditorTitle);
+            return;
+        }
+    }
+    editQuestions(path);
+}
+
+void WorkshopWindows::showLibraryCheck() {
+    if (!check_) {
+        check_ = new LibraryCheckView(context_.settings.libraryRoot, window_);
+        check_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(check_, &LibraryCheckView::openRequested, this, &WorkshopWindows::open);
+    } else {
+        check_->refresh();
+    }
+    check_->show();
+    check_->raise();
+    check_->activateWindow();
+}
+
+void WorkshopWindows::closeAll() {
+    if (editor_) editor_->close();
+    // A pupil never finds the teacher's editor open, even one whose save failed.
+    delete editor_;
+    if (check_) check_->close();
+}
+
+void WorkshopWindows::open(const QString& path, int line) {
+    if (isQuestionFilePath(path))
+        editQuestions(path, line);
+    else
+        openText_(path, line);
+}
+
+}  // namespace olmaro

@@ -1,0 +1,138 @@
+// The workshop: importing a bank of 10,000 GIFT questions, and checking a library of 1,000
+// exercises, each against the floor of reading the same bytes from disk and decoding them.
+//
+//   bench_workshop [repeats]
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include "workshop/bank.h"
+#include "workshop/check.h"
+
+using namespace olmaro;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// A bank as a teacher's would be: names, comments, a few HTML questions and feedback.
+QByteArray gift(int questions) {
+    QString text = QStringLiteral("// Banque de lecture du CM1\n\n");
+    for (int q = 1; q <= questions; ++q) {
+        text += QStringLiteral("::Lecture %1:: ").arg(q);
+        if (q % 5 == 0) text += QStringLiteral("[html]<p>");
+        text += QStringLiteral(
+                    "Dans le chapitre %1, où l'écureuil cache-t-il ses noisettes "
+                    "avant l'hiver ?")
+                    .arg(q);
+        if (q % 5 == 0) text += QStringLiteral("</p>");
+        text += QStringLiteral(
+            " {\n\t=Dans le creux d'un vieux chêne#Bravo !\n\t~Sous la "
+            "neige\n\t~Dans le grenier de la ferme\n\t~Au fond de l'étang#Il "
+            "n'aime pas l'eau.\n}\n\n");
+    }
+    return text.toUtf8();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
+    QTemporaryDir dir;
+
+    // Import.
+    const QString bankPath = dir.filePath(QStringLiteral("banque.gift"));
+    write(bankPath, gift(10000));
+    std::vector<double> program, floor;
+    for (int r = 0; r < repeats + 1; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const BankImport result = importBank(readAll(bankPath), BankFormat::Gift);
+        program.push_back(timer.nsecsElapsed() / 1e6);
+        if (!result.ok || result.problems.size() != 9980) qFatal("unexpected import");
+
+        timer.restart();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(readAll(bankPath));
+        floor.push_back(timer.nsecsElapsed() / 1e6);
+        if (text.isEmpty()) qFatal("empty bank");
+    }
+    program.erase(program.begin());
+    floor.erase(floor.begin());
+    const double ip = median(program), ifl = median(floor);
+
+    // The library check.
+    const QString root = dir.filePath(QStringLiteral("biblio"));
+    QDir().mkpath(root + QStringLiteral("/textes/qcm"));
+    QStringEncoder windows1252("windows-1252");
+    QStringList questionFiles;
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name = QStringLiteral("texte%1").arg(n, 4, 10, QLatin1Char('0'));
+        write(root + QStringLiteral("/textes/") + name + QStringLiteral(".txt"),
+              windows1252.encode(QStringLiteral("L'écureuil et l'hiver, chapitre %1.\r\n").arg(n)));
+        QString questions = QStringLiteral("5\r\n");
+        for (int q = 1; q <= 5; ++q)
+            questions += QStringLiteral(
+                             "Où l'écureuil cache-t-il la noisette %1 ?\r\n4\r\nDans "
+                             "un chêne\r\nSous la neige\r\nAu grenier\r\nDans "
+                             "l'étang\r\n1\r\n")
+                             .arg(q);
+        const QString path = root + QStringLiteral("/textes/qcm/") + name + QStringLiteral(".qst");
+        write(path, windows1252.encode(questions));
+        questionFiles.append(path);
+    }
+    program.clear();
+    floor.clear();
+    for (int r = 0; r < repeats + 1; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const LibraryCheck check = checkLibrary(root);
+        program.push_back(timer.nsecsElapsed() / 1e6);
+        if (!check.ran || !check.problems.isEmpty() || check.questionFiles != 1000)
+            qFatal("unexpected check");
+
+        timer.restart();
+        qsizetype characters = 0;
+        for (const QString& path : questionFiles) {
+            QStringDecoder decoder("windows-1252");
+            const QString text = decoder.decode(readAll(path));
+            characters += text.size();
+        }
+        floor.push_back(timer.nsecsElapsed() / 1e6);
+        if (characters == 0) qFatal("empty files");
+    }
+    program.erase(program.begin());
+    floor.erase(floor.begin());
+    const double cp = median(program), cf = median(floor);
+
+    std::printf("workshop (median of %d):\n", repeats);
+    std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 2.00x\n",
+                "import 10,000 GIFT questions", ip, ifl, ip / ifl);
+    std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 2.00x\n",
+                "check 1,000 question files", cp, cf, cp / cf);
+    return 0;
+}

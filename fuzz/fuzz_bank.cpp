@@ -1,0 +1,46 @@
+// Question banks, GIFT or Aiken (chosen at build time): any bytes give questions that a question
+// file can hold or questions left out with a line inside the bank and a reason; what was
+// imported, exported again and imported, gives back the same question file.
+#include <cstdint>
+#include <cstdlib>
+
+#include <QByteArray>
+#include <QString>
+
+#include "workshop/bank.h"
+
+using namespace olmaro;
+
+#ifndef OLMARO_BANK_AIKEN
+constexpr BankFormat kFormat = BankFormat::Gift;
+#else
+constexpr BankFormat kFormat = BankFormat::Aiken;
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const BankImport result = importBank(bytes, kFormat);
+    const int lines = int(bytes.count('\n') + bytes.count('\r')) + 1;
+    for (const BankProblem& problem : result.problems)
+        if (problem.line < 1 || problem.line > lines || problem.reason.isEmpty()) std::abort();
+    if (!result.ok) {
+        if (result.error.isEmpty() || !result.questionFile.isEmpty()) std::abort();
+        return 0;
+    }
+    if (result.questions.isEmpty() || result.questions.size() > 20) std::abort();
+    for (const Question& question : result.questions) {
+        if (question.choices.isEmpty() || question.choices.size() > 10) std::abort();
+        if (question.right < 1 || question.right > question.choices.size()) std::abort();
+        if (question.line < 1 || question.line > lines) std::abort();
+    }
+
+    // The way back: what the export can carry comes back byte for byte.
+    const BankExport again =
+        kFormat == BankFormat::Gift ? exportGift(result.questions) : exportAiken(result.questions);
+    if (!again.warnings.isEmpty()) return 0;
+    const BankImport back = importBank(again.text.toUtf8(), kFormat);
+    if (!back.ok || !back.problems.isEmpty() || back.questionFile != result.questionFile)
+        std::abort();
+    return 0;
+}

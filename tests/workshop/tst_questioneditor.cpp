@@ -1,0 +1,488 @@
+// The question editor driven through its widgets, offscreen: questions and choices added, moved
+// and removed with its buttons and keys, the right choice set with its radio button, the faults
+// shown at once and blocking the save, the bytes on disk, the text tab, the import and the trial.
+#include <QtTest>
+#include <QtWidgets>
+
+#include "workshop/questioneditor.h"
+
+using namespace olmaro;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Records what the editor tells; answers its questions from a script, and fails on one it
+// did not expect.
+struct Script {
+    QStringList told;
+    QStringList asked;
+    QList<bool> answers;
+    QString bank;
+
+    EditorDialogs dialogs() {
+        EditorDialogs d;
+        d.inform = [this](const QString& message) { told.append(message); };
+        d.confirm = [this](const QString& question) {
+            asked.append(question);
+            if (answers.isEmpty()) {
+                qWarning("unexpected question: %s", qPrintable(question));
+                return false;
+            }
+            return answers.takeFirst();
+        };
+        d.chooseBank = [this] { return bank; };
+        return d;
+    }
+};
+
+void click(QuestionEditor& editor, const char* name) {
+    QPushButton* button = editor.button(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types text as a keyboard would; a character without a key of its own (« œ », a narrow
+// no-break space) comes as the text of a key event, as an input method sends it.
+void type(QWidget* widget, const QString& text) {
+    QVERIFY(widget);
+    widget->setFocus();
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+}
+
+// Clicks the radio button of a choice where it shows, once the new rows are laid out.
+void choose(QuestionEditor& editor, int index) {
+    QCoreApplication::processEvents();
+    QRadioButton* radio = editor.rightChoice(index);
+    QVERIFY(radio);
+    QVERIFY(radio->isVisible());
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+}
+
+}  // namespace
+
+class TestQuestionEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsAFileThroughItsWidgets();
+    void keyboardOnly();
+    void faultsBlockTheSave();
+    void removingAndMoving();
+    void lookAlikesAndUnwritable();
+    void textTab();
+    void importQuestions();
+    void tryTheQuestions();
+    void opensABrokenFileAsText();
+    void closingOffersToSave();
+};
+
+void TestQuestionEditor::buildsAFileThroughItsWidgets() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fable.qst"));
+    write(path, "0\r\n");  // a new exercise's question file
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QString message;
+    QVERIFY(editor.load(&message));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QCOMPARE(editor.questions().size(), 0);
+
+    click(editor, "addQuestion");
+    type(editor.questionText(), QStringLiteral("Qui perd son fromage ?"));
+    type(editor.choiceText(0), QStringLiteral("Le renard"));
+    type(editor.choiceText(1), QStringLiteral("Le corbeau"));
+    click(editor, "addChoice");
+    type(editor.choiceText(2), QStringLiteral("Le loup"));
+    // "Le loup" up one place, then "Le corbeau", now last, is the right one.
+    editor.choiceText(2)->setFocus();
+    click(editor, "choiceUp");
+    QCOMPARE(editor.choiceText(1)->text(), QStringLiteral("Le loup"));
+    choose(editor, 2);
+    QVERIFY(editor.rightChoice(2)->isChecked());
+
+    click(editor, "addQuestion");
+    type(editor.questionText(), QStringLiteral("Où est perché le corbeau ?"));
+    type(editor.choiceText(0), QStringLiteral("Sur un arbre"));
+    type(editor.choiceText(1), QStringLiteral("Sur un toit"));
+    choose(editor, 0);
+    QCOMPARE(editor.faultLabel()->text(), QString());
+
+    click(editor, "save");
+    QCOMPARE(script.told, QStringList());
+    QCOMPARE(fileBytes(path), QByteArray("2\r\nQui perd son fromage ?\r\n3\r\nLe renard\r\nLe "
+                                         "loup\r\nLe corbeau\r\n3\r\nO\xF9 est perch\xE9 le "
+                                         "corbeau ?\r\n2\r\nSur un arbre\r\nSur un toit\r\n1\r\n"));
+    QVERIFY(!editor.modified());
+    QCOMPARE(editor.questionList()->count(), 2);
+    QCOMPARE(editor.questionList()->item(1)->text(),
+             QStringLiteral("2. Où est perché le corbeau ?"));
+}
+
+void TestQuestionEditor::keyboardOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clavier.qst"));
+    write(path, "0\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    // An access key clicks its button as the mouse would, a moment later.
+    QTest::keyClick(editor.windowHandle(), Qt::Key_N, Qt::AltModifier);  // « Nouvelle question »
+    QTRY_COMPARE(editor.questions().size(), 1);
+    QCOMPARE(QApplication::focusWidget(), editor.questionText());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Combien font deux et deux ?"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the first choice's radio
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // its text
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("trois"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);    // the second radio
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // right
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("quatre"));
+    // A choice typed on its round button, one Tab too few, goes to the choice's text.
+    QTest::keyClick(editor.windowHandle(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(editor.questions().size(), 2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Et trois et trois ?"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the first radio
+    QCOMPARE(QApplication::focusWidget(), editor.rightChoice(0));
+    for (char c : QByteArrayLiteral("six ans"))  // each key to where the focus is then
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QCOMPARE(QApplication::focusWidget(), editor.choiceText(0));
+    QVERIFY(!editor.rightChoice(0)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);    // the second radio
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // checked, nothing typed
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("six"));
+    QTest::keyClick(editor.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(script.told, QStringList());
+    QCOMPARE(fileBytes(path), QByteArray("2\r\nCombien font deux et deux ?\r\n2\r\ntrois\r\n"
+                                         "quatre\r\n2\r\nEt trois et trois ?\r\n2\r\nsix "
+                                         "ans\r\nsix\r\n2\r\n"));
+}
+
+void TestQuestionEditor::faultsBlockTheSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vide.qst"));
+    write(path, "1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    click(editor, "addQuestion");  // after the first: question 2, two empty choices
+    type(editor.choiceText(1), QStringLiteral("non"));
+    QCOMPARE(editor.faultLabel()->text(),
+             QStringLiteral("La question 2 n'a pas de texte.\n"
+                            "Le choix 1 de la question 2 est vide.\n"
+                            "La question 2 n'a pas de bonne réponse choisie."));
+    click(editor, "save");
+    QCOMPARE(script.told, QStringList{"Le fichier de questions n'est pas enregistré :\n"
+                                      "La question 2 n'a pas de texte.\n"
+                                      "Le choix 1 de la question 2 est vide.\n"
+                                      "La question 2 n'a pas de bonne réponse choisie."});
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n"));
+
+    // Every choice removed: the question has none.
+    click(editor, "removeChoice");
+    click(editor, "removeChoice");
+    QVERIFY(!editor.button(QStringLiteral("removeChoice"))->isEnabled());
+    QCOMPARE(editor.faultLabel()->text(), QStringLiteral("La question 2 n'a pas de texte.\n"
+                                                         "La question 2 n'a aucun choix."));
+}
+
+void TestQuestionEditor::removingAndMoving() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trois.qst"));
+    write(path,
+          "3\r\nUn\r\n3\r\na\r\nb\r\nc\r\n2\r\nDeux\r\n1\r\nx\r\n1\r\nTrois\r\n1\r\ny\r\n1\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    // The right choice follows its text when it moves, and goes when it is removed.
+    editor.choiceText(1)->setFocus();
+    click(editor, "choiceDown");  // a c b, right is 3
+    QVERIFY(editor.rightChoice(2)->isChecked());
+    editor.choiceText(0)->setFocus();
+    click(editor, "removeChoice");  // c b, right is 2
+    QVERIFY(editor.rightChoice(1)->isChecked());
+    editor.choiceText(1)->setFocus();
+    click(editor, "removeChoice");  // c, no right choice
+    QVERIFY(!editor.rightChoice(0)->isChecked());
+    choose(editor, 0);
+
+    // The first question goes last; the second is removed.
+    click(editor, "questionDown");
+    click(editor, "questionDown");
+    QVERIFY(!editor.button(QStringLiteral("questionDown"))->isEnabled());
+    editor.questionList()->setCurrentRow(0);
+    click(editor, "removeQuestion");
+    click(editor, "save");
+    QCOMPARE(script.told, QStringList());
+    QCOMPARE(fileBytes(path), QByteArray("2\r\nTrois\r\n1\r\ny\r\n1\r\nUn\r\n1\r\nc\r\n1\r\n"));
+}
+
+void TestQuestionEditor::lookAlikesAndUnwritable() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("signes.qst"));
+    write(path, "0\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    click(editor, "addQuestion");
+    type(editor.questionText(), QStringLiteral("Le c\u0153ur bat-il\u202F?"));
+    type(editor.choiceText(0), QStringLiteral("oui \u2192 toujours"));
+    type(editor.choiceText(1), QStringLiteral("\u2015 non"));
+    choose(editor, 0);
+    QCOMPARE(editor.faultLabel()->text(),
+             QStringLiteral("Le choix 1 de la question 1 contient le caractère « → » (U+2192), "
+                            "qu'un fichier de questions ne peut pas contenir."));
+    click(editor, "save");
+    QCOMPARE(fileBytes(path), QByteArray("0\r\n"));
+
+    editor.choiceText(0)->selectAll();
+    type(editor.choiceText(0), QStringLiteral("oui"));
+    click(editor, "save");
+    QCOMPARE(script.told.size(), 1);
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nLe c\x9C"
+                                         "ur bat-il\xA0?\r\n2\r\noui\r\n\x97 non\r\n1\r\n"));
+    // The form shows what was written.
+    QCOMPARE(editor.questionText()->text(), QStringLiteral("Le c\u0153ur bat-il\u00A0?"));
+}
+
+void TestQuestionEditor::textTab() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brut.qst"));
+    write(path, "1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    editor.tabs()->setCurrentIndex(1);
+    QCOMPARE(editor.rawText()->toPlainText(), QStringLiteral("1\nUn\n2\na\nb\n1\n"));
+    // A fifth choice added without changing the count: the pupils could not use it.
+    editor.rawText()->setPlainText(QStringLiteral("1\nUn\n2\na\nb\nc\n1\n"));
+    // Shown as it is typed.
+    QCOMPARE(editor.faultLabel()->text(),
+             QStringLiteral("Le fichier de questions brut.qst est incomplet ou incorrect : à la "
+                            "ligne 6, on attendait le numéro de la bonne réponse à la question 1 "
+                            "(un nombre entier de 1 à 2, le nombre de ses choix), mais on y "
+                            "trouve « c »."));
+    script.answers = {false};
+    QVERIFY(!editor.save());
+    QCOMPARE(script.asked,
+             QStringList{"Les élèves ne pourront pas utiliser ce fichier de questions : Le "
+                         "fichier de questions brut.qst est incomplet ou incorrect : à la ligne "
+                         "6, on attendait le numéro de la bonne réponse à la question 1 (un "
+                         "nombre entier de 1 à 2, le nombre de ses choix), mais on y trouve « c "
+                         "».\n\nL'enregistrer quand même ?"});
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n"));
+    // The form cannot show it: the text tab stays.
+    editor.tabs()->setCurrentIndex(0);
+    QCOMPARE(editor.tabs()->currentIndex(), 1);
+
+    script.answers = {true};
+    QVERIFY(editor.save());
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nUn\r\n2\r\na\r\nb\r\nc\r\n1\r\n"));
+
+    // Mended as text, it saves without a question and the form follows.
+    editor.rawText()->setPlainText(QStringLiteral("1\nUn\n3\na\nb\nc\n3\n"));
+    QCOMPARE(editor.faultLabel()->text(), QString());
+    QVERIFY(editor.save());
+    QCOMPARE(script.asked.size(), 2);
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nUn\r\n3\r\na\r\nb\r\nc\r\n3\r\n"));
+    editor.tabs()->setCurrentIndex(0);
+    QCOMPARE(editor.tabs()->currentIndex(), 0);
+    QVERIFY(editor.rightChoice(2)->isChecked());
+
+    // What Windows-1252 cannot hold is refused with its line.
+    editor.tabs()->setCurrentIndex(1);
+    editor.rawText()->setPlainText(QStringLiteral("1\nUn\n2\na\nb \u2042\n1\n"));
+    QVERIFY(!editor.save());
+    QCOMPARE(script.told.last(),
+             QStringLiteral("Le fichier de questions %1 n'est pas enregistré : la ligne 5 "
+                            "contient le caractère « ⁂ » (U+2042), qu'un fichier de questions ne "
+                            "peut pas contenir.")
+                 .arg(path));
+}
+
+void TestQuestionEditor::importQuestions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.qst"));
+    write(path, "1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n");
+    Script script;
+    script.bank = QStringLiteral(OLMARO_FIXTURES "/workshop/melange.txt");
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    click(editor, "import");
+    QCOMPARE(script.told,
+             QStringList{QStringLiteral("3 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
+                                        "ligne 19 : la réponse D ne correspond à aucun de ses "
+                                        "choix\n"
+                                        "ligne 24 : la question n'a pas de ligne « ANSWER: » "
+                                        "après ses choix")
+                             .arg(script.bank)});
+    QCOMPARE(editor.questionList()->count(), 4);
+    QCOMPARE(editor.questionText()->text(),
+             QStringLiteral("Dans quelle ville vivait le Petit Poucet ?"));
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n"));  // not yet
+    click(editor, "save");
+    QVERIFY(fileBytes(path).startsWith("4\r\nD'abord ?\r\n1\r\noui\r\n1\r\nDans quelle ville"));
+
+    // A large bank: what the form cannot take and what a question file cannot hold, listed by
+    // line, the first twelve in the box.
+    QByteArray large = "Question 1 ?\r\nA. oui\r\nB. non\r\nANSWER: C\r\n\r\n";
+    for (int q = 2; q <= 30; ++q)
+        large +=
+            "Question " + QByteArray::number(q) + " ?\r\nA. oui\r\nB. non\r\nANSWER: A\r\n\r\n";
+    script.bank = dir.filePath(QStringLiteral("grande.aiken"));
+    write(script.bank, large);
+    script.told.clear();
+    click(editor, "import");
+    QCOMPARE(script.told,
+             QStringList{QStringLiteral(
+                             "16 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
+                             "ligne 1 : la réponse C ne correspond à aucun de ses choix\n"
+                             "ligne 86 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 91 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 96 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 101 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
+                             "importée\n"
+                             "ligne 106 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 111 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 116 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 121 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 126 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 131 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "ligne 136 : un fichier de questions contient au plus 20 questions ; "
+                             "celle-ci n'est pas importée\n"
+                             "... et 2 autre(s), que « olmaro --import » liste toutes.")
+                             .arg(script.bank)});
+    QCOMPARE(editor.questionList()->count(), 20);
+}
+
+void TestQuestionEditor::tryTheQuestions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("essai.qst"));
+    write(path, "0\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QSignalSpy tried(&editor, &QuestionEditor::tryRequested);
+
+    click(editor, "try");
+    QCOMPARE(script.told,
+             QStringList{"Pour essayer l'exercice, corrigez d'abord :\nIl n'y a encore aucune "
+                         "question."});
+    click(editor, "addQuestion");
+    type(editor.questionText(), QStringLiteral("Quel temps fait-il\u202F?"));
+    type(editor.choiceText(0), QStringLiteral("Beau"));
+    type(editor.choiceText(1), QStringLiteral("Pluie"));
+    choose(editor, 1);
+    click(editor, "try");
+    QCOMPARE(tried.size(), 1);
+    const Questionnaire q = tried.first().first().value<Questionnaire>();
+    QCOMPARE(q.questionCount, 1);
+    QCOMPARE(q.entries[1].questionText, QStringLiteral("Quel temps fait-il\u00A0?"));
+    QCOMPARE(q.entries[1].choiceCount, 2);
+    QCOMPARE(q.entries[1].choiceText[2], QStringLiteral("Pluie"));
+    QCOMPARE(q.entries[1].correctChoice, 2);
+    QCOMPARE(fileBytes(path), QByteArray("0\r\n"));  // nothing saved by a trial
+}
+
+void TestQuestionEditor::opensABrokenFileAsText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("casse.qst"));
+    write(path, "2\r\nUn\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    QCOMPARE(editor.tabs()->currentIndex(), 1);
+    QCOMPARE(editor.rawText()->toPlainText(), QStringLiteral("2\nUn\n"));
+    QVERIFY(editor.faultLabel()->text().contains(QStringLiteral("à la ligne 3")));
+
+    QString message;
+    QuestionEditor absent(dir.filePath(QStringLiteral("absent.qst")), script.dialogs());
+    QVERIFY(!absent.load(&message));
+    QCOMPARE(message, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : il "
+                                     "n'existe pas.")
+                          .arg(dir.filePath(QStringLiteral("absent.qst"))));
+}
+
+void TestQuestionEditor::closingOffersToSave() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ferme.qst"));
+    write(path, "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    Script script;
+    QuestionEditor editor(path, script.dialogs());
+    QVERIFY(editor.load(nullptr));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QVERIFY(editor.close());  // nothing changed: nothing asked
+    QCOMPARE(script.asked, QStringList());
+
+    editor.show();
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Deux"));
+    script.answers = {true};
+    QVERIFY(editor.close());
+    QCOMPARE(script.asked, QStringList{"Les questions de ferme.qst ont changé. Les enregistrer "
+                                       "avant de fermer ?"});
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
+
+    // A save that cannot be made keeps the window open.
+    editor.show();
+    click(editor, "addChoice");
+    script.answers = {true};
+    QVERIFY(!editor.close());
+    QVERIFY(editor.isVisible());
+    QCOMPARE(script.told.last(), QStringLiteral("Le fichier de questions n'est pas enregistré :\n"
+                                                "Le choix 2 de la question 1 est vide."));
+    script.answers = {false};
+    QVERIFY(editor.close());
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
+}
+
+QTEST_MAIN(TestQuestionEditor)
+#include "tst_questioneditor.moc"

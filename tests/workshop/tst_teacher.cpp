@@ -1,0 +1,259 @@
+// The teacher's new exercise and trial through the window double: the files made, the text
+// opened for editing, a title that clashes or climbs out of the folder, the pupil refused; a
+// trial of edited questions answered as a pupil would, with nothing saved or printed.
+#include <QtTest>
+
+#include "library/editing.h"
+#include "library/exercise.h"
+#include "quiz/finish.h"
+#include "quiz/question.h"
+#include "report/printer.h"
+#include "report/report.h"
+#include "tests/support/fakewindow.h"
+#include "workshop/teacher.h"
+
+using namespace olmaro;
+using namespace olmaro::testing;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList listing(const QString& folder) {
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+// A teacher signed in on a library in a temporary folder.
+struct Teacher {
+    Teacher() {
+        h.settings.libraryRoot = dir.path();
+        QDir().mkpath(dir.filePath(QStringLiteral("textes/qcm")));
+        h.state.userName = QStringLiteral("Régent");
+        h.state.teacherSignedIn = true;
+        h.window.setText(QString());
+    }
+    QString texts() const { return dir.filePath(QStringLiteral("textes")); }
+    QTemporaryDir dir;
+    Harness h;
+};
+
+class NoPrinter : public ReportPrinter {
+public:
+    PrintOutcome print(const ReportJob&) override {
+        ++jobs;
+        return {};
+    }
+    int jobs = 0;
+};
+
+}  // namespace
+
+class TestTeacher : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newExercise();
+    void newExerciseRefused_data();
+    void newExerciseRefused();
+    void pupilRefused();
+    void textOfQuestionFile();
+    void trial();
+    void trialKeepsUnsavedText();
+};
+
+void TestTeacher::newExercise() {
+    Teacher t;
+    t.h.window.answer(QStringLiteral("Le renard et la cigogne"));
+    nouvelExercice_Click(t.h.context);
+    QCOMPARE(t.h.window.messages(), QStringList());
+    const QString text = t.texts() + QStringLiteral("/Le renard et la cigogne.txt");
+    QCOMPARE(fileBytes(text), QByteArray("Le renard et la cigogne\r\n"));
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/qcm/Le renard et la cigogne.qst")),
+             QByteArray("0\r\n"));
+    // Opened for editing.
+    QCOMPARE(t.h.state.editMode, 1);
+    QCOMPARE(t.h.state.textPath, text);
+    QCOMPARE(t.h.state.textFileName, QStringLiteral("Le renard et la cigogne.txt"));
+    QCOMPARE(t.h.window.text(), QStringLiteral("Le renard et la cigogne\r\n"));
+    QCOMPARE(t.h.window.fileFolder(), t.texts());
+    QVERIFY(t.h.window.isControlShown(Control::File1));
+    QVERIFY(!t.h.window.isControlShown(Control::Question));
+    QCOMPARE(canvasLines(t.h.canvas), QStringList{"Ouverture de " + text});
+    QCOMPARE(t.h.window.dialogs.first().title, QStringLiteral("Olmaro: nouvel exercice"));
+}
+
+void TestTeacher::newExerciseRefused_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");  // TEXTS for the texts folder
+    QTest::newRow("a name that exists")
+        << "Le loup"
+        << "Un exercice nommé « Le loup » existe déjà dans TEXTS. Choisissez un "
+           "autre titre.";
+    QTest::newRow("a name that exists in another case")
+        << "le LOUP"
+        << "Un exercice nommé « le LOUP » existe déjà dans TEXTS. Choisissez un "
+           "autre titre.";
+    QTest::newRow("only path signs")
+        << "../../.."
+        << "Le titre « ../../.. » ne donne aucun nom de fichier : il ne contient "
+           "que des signes qu'un nom de fichier ne peut pas contenir. Donnez un "
+           "titre avec des lettres ou des chiffres.";
+}
+
+void TestTeacher::newExerciseRefused() {
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    Teacher t;
+    write(t.texts() + QStringLiteral("/Le loup.txt"), "Le loup\r\nIl était une fois.\r\n");
+    const QStringList before = listing(t.dir.path());
+    t.h.window.setText(QStringLiteral("un texte en cours"));
+    t.h.window.answer(title);
+    nouvelExercice_Click(t.h.context);
+    QCOMPARE(t.h.window.messages(), QStringList{QString(message).replace("TEXTS", t.texts())});
+    QCOMPARE(listing(t.dir.path()), before);
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/Le loup.txt")),
+             QByteArray("Le loup\r\nIl était une fois.\r\n"));
+    QCOMPARE(t.h.window.text(), QStringLiteral("un texte en cours"));
+    QCOMPARE(t.h.state.editMode, 0);
+}
+
+void TestTeacher::pupilRefused() {
+    Teacher t;
+    t.h.state.teacherSignedIn = false;
+    t.h.state.userName = QStringLiteral("Léa");
+    nouvelExercice_Click(t.h.context);
+    QCOMPARE(t.h.window.messages(),
+             QStringList{"Nouvel exercice est une procédure réservée à l'enseignant. Demande le "
+                         "Régent"});
+    QCOMPARE(listing(t.dir.path()), (QStringList{"textes", "textes/qcm"}));
+
+    // Cancel, for the teacher, does nothing.
+    Teacher cancelled;
+    cancelled.h.window.answer(QString());
+    nouvelExercice_Click(cancelled.h.context);
+    QCOMPARE(cancelled.h.window.messages(), QStringList());
+    QCOMPARE(listing(cancelled.dir.path()), (QStringList{"textes", "textes/qcm"}));
+}
+
+void TestTeacher::textOfQuestionFile() {
+    Teacher t;
+    write(t.texts() + QStringLiteral("/conte.txt"), "x");
+    write(t.texts() + QStringLiteral("/lecture1"), "x");
+    QCOMPARE(olmaro::textOfQuestionFile(t.texts() + QStringLiteral("/qcm/conte.qst")),
+             t.texts() + QStringLiteral("/conte.txt"));
+    QCOMPARE(olmaro::textOfQuestionFile(t.texts() + QStringLiteral("/qcm/CONTE.QST")),
+             t.texts() + QStringLiteral("/conte.txt"));
+    QCOMPARE(olmaro::textOfQuestionFile(t.texts() + QStringLiteral("/qcm/lect.qst")),
+             t.texts() + QStringLiteral("/lecture1"));
+    QCOMPARE(olmaro::textOfQuestionFile(t.texts() + QStringLiteral("/qcm/seul.qst")), QString());
+}
+
+void TestTeacher::trial() {
+    Teacher t;
+    write(t.texts() + QStringLiteral("/fable.txt"), "Maître corbeau, sur un arbre perché.\r\n");
+    write(t.texts() + QStringLiteral("/qcm/fable.qst"), "0\r\n");
+    const QStringList before = listing(t.dir.path());
+    t.h.state.editMode = 1;
+    t.h.window.showControl(Control::File1, true);
+
+    Questionnaire questions;
+    questions.questionCount = 2;
+    questions.entries[1].questionText = QStringLiteral("Où est le corbeau ?");
+    questions.entries[1].choiceCount = 2;
+    questions.entries[1].choiceText[1] = QStringLiteral("Sur un arbre");
+    questions.entries[1].choiceText[2] = QStringLiteral("Par terre");
+    questions.entries[1].correctChoice = 1;
+    questions.entries[2].questionText = QStringLiteral("Que tient-il ?");
+    questions.entries[2].choiceCount = 2;
+    questions.entries[2].choiceText[1] = QStringLiteral("Un fromage");
+    questions.entries[2].choiceText[2] = QStringLiteral("Une pomme");
+    questions.entries[2].correctChoice = 1;
+
+    t.h.clock.setTime(10, 0, 0);
+    StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(t.h.window.text(), QStringLiteral("Maître corbeau, sur un arbre perché.\r\n"));
+    QVERIFY(t.h.window.isControlShown(Control::Question));
+    QVERIFY(!t.h.window.isControlShown(Control::File1));
+    QCOMPARE(canvasLines(t.h.canvas),
+             (QStringList{"", " Essai de l'exercice :", " rien n'est enregistré ni imprimé."}));
+    QVERIFY(t.h.state.teacherSignedIn);
+
+    t.h.window.answer(QStringLiteral("1"));
+    Question_Click(t.h.context);
+    t.h.window.answer(QStringLiteral("2"));
+    Question_Click(t.h.context);
+    QVERIFY(t.h.window.isControlShown(Control::Fin));
+    fin_Click(t.h.context);
+    QCOMPARE(t.h.state.followUp, QStringLiteral("VF"));
+    QCOMPARE(t.h.state.successPercent, std::optional<int>(50));
+    QVERIFY(!t.h.window.isMenuEnabled(MenuItem::ImprResultats));
+
+    NoPrinter printer;
+    imprésultats_Click(t.h.context, printer);
+    QCOMPARE(printer.jobs, 0);
+    QCOMPARE(t.h.window.messages().last(),
+             QStringLiteral("Un essai de l'enseignant ne s'imprime pas."));
+    QCOMPARE(listing(t.dir.path()), before);
+    QVERIFY(t.h.state.teacherSignedIn);
+}
+
+void TestTeacher::trialKeepsUnsavedText() {
+    Teacher t;
+    Harness& h = t.h;
+    write(t.texts() + QStringLiteral("/fable.txt"), "Le texte.\r\n");
+    write(t.texts() + QStringLiteral("/autre.txt"), "Un autre texte.\r\n");
+    // The other text opened with a double click in edit mode, then changed.
+    h.state.editMode = 1;
+    h.window.setFileFolder(t.texts());
+    h.window.selectFile(QStringLiteral("autre.txt"));
+    File1_DblClick(h.context);
+    QCOMPARE(h.state.openedFile.path, t.texts() + QStringLiteral("/autre.txt"));
+    h.window.type(QStringLiteral("Un autre texte, en train d'être changé.\n"));
+    Questionnaire questions;
+    questions.questionCount = 1;
+    questions.entries[1].questionText = QStringLiteral("Q ?");
+    questions.entries[1].choiceCount = 1;
+    questions.entries[1].choiceText[1] = QStringLiteral("a");
+    questions.entries[1].correctChoice = 1;
+    StartTrial(h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(h.window.text(), QStringLiteral("Un autre texte, en train d'être changé.\n"));
+    QVERIFY(h.window.isControlShown(Control::Question));
+
+    // Changed back to what it was: nothing is lost, the text to read replaces it, and it is
+    // the file a save writes to.
+    h.window.type(QStringLiteral("Un autre texte.\r\n"));
+    StartTrial(h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(h.window.text(), QStringLiteral("Le texte.\r\n"));
+    h.window.type(QStringLiteral("Le texte, relu.\n"));
+    save_Click(h.context);
+    QCOMPARE(h.window.messages(), QStringList());
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/fable.txt")),
+             QByteArray("Le texte, relu.\r\n"));
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/autre.txt")),
+             QByteArray("Un autre texte.\r\n"));
+
+    // Right after the sign-in nothing is loaded: the sign-in's hint gives way to the text.
+    Teacher fresh;
+    write(fresh.texts() + QStringLiteral("/fable.txt"), "Le texte.\r\n");
+    fresh.h.window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
+    StartTrial(fresh.h.context, questions, fresh.texts() + QStringLiteral("/fable.txt"));
+    QCOMPARE(fresh.h.window.text(), QStringLiteral("Le texte.\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestTeacher)
+#include "tst_teacher.moc"

@@ -1,0 +1,137 @@
+#include "workshop/bank.h"
+
+#include "library/lookalike.h"
+#include "library/textfile.h"
+
+namespace olmaro {
+
+namespace bank {
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView trimBlanks(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start])) ++start;
+    while (end > start && isBlank(text[end - 1])) --end;
+    return text.sliced(start, end - start);
+}
+
+BankRead refuseIfTooLarge(const QByteArray& bytes) {
+    BankRead read;
+    if (bytes.size() > kMaxBankBytes) {
+        read.error = QStringLiteral(
+                         "la banque de questions est trop grande (%1 Mo, alors que le programme "
+                         "n'en lit que de %2 Mo au plus)")
+                         .arg((bytes.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                         .arg(kMaxBankBytes / (1024 * 1024));
+        return read;
+    }
+    read.ok = true;
+    return read;
+}
+
+}  // namespace bank
+
+BankRead readBank(const QByteArray& bytes, BankFormat format) {
+    return format == BankFormat::Aiken ? readAiken(bytes) : readGift(bytes);
+}
+
+BankFormat guessBankFormat(const QString& path, const QByteArray& bytes) {
+    if (path.endsWith(QLatin1String(".gift"), Qt::CaseInsensitive)) return BankFormat::Gift;
+    if (path.endsWith(QLatin1String(".aiken"), Qt::CaseInsensitive)) return BankFormat::Aiken;
+    // "ANSWER:" at the start of a line, then blanks and one letter.
+    const QByteArray needle = QByteArrayLiteral("ANSWER:");
+    for (qsizetype at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) {
+        if (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r') continue;
+        qsizetype i = at + needle.size();
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+        if (i < bytes.size() && bytes[i] >= 'A' && bytes[i] <= 'Z') return BankFormat::Aiken;
+    }
+    return BankFormat::Gift;
+}
+
+namespace {
+
+QString unwritableReason(const QString& where, char32_t character) {
+    return QStringLiteral(
+               "%1 contient le caractère %2, qu'un fichier de questions ne peut pas "
+               "contenir ; elle n'est pas importée")
+        .arg(where, describeCharacter(character));
+}
+
+}  // namespace
+
+BankImport importBank(const QByteArray& bytes, BankFormat format) {
+    BankImport result;
+    const BankRead read = readBank(bytes, format);
+    result.encoding = read.encoding;
+    if (!read.ok) {
+        result.error = read.error;
+        return result;
+    }
+    result.problems = read.problems;
+    const QString overLimit = QStringLiteral(
+                                  "un fichier de questions contient au plus %1 "
+                                  "questions ; celle-ci n'est pas importée")
+                                  .arg(Questionnaire::kMaxQuestions);
+    for (const Question& found : read.questions) {
+        const int line = found.line;
+        auto leaveOut = [&](const QString& reason) { result.problems.append({line, reason}); };
+        if (result.questions.size() >= Questionnaire::kMaxQuestions) {
+            leaveOut(overLimit);
+            continue;
+        }
+        Question question = found;
+        if (question.choices.size() > QuestionEntry::kMaxChoices) {
+            leaveOut(QStringLiteral("la question a %1 choix, alors qu'un fichier de questions en "
+                                    "contient au plus %2 ; elle n'est pas importée")
+                         .arg(question.choices.size())
+                         .arg(QuestionEntry::kMaxChoices));
+            continue;
+        }
+        question.text = replaceLookAlikes(question.text);
+        for (QString& choice : question.choices) choice = replaceLookAlikes(choice);
+        if (question.text.isEmpty()) {
+            leaveOut(QStringLiteral("la question n'a pas de texte ; elle n'est pas importée"));
+            continue;
+        }
+        if (question.choices.contains(QString())) {
+            leaveOut(QStringLiteral("un des choix est vide ; la question n'est pas importée"));
+            continue;
+        }
+        if (const char32_t bad = firstUnwritable(question.text)) {
+            leaveOut(unwritableReason(QStringLiteral("la question"), bad));
+            continue;
+        }
+        bool written = true;
+        for (qsizetype j = 0; j < question.choices.size() && written; ++j) {
+            if (const char32_t bad = firstUnwritable(question.choices[j])) {
+                leaveOut(
+                    unwritableReason(QStringLiteral("le choix %1 de la question").arg(j + 1), bad));
+                written = false;
+            }
+        }
+        if (!written) continue;
+        result.questions.append(question);
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const BankProblem& a, const BankProblem& b) { return a.line < b.line; });
+
+    if (result.questions.isEmpty()) {
+        result.error = QStringLiteral("aucune question à choix multiple n'a pu être importée");
+        return result;
+    }
+    const QuestionFileBytes file = questionFileBytes(result.questions);
+    if (!file.ok) {
+        result.error = file.message;
+        return result;
+    }
+    result.ok = true;
+    result.questionFile = file.bytes;
+    return result;
+}
+
+}  // namespace olmaro

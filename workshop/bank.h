@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "state/quizstate.h"
+#include "workshop/questions.h"
+
+namespace olmaro {
+
+// The largest bank the workshop reads: as large as the largest text.
+inline constexpr qint64 kMaxBankBytes = 16 * 1024 * 1024;
+
+enum class BankFormat { Gift, Aiken };
+
+// A question of a bank that was not taken, or a remark about one: its line in the bank (for an
+// export, the number of the question) and why, in French.
+struct BankProblem {
+    int line = 0;
+    QString reason;
+
+    bool operator==(const BankProblem& other) const {
+        return line == other.line && reason == other.reason;
+    }
+};
+
+// What a bank reader found: the multiple-choice questions it could read, each with the line it
+// starts on, and every other question with its line and the reason it was left out.
+struct BankRead {
+    bool ok = false;  // false: the bank was refused whole (error says why)
+    QString error;
+    TextEncoding encoding = TextEncoding::Windows1252;
+    Questions questions;
+    QList<BankProblem> problems;
+};
+
+// The questions of a bank in the GIFT format, and of one in the Aiken format. The encoding is
+// detected as for texts: UTF-8 with or without its mark, otherwise Windows-1252.
+BankRead readGift(const QByteArray& bytes);
+BankRead readAiken(const QByteArray& bytes);
+BankRead readBank(const QByteArray& bytes, BankFormat format);
+
+// The format of a bank: a name ending in ".gift" is GIFT, one ending in ".aiken" is Aiken;
+// otherwise a line "ANSWER: X" makes it Aiken, and anything else is taken for GIFT.
+BankFormat guessBankFormat(const QString& path, const QByteArray& bytes);
+
+// What importing a bank into a question file gave: the questions that a question file can hold,
+// and, sorted by line, every question left out.
+struct BankImport {
+    bool ok = false;  // false: nothing could be imported, or the bank was refused (error says why)
+    QString error;
+    TextEncoding encoding = TextEncoding::Windows1252;
+    Questions questions;
+    QList<BankProblem> problems;
+    QByteArray questionFile;  // the question file's bytes when ok
+};
+// Reads the bank, then keeps what a question file holds: at most 20 questions of 1 to 10 choices,
+// texts that are not empty and that Windows-1252 can write once look-alikes are replaced.
+BankImport importBank(const QByteArray& bytes, BankFormat format);
+
+// A bank written from questions, and the questions it could not carry exactly (their number
+// and why); those are written all the same, as near as the format allows.
+struct BankExport {
+    QString text;
+    QList<BankProblem> warnings;
+};
+BankExport exportGift(const Questions& questions);
+BankExport exportAiken(const Questions& questions);
+
+namespace bank {
+// Shared by the readers.
+BankRead refuseIfTooLarge(const QByteArray& bytes);
+// ' ' and '\t' only: a no-break space at either end is part of the text.
+QStringView trimBlanks(QStringView text);
+bool isBlank(QChar c);
+}  // namespace bank
+
+}  // namespace olmaro

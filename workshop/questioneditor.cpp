@@ -1,0 +1,703 @@
+#include "workshop/questioneditor.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "library/lookalike.h"
+#include "library/textfile.h"
+#include "workshop/bank.h"
+
+namespace olmaro {
+
+namespace {
+
+constexpr int kFormTab = 0;
+constexpr int kRawTab = 1;
+
+// A question file's text as the text tab shows it, whatever the form holds: the counts as the
+// form has them, line ends as the text box has them.
+QString questionFileText(const Questions& questions) {
+    QString text = QString::number(questions.size()) + QLatin1Char('\n');
+    for (const Question& question : questions) {
+        text += question.text + QLatin1Char('\n');
+        text += QString::number(question.choices.size()) + QLatin1Char('\n');
+        for (const QString& choice : question.choices) text += choice + QLatin1Char('\n');
+        text += QString::number(question.right) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+Questions withLookAlikesReplaced(Questions questions) {
+    for (Question& question : questions) {
+        question.text = replaceLookAlikes(question.text);
+        for (QString& choice : question.choices) choice = replaceLookAlikes(choice);
+    }
+    return questions;
+}
+
+// The first fault that an edited text holds, for a message; empty when none.
+QString unwritableFault(const QString& what, const QString& text) {
+    const char32_t bad = firstUnwritable(replaceLookAlikes(text));
+    if (bad == 0) return {};
+    return QStringLiteral(
+               "%1 contient le caractère %2, qu'un fichier de questions ne peut pas "
+               "contenir.")
+        .arg(what, describeCharacter(bad));
+}
+
+}  // namespace
+
+QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidget* parent)
+    : QWidget(parent), path_(path), dialogs_(std::move(dialogs)) {
+    setWindowTitle(QStringLiteral("Questions : %1").arg(QFileInfo(path).fileName()));
+
+    tabs_ = new QTabWidget(this);
+    auto* form = new QWidget(tabs_);
+    raw_ = new QPlainTextEdit(tabs_);
+    raw_->setObjectName(QStringLiteral("raw"));
+    raw_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    tabs_->addTab(form, QStringLiteral("&Formulaire"));
+    tabs_->addTab(raw_, QStringLiteral("Te&xte brut"));
+
+    // Left: the questions in order.
+    questionList_ = new QListWidget(form);
+    questionList_->setObjectName(QStringLiteral("questions"));
+    auto* listLabel = new QLabel(QStringLiteral("&Liste des questions (20 au plus) :"), form);
+    listLabel->setBuddy(questionList_);
+    auto* left = new QVBoxLayout;
+    left->addWidget(listLabel);
+    left->addWidget(questionList_, 1);
+    auto* questionButtons = new QHBoxLayout;
+    questionButtons->addWidget(
+        makeButton(QStringLiteral("addQuestion"), QStringLiteral("&Nouvelle question")));
+    questionButtons->addWidget(
+        makeButton(QStringLiteral("removeQuestion"), QStringLiteral("Supprimer la &question")));
+    left->addLayout(questionButtons);
+    auto* questionMoves = new QHBoxLayout;
+    questionMoves->addWidget(
+        makeButton(QStringLiteral("questionUp"), QStringLiteral("Question plus &haut")));
+    questionMoves->addWidget(
+        makeButton(QStringLiteral("questionDown"), QStringLiteral("Question plus &bas")));
+    left->addLayout(questionMoves);
+
+    // Right: the question shown, its choices.
+    questionText_ = new QLineEdit(form);
+    questionText_->setObjectName(QStringLiteral("questionText"));
+    auto* textLabel = new QLabel(QStringLiteral("Texte de la q&uestion :"), form);
+    textLabel->setBuddy(questionText_);
+    choiceArea_ = new QWidget(form);
+    choiceRows_ = new QVBoxLayout(choiceArea_);
+    choiceRows_->setContentsMargins(0, 0, 0, 0);
+    auto* choicesLabel =
+        new QLabel(QStringLiteral("Choix (de 1 à 10 ; cochez la bonne réponse) :"), form);
+    auto* right = new QVBoxLayout;
+    right->addWidget(textLabel);
+    right->addWidget(questionText_);
+    right->addWidget(choicesLabel);
+    right->addWidget(choiceArea_);
+    right->addStretch(1);
+    auto* choiceButtons = new QHBoxLayout;
+    choiceButtons->addWidget(
+        makeButton(QStringLiteral("addChoice"), QStringLiteral("Nouveau &choix")));
+    choiceButtons->addWidget(
+        makeButton(QStringLiteral("removeChoice"), QStringLiteral("&Retirer le choix")));
+    choiceButtons->addWidget(
+        makeButton(QStringLiteral("choiceUp"), QStringLiteral("Choix plus hau&t")));
+    choiceButtons->addWidget(
+        makeButton(QStringLiteral("choiceDown"), QStringLiteral("Choix plus ba&s")));
+    right->addLayout(choiceButtons);
+
+    auto* columns = new QHBoxLayout(form);
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
+
+    faultLabel_ = new QLabel(this);
+    faultLabel_->setObjectName(QStringLiteral("faults"));
+    faultLabel_->setTextFormat(Qt::PlainText);
+    faultLabel_->setWordWrap(true);
+    faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(
+        makeButton(QStringLiteral("import"), QStringLiteral("&Importer des questions...")));
+    bottom->addStretch(1);
+    bottom->addWidget(makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer")));
+    bottom->addWidget(makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer")));
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(tabs_, 1);
+    main->addWidget(faultLabel_);
+    main->addLayout(bottom);
+
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] { save(); });
+
+    connect(button(QStringLiteral("addQuestion")), &QPushButton::clicked, this,
+            &QuestionEditor::addQuestion);
+    connect(button(QStringLiteral("removeQuestion")), &QPushButton::clicked, this,
+            &QuestionEditor::removeQuestion);
+    connect(button(QStringLiteral("questionUp")), &QPushButton::clicked, this,
+            [this] { moveQuestion(-1); });
+    connect(button(QStringLiteral("questionDown")), &QPushButton::clicked, this,
+            [this] { moveQuestion(1); });
+    connect(button(QStringLiteral("addChoice")), &QPushButton::clicked, this,
+            &QuestionEditor::addChoice);
+    connect(button(QStringLiteral("removeChoice")), &QPushButton::clicked, this,
+            &QuestionEditor::removeChoice);
+    connect(button(QStringLiteral("choiceUp")), &QPushButton::clicked, this,
+            [this] { moveChoice(-1); });
+    connect(button(QStringLiteral("choiceDown")), &QPushButton::clicked, this,
+            [this] { moveChoice(1); });
+    connect(button(QStringLiteral("import")), &QPushButton::clicked, this,
+            &QuestionEditor::importQuestions);
+    connect(button(QStringLiteral("try")), &QPushButton::clicked, this,
+            &QuestionEditor::tryQuestions);
+    connect(button(QStringLiteral("save")), &QPushButton::clicked, this, [this] { save(); });
+    connect(questionList_, &QListWidget::currentRowChanged, this,
+            &QuestionEditor::currentQuestionChanged);
+    connect(questionText_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (current_ < 0) return;
+        questions_[current_].text = text;
+        changed();
+    });
+    connect(raw_, &QPlainTextEdit::textChanged, this, [this] {
+        if (showing_) return;
+        rawEdited_ = true;
+        modified_ = true;
+        // The text read as the pupils' program will read it, as it is typed.
+        const QuestionsRead read =
+            questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
+        faultLabel_->setText(read.ok ? QString() : read.message);
+    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (showing_) return;
+        if (tab == kRawTab) {
+            rawFromForm();
+        } else if (!formFromRaw()) {
+            showing_ = true;
+            tabs_->setCurrentIndex(kRawTab);
+            showing_ = false;
+        }
+    });
+
+    setTabOrder(questionList_, button(QStringLiteral("addQuestion")));
+    refreshList();
+    showQuestion();
+}
+
+QPushButton* QuestionEditor::makeButton(const QString& name, const QString& text) {
+    auto* made = new QPushButton(text, this);
+    made->setObjectName(name);
+    made->setAutoDefault(false);
+    buttons_.insert(name, made);
+    return made;
+}
+
+QPushButton* QuestionEditor::button(const QString& name) const {
+    return buttons_.value(name);
+}
+
+QLineEdit* QuestionEditor::choiceText(int index) const {
+    return index >= 0 && index < choiceEdits_.size() ? choiceEdits_[index] : nullptr;
+}
+
+QRadioButton* QuestionEditor::rightChoice(int index) const {
+    return index >= 0 && index < choiceRadios_.size() ? choiceRadios_[index] : nullptr;
+}
+
+bool QuestionEditor::load(QString* message) {
+    const TextFileRead file = readTextFile(path_);
+    if (!file.ok) {
+        if (message)
+            *message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                           .arg(path_, file.reason);
+        return false;
+    }
+    const QuestionsRead read = questionsFromText(file.text, path_);
+    showing_ = true;
+    raw_->setPlainText(file.text);
+    showing_ = false;
+    rawEdited_ = false;
+    modified_ = false;
+    if (read.ok) {
+        questions_ = read.questions;
+        current_ = questions_.isEmpty() ? -1 : 0;
+        refreshList();
+        showQuestion();
+        tabs_->setCurrentIndex(kFormTab);
+    } else {
+        // The teacher mends it as text; the form comes back once it reads.
+        questions_.clear();
+        current_ = -1;
+        refreshList();
+        showQuestion();
+        showing_ = true;
+        tabs_->setCurrentIndex(kRawTab);
+        showing_ = false;
+        faultLabel_->setText(read.message);
+    }
+    return true;
+}
+
+QStringList QuestionEditor::faults() const {
+    QStringList found;
+    for (qsizetype i = 0; i < questions_.size(); ++i) {
+        const Question& question = questions_[i];
+        const qsizetype n = i + 1;
+        if (question.text.trimmed().isEmpty())
+            found.append(QStringLiteral("La question %1 n'a pas de texte.").arg(n));
+        const QString badText =
+            unwritableFault(QStringLiteral("La question %1").arg(n), question.text);
+        if (!badText.isEmpty()) found.append(badText);
+        if (question.choices.isEmpty())
+            found.append(QStringLiteral("La question %1 n'a aucun choix.").arg(n));
+        for (qsizetype j = 0; j < question.choices.size(); ++j) {
+            if (question.choices[j].trimmed().isEmpty())
+                found.append(
+                    QStringLiteral("Le choix %1 de la question %2 est vide.").arg(j + 1).arg(n));
+            const QString bad =
+                unwritableFault(QStringLiteral("Le choix %1 de la question %2").arg(j + 1).arg(n),
+                                question.choices[j]);
+            if (!bad.isEmpty()) found.append(bad);
+        }
+        if (!question.choices.isEmpty() &&
+            (question.right < 1 || question.right > question.choices.size()))
+            found.append(QStringLiteral("La question %1 n'a pas de bonne réponse choisie.").arg(n));
+    }
+    return found;
+}
+
+Questionnaire QuestionEditor::questionnaire() const {
+    Questionnaire made;
+    const Questions replaced = withLookAlikesReplaced(questions_);
+    made.questionCount = int(qMin<qsizetype>(replaced.size(), Questionnaire::kMaxQuestions));
+    for (int q = 1; q <= made.questionCount; ++q) {
+        const Question& question = replaced[q - 1];
+        QuestionEntry& entry = made.entries[q];
+        entry.questionText = question.text;
+        entry.choiceCount =
+            int(qMin<qsizetype>(question.choices.size(), QuestionEntry::kMaxChoices));
+        for (int j = 1; j <= entry.choiceCount; ++j) entry.choiceText[j] = question.choices[j - 1];
+        entry.correctChoice = question.right;
+    }
+    return made;
+}
+
+void QuestionEditor::addQuestion() {
+    if (questions_.size() >= Questionnaire::kMaxQuestions) return;
+    Question question;
+    question.choices = {QString(), QString()};
+    questions_.insert(current_ + 1, question);
+    current_ += 1;
+    refreshList();
+    showQuestion();
+    changed();
+    questionText_->setFocus();
+}
+
+void QuestionEditor::removeQuestion() {
+    if (current_ < 0) return;
+    questions_.removeAt(current_);
+    current_ = qMin<int>(current_, int(questions_.size()) - 1);
+    refreshList();
+    showQuestion();
+    changed();
+}
+
+void QuestionEditor::moveQuestion(int by) {
+    const int to = current_ + by;
+    if (current_ < 0 || to < 0 || to >= questions_.size()) return;
+    questions_.move(current_, to);
+    current_ = to;
+    refreshList();
+    changed();
+    button(by < 0 ? QStringLiteral("questionUp") : QStringLiteral("questionDown"))->setFocus();
+}
+
+void QuestionEditor::addChoice() {
+    if (current_ < 0) return;
+    Question& question = questions_[current_];
+    if (question.choices.size() >= QuestionEntry::kMaxChoices) return;
+    question.choices.append(QString());
+    currentChoice_ = int(question.choices.size()) - 1;
+    showQuestion();
+    changed();
+    choiceEdits_[currentChoice_]->setFocus();
+}
+
+void QuestionEditor::chooseRight(int index) {
+    if (current_ < 0 || showing_) return;
+    questions_[current_].right = index + 1;
+    currentChoice_ = index;
+    for (qsizetype j = 0; j < choiceRadios_.size(); ++j) choiceRadios_[j]->setChecked(j == index);
+    changed();
+}
+
+void QuestionEditor::removeChoice() {
+    if (current_ < 0) return;
+    Question& question = questions_[current_];
+    if (question.choices.isEmpty()) return;
+    const int at = currentChoice_ >= 0 && currentChoice_ < question.choices.size()
+                       ? currentChoice_
+                       : int(question.choices.size()) - 1;
+    question.choices.removeAt(at);
+    // The right choice follows its text; it goes with it.
+    if (question.right == at + 1)
+        question.right = 0;
+    else if (question.right > at + 1)
+        question.right -= 1;
+    currentChoice_ = qMin<int>(at, int(question.choices.size()) - 1);
+    showQuestion();
+    changed();
+}
+
+void QuestionEditor::moveChoice(int by) {
+    if (current_ < 0) return;
+    Question& question = questions_[current_];
+    const int from = currentChoice_;
+    const int to = from + by;
+    if (from < 0 || to < 0 || to >= question.choices.size()) return;
+    question.choices.move(from, to);
+    if (question.right == from + 1)
+        question.right = to + 1;
+    else if (question.right == to + 1)
+        question.right = from + 1;
+    currentChoice_ = to;
+    showQuestion();
+    changed();
+    choiceEdits_[to]->setFocus();
+}
+
+void QuestionEditor::importQuestions() {
+    if (!dialogs_.chooseBank) return;
+    const QString bank = dialogs_.chooseBank();
+    if (bank.isEmpty()) return;
+    QFile file(bank);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être lue : %2.")
+                            .arg(bank, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxBankBytes + 1);
+    const BankImport result = importBank(bytes, guessBankFormat(bank, bytes));
+    QList<BankProblem> left = result.problems;
+    int taken = 0;
+    if (result.ok) {
+        const qsizetype room = Questionnaire::kMaxQuestions - questions_.size();
+        for (const Question& question : result.questions) {
+            if (taken < room) {
+                questions_.append(question);
+                ++taken;
+            } else {
+                left.append({question.line,
+                             QStringLiteral("le formulaire a déjà %1 questions ; celle-ci n'est "
+                                            "pas importée")
+                                 .arg(Questionnaire::kMaxQuestions)});
+            }
+        }
+    }
+    std::stable_sort(left.begin(), left.end(),
+                     [](const BankProblem& a, const BankProblem& b) { return a.line < b.line; });
+    QString message = taken == 0
+                          ? QStringLiteral("Aucune question n'a été importée de %1").arg(bank)
+                          : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
+    message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
+                                                   : QStringLiteral(" : %1.").arg(result.error);
+    if (!left.isEmpty()) {
+        // A box the screen can hold: the first ones, then how many more.
+        constexpr qsizetype kShown = 12;
+        QStringList report;
+        for (qsizetype i = 0; i < left.size() && i < kShown; ++i)
+            report.append(QStringLiteral("ligne %1 : %2").arg(left[i].line).arg(left[i].reason));
+        if (left.size() > kShown)
+            report.append(QStringLiteral("... et %1 autre(s), que « olmaro --import » liste "
+                                         "toutes.")
+                              .arg(left.size() - kShown));
+        message += QStringLiteral("\n\nLaissées de côté :\n") + report.join(QLatin1Char('\n'));
+    }
+    if (taken > 0) {
+        current_ = int(questions_.size()) - taken;
+        refreshList();
+        showQuestion();
+        changed();
+        if (tabs_->currentIndex() == kRawTab) rawFromForm();
+    }
+    dialogs_.inform(message);
+}
+
+void QuestionEditor::tryQuestions() {
+    if (tabs_->currentIndex() == kRawTab && !formFromRaw()) return;
+    QStringList found = faults();
+    if (questions_.isEmpty()) found.append(QStringLiteral("Il n'y a encore aucune question."));
+    if (!found.isEmpty()) {
+        dialogs_.inform(QStringLiteral("Pour essayer l'exercice, corrigez d'abord :\n") +
+                        found.join(QLatin1Char('\n')));
+        return;
+    }
+    emit tryRequested(questionnaire());
+}
+
+void QuestionEditor::currentQuestionChanged(int row) {
+    if (showing_) return;
+    current_ = row;
+    currentChoice_ = -1;
+    showQuestion();
+}
+
+void QuestionEditor::refreshList() {
+    showing_ = true;
+    questionList_->clear();
+    for (qsizetype i = 0; i < questions_.size(); ++i) {
+        const QString text = questions_[i].text.trimmed();
+        questionList_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(
+            text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+    }
+    questionList_->setCurrentRow(current_);
+    showing_ = false;
+    refreshFaults();
+}
+
+void QuestionEditor::showQuestion() {
+    showing_ = true;
+    for (QLineEdit* edit : choiceEdits_) edit->deleteLater();
+    for (QRadioButton* radio : choiceRadios_) radio->deleteLater();
+    while (QLayoutItem* item = choiceRows_->takeAt(0)) delete item;
+    choiceEdits_.clear();
+    choiceRadios_.clear();
+
+    const bool has = current_ >= 0 && current_ < questions_.size();
+    questionText_->setEnabled(has);
+    questionText_->setText(has ? questions_[current_].text : QString());
+    if (has) {
+        const Question& question = questions_[current_];
+        QWidget* previous = questionText_;
+        for (qsizetype j = 0; j < question.choices.size(); ++j) {
+            auto* row = new QHBoxLayout;
+            auto* radio = new QRadioButton(QStringLiteral("%1.").arg(j + 1), choiceArea_);
+            radio->setAccessibleName(QStringLiteral("Bonne réponse : choix %1").arg(j + 1));
+            radio->setAutoExclusive(false);
+            radio->setChecked(question.right == j + 1);
+            // No button group: in one, the Tab key would only stop at the checked button, and
+            // a question may have no right choice yet. One at most is checked all the same.
+            connect(radio, &QRadioButton::clicked, this,
+                    [this, index = int(j)] { chooseRight(index); });
+            auto* edit = new QLineEdit(question.choices[j], choiceArea_);
+            edit->setAccessibleName(QStringLiteral("Choix %1").arg(j + 1));
+            edit->installEventFilter(this);
+            radio->installEventFilter(this);
+            const int index = int(j);
+            connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+                if (current_ < 0 || index >= questions_[current_].choices.size()) return;
+                questions_[current_].choices[index] = text;
+                currentChoice_ = index;
+                changed();
+            });
+            row->addWidget(radio);
+            row->addWidget(edit, 1);
+            // Shown now, not when the layout next runs, so that focus can go to them at once.
+            radio->setVisible(true);
+            edit->setVisible(true);
+            choiceRows_->addLayout(row);
+            choiceEdits_.append(edit);
+            choiceRadios_.append(radio);
+            setTabOrder(previous, radio);
+            setTabOrder(radio, edit);
+            previous = edit;
+        }
+        setTabOrder(previous, button(QStringLiteral("addChoice")));
+    }
+    if (currentChoice_ >= choiceEdits_.size()) currentChoice_ = int(choiceEdits_.size()) - 1;
+    showing_ = false;
+    refreshFaults();
+}
+
+void QuestionEditor::refreshFaults() {
+    const bool has = current_ >= 0 && current_ < questions_.size();
+    const qsizetype choices = has ? questions_[current_].choices.size() : 0;
+    button(QStringLiteral("addQuestion"))
+        ->setEnabled(questions_.size() < Questionnaire::kMaxQuestions);
+    button(QStringLiteral("removeQuestion"))->setEnabled(has);
+    button(QStringLiteral("questionUp"))->setEnabled(has && current_ > 0);
+    button(QStringLiteral("questionDown"))->setEnabled(has && current_ + 1 < questions_.size());
+    button(QStringLiteral("addChoice"))->setEnabled(has && choices < QuestionEntry::kMaxChoices);
+    button(QStringLiteral("removeChoice"))->setEnabled(has && choices > 0);
+    button(QStringLiteral("choiceUp"))->setEnabled(has && choices > 1);
+    button(QStringLiteral("choiceDown"))->setEnabled(has && choices > 1);
+    faultLabel_->setText(faults().join(QLatin1Char('\n')));
+}
+
+void QuestionEditor::changed() {
+    modified_ = true;
+    if (current_ >= 0 && current_ < questionList_->count()) {
+        const QString text = questions_[current_].text.trimmed();
+        questionList_->item(current_)->setText(
+            QStringLiteral("%1. %2")
+                .arg(current_ + 1)
+                .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+    }
+    refreshFaults();
+}
+
+bool QuestionEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (qsizetype j = 0; j < choiceEdits_.size(); ++j)
+            if (watched == choiceEdits_[j] || watched == choiceRadios_[j]) currentChoice_ = int(j);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        // Text typed while a choice's round button has the focus belongs to the choice: the
+        // focus goes on to its text, which gets the key. Space still checks the button.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            key->text() != QLatin1String(" ") &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const qsizetype j = choiceRadios_.indexOf(qobject_cast<QRadioButton*>(watched));
+        if (typing && j >= 0 && j < choiceEdits_.size()) {
+            QLineEdit* edit = choiceEdits_[j];
+            edit->setFocus(Qt::TabFocusReason);
+            edit->end(false);
+            QCoreApplication::sendEvent(edit, event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuestionEditor::closeEvent(QCloseEvent* event) {
+    if (modified_ && dialogs_.confirm &&
+        dialogs_.confirm(QStringLiteral("Les questions de %1 ont changé. Les enregistrer avant de "
+                                        "fermer ?")
+                             .arg(QFileInfo(path_).fileName())) &&
+        !save()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void QuestionEditor::rawFromForm() {
+    showing_ = true;
+    raw_->setPlainText(questionFileText(questions_));
+    showing_ = false;
+    rawEdited_ = false;
+}
+
+bool QuestionEditor::formFromRaw() {
+    if (!rawEdited_) return true;
+    const QuestionsRead read = questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
+    if (!read.ok) {
+        faultLabel_->setText(read.message);
+        return false;
+    }
+    questions_ = read.questions;
+    current_ = questions_.isEmpty() ? -1 : 0;
+    currentChoice_ = -1;
+    rawEdited_ = false;
+    refreshList();
+    showQuestion();
+    return true;
+}
+
+bool QuestionEditor::save() {
+    if (tabs_->currentIndex() == kRawTab) return saveRaw();
+    const QStringList found = faults();
+    if (!found.isEmpty()) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions n'est pas enregistré :\n") +
+                        found.join(QLatin1Char('\n')));
+        return false;
+    }
+    return writeQuestions(questions_);
+}
+
+bool QuestionEditor::writeQuestions(const Questions& questions) {
+    const QuestionFileBytes file = questionFileBytes(questions);
+    if (!file.ok) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'est pas enregistré : %2")
+                            .arg(path_, file.message));
+        return false;
+    }
+    const FileWrite written = replaceFile(path_, file.bytes);
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
+                                       "%2.")
+                            .arg(path_, written.reason));
+        return false;
+    }
+    // Read back as a pupil's run will read it.
+    const TextFileRead back = readTextFile(path_);
+    const QuestionsRead again = back.ok ? questionsFromText(back.text, path_) : QuestionsRead{};
+    const Questions expected = withLookAlikesReplaced(questions);
+    if (!again.ok || again.questions != expected) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 a été écrit, mais il ne se "
+                                       "relit pas comme le formulaire : vérifiez le disque, puis "
+                                       "enregistrez de nouveau.")
+                            .arg(path_));
+        return false;
+    }
+    questions_ = expected;
+    modified_ = false;
+    refreshList();
+    showQuestion();
+    emit saved(path_);
+    return true;
+}
+
+bool QuestionEditor::saveRaw() {
+    const QString text = raw_->toPlainText();
+    const QuestionsRead read = questionsFromText(text, QFileInfo(path_).fileName());
+    QString problem;
+    if (!read.ok)
+        problem = read.message;
+    else if (read.questions.isEmpty())
+        problem = QStringLiteral("il ne contient encore aucune question.");
+    if (!problem.isEmpty() &&
+        !dialogs_.confirm(QStringLiteral("Les élèves ne pourront pas utiliser ce fichier de "
+                                         "questions : %1\n\nL'enregistrer quand même ?")
+                              .arg(problem)))
+        return false;
+
+    const EncodedText encoded =
+        encodeText(withFileLineEnds(replaceLookAlikes(text)), TextEncoding::Windows1252);
+    if (!encoded.ok) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'est pas enregistré : la "
+                                       "ligne %2 contient le caractère %3, qu'un fichier de "
+                                       "questions ne peut pas contenir.")
+                            .arg(path_)
+                            .arg(encoded.badLine)
+                            .arg(describeCharacter(encoded.badCharacter)));
+        return false;
+    }
+    const FileWrite written = replaceFile(path_, encoded.bytes);
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
+                                       "%2.")
+                            .arg(path_, written.reason));
+        return false;
+    }
+    modified_ = false;
+    if (read.ok) {
+        questions_ = withLookAlikesReplaced(read.questions);
+        current_ = questions_.isEmpty() ? -1 : 0;
+        rawEdited_ = false;
+        refreshList();
+        showQuestion();
+    }
+    emit saved(path_);
+    return true;
+}
+
+}  // namespace olmaro

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+
+#include <QHash>
+#include <QMetaType>
+
+#include <QString>
+#include <QWidget>
+
+#include "state/quizstate.h"
+#include "workshop/questions.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace olmaro {
+
+// What the editor asks the teacher or tells them; the window shows real dialogs, a test answers
+// from a script.
+struct EditorDialogs {
+    std::function<void(const QString& message)> inform;
+    std::function<bool(const QString& question)> confirm;  // true: go on
+    std::function<QString()> chooseBank;                   // a bank's path, empty: cancelled
+};
+
+// The questions of a question file as a form: the questions in order, each with its text, its
+// choices and the right one as a radio button, the counts never typed; faults shown at once; and
+// the file's text as it is, in a second tab, for the teacher who prefers it.
+class QuestionEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    QuestionEditor(const QString& path, EditorDialogs dialogs, QWidget* parent = nullptr);
+
+    // Reads the file; false (and the reason in message) when it cannot be opened at all. A
+    // question file that does not read as questions opens in the text tab.
+    bool load(QString* message);
+    // Writes the file; false when it was not written (the teacher was told why).
+    bool save();
+
+    const QString& path() const { return path_; }
+    void setDialogs(EditorDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    const Questions& questions() const { return questions_; }
+    // The faults that block the save, one line each, naming the question; empty when none.
+    QStringList faults() const;
+    bool modified() const { return modified_; }
+    // The questions being edited, as a pupil's run takes them.
+    Questionnaire questionnaire() const;
+
+    // The widgets, for tests and the window's tab order.
+    QListWidget* questionList() const { return questionList_; }
+    QLineEdit* questionText() const { return questionText_; }
+    QLineEdit* choiceText(int index) const;
+    QRadioButton* rightChoice(int index) const;
+    QPushButton* button(const QString& name) const;
+    QTabWidget* tabs() const { return tabs_; }
+    QPlainTextEdit* rawText() const { return raw_; }
+    QLabel* faultLabel() const { return faultLabel_; }
+
+signals:
+    // « Essayer »: the questions being edited, to run as a pupil would.
+    void tryRequested(const Questionnaire& questionnaire);
+    void saved(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Unsaved changes are offered for saving; a save that fails keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addQuestion();
+    void removeQuestion();
+    void moveQuestion(int by);
+    void addChoice();
+    void removeChoice();
+    void chooseRight(int index);
+    void moveChoice(int by);
+    void importQuestions();
+    void tryQuestions();
+    void currentQuestionChanged(int row);
+    void showQuestion();  // the current question's text and choices into the form
+    void refreshList();
+    void refreshFaults();
+    void changed();
+    bool formFromRaw();  // when leaving the text tab; false: it does not read as questions
+    void rawFromForm();
+    bool saveRaw();
+    bool writeQuestions(const Questions& questions);
+    QPushButton* makeButton(const QString& name, const QString& text);
+
+    QString path_;
+    EditorDialogs dialogs_;
+    Questions questions_;
+    int current_ = -1;        // the question shown, -1 when none
+    int currentChoice_ = -1;  // the choice last focused in the form
+    bool modified_ = false;
+    bool showing_ = false;  // while the form is filled from the questions
+    bool rawEdited_ = false;
+
+    QTabWidget* tabs_ = nullptr;
+    QListWidget* questionList_ = nullptr;
+    QLineEdit* questionText_ = nullptr;
+    QVBoxLayout* choiceRows_ = nullptr;
+    QList<QLineEdit*> choiceEdits_;
+    QList<QRadioButton*> choiceRadios_;
+    QWidget* choiceArea_ = nullptr;
+    QLabel* faultLabel_ = nullptr;
+    QPlainTextEdit* raw_ = nullptr;
+    QHash<QString, QPushButton*> buttons_;
+};
+
+}  // namespace olmaro
+
+Q_DECLARE_METATYPE(olmaro::Questionnaire)
