@@ -280,16 +280,12 @@ else
     fail "desktop-file-validate rejects the installed entry"
 fi
 
-# The library check comes with a later version of the program; until then say so plainly.
-if olmaro --help 2>&1 | grep -q -- '--check'; then
-    out=$(olmaro --check /usr/share/olmaro 2>&1)
-    rc=$?
-    echo "$out" | sed 's/^/   | /'
-    [ "$rc" -eq 0 ] && ok "olmaro --check /usr/share/olmaro: all well" ||
-        fail "olmaro --check /usr/share/olmaro exited with $rc, not 0"
-else
-    echo "   NOTE: the installed olmaro has no --check option yet: the installed library is not checked"
-fi
+# The check a technician runs after mounting, on the installed sample library: all well.
+out=$(olmaro --check /usr/share/olmaro 2>&1)
+rc=$?
+echo "$out" | sed 's/^/   | /'
+[ "$rc" -eq 0 ] && ok "olmaro --check /usr/share/olmaro: all well (exit 0)" ||
+    fail "olmaro --check /usr/share/olmaro exited with $rc, not 0"
 
 # --- in a real window ----------------------------------------------------------------------------
 
@@ -482,6 +478,18 @@ fi
 [ ! -e "$work/technician/.config/olmaro/olmaro.conf" ] && ok "and nothing into root's own settings" ||
     fail "olmaro --set-teacher-password --system wrote into root's own settings too"
 home=$work/classroom-home
+# The technician's check after mounting, under the pupil's account and without a path: it checks
+# the classroom's library and finds the text without questions.
+pupil_env "$home" "$work/classroom"
+out=$("${program_env[@]}" /usr/bin/olmaro --check 2>&1)
+rc=$?
+echo "$out" | sed 's/^/   | /'
+expected="$school/textes/orage.txt:1: le texte n'a pas de fichier de questions : on attendait $school/textes/qcm/orage.qst."
+if [ "$rc" -eq 1 ] && grep -qxF "$expected" <<<"$out"; then
+    ok "olmaro --check checks the classroom's library: one problem, textes/orage.txt (exit 1)"
+else
+    fail "olmaro --check exited with $rc and did not name textes/orage.txt in the classroom's library"
+fi
 start_program "$home" "$work/classroom"
 signin=$(wait_window "Olmaro 3.0")
 if [ -n "$signin" ]; then
