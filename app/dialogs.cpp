@@ -42,6 +42,10 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     field_ = new QLineEdit(defaultText, this);
     field_->setObjectName(QStringLiteral("answer"));
     if (echo == Echo::Masked) field_->setEchoMode(QLineEdit::Password);
+    // A screen reader names the field after the prompt's last line ("Tapez votre nom:").
+    const QStringList promptLines = displayLines(prompt).trimmed().split(QLatin1Char('\n'));
+    field_->setAccessibleName(promptLines.last().trimmed());
+    field_->setAccessibleDescription(displayLines(prompt).trimmed());
     field_->selectAll();
 
     // As the classic input box has it: prompt on the left, buttons on the right, field below.

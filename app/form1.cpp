@@ -18,6 +18,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "access/zoom.h"
+#include "app/aids.h"
 #include "app/dialogs.h"
 #include "app/help.h"
 #include "app/lists.h"
@@ -68,10 +70,11 @@ QLabel* pictureBox(const QString& name, const QRect& place, QWidget* parent) {
 
 // The box sizes itself to its picture; without the picture it keeps its place and shows nothing.
 void loadPicture(QLabel* box, const QString& resource) {
-    const QPixmap picture(resource);
+    // Drawn twice as large for a scaled window, at the same logical size.
+    const QPixmap picture = sharpPicture(resource, box->devicePixelRatioF());
     if (picture.isNull()) return;
     box->setPixmap(picture);
-    box->resize(picture.size());
+    box->resize(picture.deviceIndependentSize().toSize());
 }
 
 }  // namespace
@@ -102,6 +105,8 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
+    aids_ = new ReadingAids(this, canvasWidget_, text1_,
+                            menuBar()->findChild<QMenu*>(QStringLiteral("file")), quit_, settings_);
     workshop_ = new WorkshopWindows(
         context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
     // The window keeps the size of its menu bar and client area.
@@ -260,6 +265,9 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
         OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),
         OLMARO_ROUTE("vers",          &QAction::triggered,               vers_Click),
+        // Read-aloud works on the window's own widgets, not through the handlers' window.
+        Route{"lire", on(&QAction::triggered), "lire_Click",
+              [](Form1& form) { form.aids_->pressReadAloud(); }},
         OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
         OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
         // A double click arrives after the click on the same item.
@@ -415,7 +423,8 @@ QString Form1::text() const {
     return text1_->rawText();
 }
 void Form1::setText(const QString& text) {
-    text1_->setText(text);
+    // The same text again keeps the pupil's place in it; it counts as given all the same.
+    text1_->showText(text);
     ++textSets_;
 }
 
@@ -449,6 +458,11 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
+        afterDialog();
+        return *answer;
+    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
     afterDialog();
@@ -527,6 +541,7 @@ void Form1::showEvent(QShowEvent* event) {
     applyControlFonts();
     loadPicture(picture1_, QStringLiteral(":/faces/smile.png"));
     loadPicture(picture2_, QStringLiteral(":/faces/frown.png"));
+    aids_->windowShown();
     centreOnScreen();
 }
 

@@ -24,6 +24,7 @@ class Clock;
 class DirList;
 class FileList;
 class PlaceList;
+class ReadingAids;
 class TextBox;
 class WorkshopWindows;
 
@@ -55,6 +56,8 @@ public:
     WorkshopWindows& workshop() { return *workshop_; }
     TextCanvas& canvas() { return canvas_; }
     Context& context() { return context_; }
+    // Read-aloud, the answer box that leaves the text readable, screen readers, reading font.
+    ReadingAids& aids() { return *aids_; }
 
     // Sees the name of the handler an event is about to reach ("open_Click"); returning true keeps
     // the handler from running. For tests that check where events go without opening dialogs.
@@ -136,6 +139,7 @@ private:
     PlaceList* drive1_ = nullptr;
     TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    ReadingAids* aids_ = nullptr;
 
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;

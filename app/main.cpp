@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include "access/zoom.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
@@ -115,6 +116,11 @@ int main(int argc, char** argv) {
     QSettings* classroom = openClassroomSettings(&app);
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
+    // Large classroom screens get a larger window, before any window (the sign-in box too).
+    olmaro::applyWindowScale(
+        settings.scale,
+        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
+              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
 
     // A first run finds its library filled with the sample exercises.
     {

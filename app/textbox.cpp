@@ -20,6 +20,7 @@ void TextBox::takePendingText() {
     const QString text = *pending_;
     pending_.reset();
     setPlainText(text);
+    document()->setModified(false);
 }
 
 void TextBox::showEvent(QShowEvent* event) {
@@ -35,6 +36,14 @@ QString TextBox::rawText() const {
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
+}
+
+void TextBox::showText(const QString& text) {
+    if (showing_ && text == shown_ && !document()->isModified()) return;
+    setText(text);
+    document()->setModified(false);
+    shown_ = text;
+    showing_ = true;
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {

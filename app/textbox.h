@@ -19,6 +19,9 @@ public:
     void setText(const QString& text);
     // The whole text, lines separated by "\n".
     QString rawText() const;
+    // Shows text; when the box already shows exactly that, untouched since, it is left as it is,
+    // so that the pupil's place in it (scroll position, cursor) stays.
+    void showText(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,6 +31,8 @@ private:
     void takePendingText();
 
     std::optional<QString> pending_;
+    QString shown_;
+    bool showing_ = false;
 };
 
 }  // namespace olmaro

@@ -44,7 +44,11 @@ public:
     void setMenuEnabled(MenuItem, bool) override {}
     bool isMenuEnabled(MenuItem) const override { return true; }
     QString text() const override { return text_; }
-    void setText(const QString& t) override { text_ = t; }
+    void setText(const QString& t) override {
+        text_ = t;
+        ++textSets_;
+    }
+    quint64 textSetCount() const override { return textSets_; }
     void setFileFolder(const QString&) override {}
     QString fileFolder() const override { return {}; }
     QString selectedFileName() const override { return {}; }
@@ -57,12 +61,14 @@ public:
         if (whileAsking) whileAsking();
         return QStringLiteral("7");
     }
-    QString passwordBox(const QString&, const QString&) override { return {}; }
+    QString passwordBox(const QString&, const QString&, const QDateTime&) override { return {}; }
+    int question(const QString&, const QString&, const QStringList&, int) override { return 0; }
     void beep() override {}
     void quit() override {}
 
 private:
     QString caption_, title_, text_;
+    quint64 textSets_ = 0;
 };
 
 // 20 questions of 10 choices, in Windows-1252 with CR LF, with long lines as a teacher might write.

@@ -17,7 +17,9 @@ void CanvasWidget::setCanvas(TextCanvas* canvas) {
     // a late change from repainting a widget that is gone.
     if (canvas_) {
         canvas_->setChangedCallback([view = QPointer<CanvasWidget>(this)] {
-            if (view) view->update();
+            if (!view) return;
+            view->update();
+            emit view->canvasChanged();
         });
     }
     update();

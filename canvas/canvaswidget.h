@@ -14,6 +14,11 @@ public:
     explicit CanvasWidget(QWidget* parent = nullptr);
     // The model to paint; the widget schedules a repaint whenever it changes.
     void setCanvas(TextCanvas* canvas);
+    TextCanvas* canvas() const { return canvas_; }
+
+signals:
+    // The model changed: what the widget shows is about to change too.
+    void canvasChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,7 +95,7 @@ void TextCanvas::setBackgroundColor(const QColor& colour) {
 }
 
 void TextCanvas::setTextColor(int paletteIndex) {
-    textColor_ = paletteColor(paletteIndex);
+    textColor_ = textPalette_ ? textPalette_(paletteIndex) : paletteColor(paletteIndex);
 }
 
 void TextCanvas::setFontName(const QString& family) {

@@ -75,6 +75,9 @@ public:
     void setBackground(int paletteIndex);
     void setBackgroundColor(const QColor& colour);
     void setTextColor(int paletteIndex);
+    // The colour that a text colour's palette index draws in; the classic palette unless set (high
+    // contrast lightens the colours that read poorly on the canvas). Backgrounds keep theirs.
+    void setTextPalette(std::function<QColor(int)> lookup) { textPalette_ = std::move(lookup); }
     // Only the face name changes; size and weight stay.
     void setFontName(const QString& family);
     // Prints the items in order from the print position; an empty line moves one line down.
@@ -105,6 +108,7 @@ private:
     QPointF position_;
     QList<CanvasRun> runs_;
     std::function<void()> changed_;
+    std::function<QColor(int)> textPalette_;
 };
 
 }  // namespace olmaro

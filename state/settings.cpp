@@ -1,5 +1,7 @@
 #include "state/settings.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
@@ -47,6 +49,17 @@ Settings loadSettings(QSettings& store, const QSettings* classroom) {
     QString hash = classroom ? textValue(*classroom, kTeacherPasswordHashKey).trimmed() : QString();
     if (hash.isEmpty()) hash = textValue(store, kTeacherPasswordHashKey).trimmed();
     settings.teacherPasswordHash = hash.toUtf8();
+
+    settings.scale = textValue(store, kScaleKey).trimmed();
+    bool ok = false;
+    const double rate = textValue(store, kSpeechRateKey).trimmed().toDouble(&ok);
+    if (ok) settings.speechRate = std::clamp(rate, -1.0, 1.0);
+    settings.readingFont = textValue(store, kReadingFontKey).trimmed();
+    const int size = textValue(store, kReadingSizeKey).trimmed().toInt(&ok);
+    if (ok) settings.readingSize = std::clamp(size, 8, 48);
+    const QString contrast = textValue(store, kHighContrastKey).trimmed().toLower();
+    settings.highContrast = contrast == QLatin1String("true") || contrast == QLatin1String("1") ||
+                            contrast == QLatin1String("oui") || contrast == QLatin1String("yes");
     return settings;
 }
 

@@ -14,11 +14,22 @@ struct Settings {
     QString teacherName = QStringLiteral("Régent");
     QString libraryRoot;             // default ~/olmaro
     QByteArray teacherPasswordHash;  // argon2id, as crypto_pwhash_str writes it; empty when unset
+    // Reading aids.
+    QString scale;          // "1", "1.25", "1.5", "2" or "auto"; empty: auto on a large screen
+    double speechRate = 0;  // read-aloud pace, -1 (slow) to 1 (fast)
+    QString readingFont;    // Text1's face; empty: Comic Sans MS
+    int readingSize = 12;   // Text1's size in points
+    bool highContrast = false;
 };
 
 inline const QString kTeacherNameKey = QStringLiteral("teacherName");
 inline const QString kLibraryRootKey = QStringLiteral("libraryRoot");
 inline const QString kTeacherPasswordHashKey = QStringLiteral("teacherPasswordHash");
+inline const QString kScaleKey = QStringLiteral("scale");
+inline const QString kSpeechRateKey = QStringLiteral("speechRate");
+inline const QString kReadingFontKey = QStringLiteral("readingFont");
+inline const QString kReadingSizeKey = QStringLiteral("readingSize");
+inline const QString kHighContrastKey = QStringLiteral("highContrast");
 
 // Reads the settings, with their defaults. The teacher's name and password hash of the
 // classroom-wide file, when it holds them, win over the user's: a pupil's account must not be

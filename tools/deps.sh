@@ -14,6 +14,12 @@ packages=(
   python3 libx11-dev
   # the Debian package: building, checking, installing and running it
   dpkg-dev lintian desktop-file-utils man-db dbus
+  # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
+  # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
+  # the reading font
+  qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev qt6-base-private-dev
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio pulseaudio-utils sox
+  dbus dbus-x11 at-spi2-core python3-pyatspi fonts-opendyslexic
 )
 
 missing=()

@@ -2,7 +2,9 @@
 """Draws the two face pictures (24 x 22 pixels) and writes them as PNG files.
 
 A yellow smiling face and a red frowning face, each on a grey square with a raised edge: light
-on the top and left, dark on the bottom and right. Only the standard library is used.
+on the top and left, dark on the bottom and right. Only the standard library is used. Each face
+also comes drawn at twice the size (smile@2x.png, 48 x 44), for a window scaled by 1.5 or 2: the
+round of the face is drawn afresh at that size, so it stays smooth instead of growing steps.
 
     tools/make_faces.py [output folder]     (default: assets/faces beside this script's folder)
 """
@@ -69,13 +71,32 @@ SMILE = [(6, 11), (7, 12), (8, 13), (9, 13), (10, 14), (11, 14), (12, 14), (13, 
 FROWN = [(7, 14), (8, 13), (9, 12), (10, 11), (11, 11), (12, 11), (13, 12), (14, 13), (15, 14)]
 
 
+def face_2x(colour, mouth):
+    """The face at twice the size: edges, eyes and mouth twice as thick, the round drawn at the
+    finer grid (a ring one picture pixel thick around the same centre)."""
+    small = raised_square()
+    img = [[small[y // 2][x // 2] for x in range(2 * WIDTH)] for y in range(2 * HEIGHT)]
+    for y in range(2 * HEIGHT):
+        for x in range(2 * WIDTH):
+            # The centre of this fine pixel, in the coarse picture's pixel units.
+            fx, fy = (x + 0.5) / 2 - 0.5, (y + 0.5) / 2 - 0.5
+            distance = ((fx - CX) ** 2 + (fy - CY) ** 2) ** 0.5
+            if distance <= RADIUS + 0.25:
+                img[y][x] = BLACK if distance > RADIUS - 0.75 else colour
+    for x, y in [(8, 7), (8, 8), (14, 7), (14, 8)] + mouth:
+        for dy in (0, 1):
+            for dx in (0, 1):
+                img[2 * y + dy][2 * x + dx] = BLACK
+    return img
+
+
 def png(img):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in img)
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)  # 8-bit RGB
+    header = struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 2, 0, 0, 0)  # 8-bit RGB
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
@@ -84,7 +105,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "faces")
     os.makedirs(out, exist_ok=True)
-    for name, img in (("smile.png", face(YELLOW, SMILE)), ("frown.png", face(RED, FROWN))):
+    for name, img in (("smile.png", face(YELLOW, SMILE)), ("frown.png", face(RED, FROWN)),
+                      ("smile@2x.png", face_2x(YELLOW, SMILE)),
+                      ("frown@2x.png", face_2x(RED, FROWN))):
         with open(os.path.join(out, name), "wb") as f:
             f.write(png(img))
 

@@ -24,6 +24,10 @@ const QRect kFacePlace(128, 240, 24, 22);
 void answerNextInputBox(const QString& text) {
     QTimer::singleShot(0, [text] {
         QWidget* box = QApplication::activeModalWidget();
+        // A question's answer box leaves the window readable: it is not modal.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!box && window->isVisible() && window->objectName() == QLatin1String("answerBox"))
+                box = window;
         QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
         if (!field) {
             if (box) box->close();

@@ -350,6 +350,10 @@ void Form1Test::menus_data() {
                           << "&Fichier"
                           << "save"
                           << "&Sauver" << QKeySequence();
+    QTest::newRow("lire") << "file"
+                          << "&Fichier"
+                          << "lire"
+                          << "&Lire à voix haute" << QKeySequence(Qt::Key_F5);
     QTest::newRow("quit") << "file"
                           << "&Fichier"
                           << "quit"
@@ -443,6 +447,9 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("resolution", "resolution_Click");
     item("Manuel", "Manuel_Click");
     item("vers", "vers_Click");
+    item("lire", "lire_Click");
+    QTest::newRow("F5") << "Text1" << Trigger::Key << "F5"
+                        << "lire_Click";
     QTest::newRow("F1") << "Text1" << Trigger::Key << "F1"
                         << "open_Click";
     QTest::newRow("F12") << "Text1" << Trigger::Key << "F12"
@@ -513,7 +520,7 @@ void Form1Test::everyMenuItemIsRouted() {
         }
     QCOMPARE(items,
              (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
-                          "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+                          "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {

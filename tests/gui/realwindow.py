@@ -102,6 +102,7 @@ class Desktop:
         self.display = None
         self.env = None
         self.origin = (0, 0)  # root position of the client area's top-left corner
+        self.screen = "1024x768"  # the X screen's size
 
     # --- setting up and tearing down -------------------------------------------------------
 
@@ -109,7 +110,7 @@ class Desktop:
         for _ in range(5):  # another process may take the same number between look and start
             self.display = free_display()
             xvfb = subprocess.Popen(
-                ["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                ["Xvfb", f":{self.display}", "-screen", "0", f"{self.screen}x24", "-nolisten", "tcp",
                  "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 preexec_fn=die_with_parent)
             socket = Path(f"/tmp/.X11-unix/X{self.display}")

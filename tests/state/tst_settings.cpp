@@ -143,6 +143,50 @@ private slots:
         QCOMPARE(settings.teacherPasswordHash.count(','), 2);
     }
 
+    // The reading aids: their values as written, out-of-range values brought back in range.
+    void readingAids_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<double>("speechRate");
+        QTest::addColumn<QString>("readingFont");
+        QTest::addColumn<int>("readingSize");
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("unset") << QByteArray() << "" << 0.0 << "" << 12 << false;
+        QTest::newRow("all set")
+            << QByteArray(
+                   "[General]\nscale=1.5\nspeechRate=-0.4\nreadingFont=OpenDyslexic\n"
+                   "readingSize=16\nhighContrast=true\n")
+            << "1.5" << -0.4 << "OpenDyslexic" << 16 << true;
+        QTest::newRow("out of range") << QByteArray("[General]\nspeechRate=3\nreadingSize=200\n")
+                                      << "" << 1.0 << "" << 48 << false;
+        QTest::newRow("not numbers")
+            << QByteArray("[General]\nspeechRate=vite\nreadingSize=grand\nhighContrast=non\n") << ""
+            << 0.0 << "" << 12 << false;
+        QTest::newRow("oui") << QByteArray("[General]\nhighContrast=Oui\nscale=auto\n") << "auto"
+                             << 0.0 << "" << 12 << true;
+    }
+    void readingAids() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, scale);
+        QFETCH(double, speechRate);
+        QFETCH(QString, readingFont);
+        QFETCH(int, readingSize);
+        QFETCH(bool, highContrast);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        QSettings store(path, QSettings::IniFormat);
+        const Settings settings = loadSettings(store);
+        QCOMPARE(settings.scale, scale);
+        QCOMPARE(settings.speechRate, speechRate);
+        QCOMPARE(settings.readingFont, readingFont);
+        QCOMPARE(settings.readingSize, readingSize);
+        QCOMPARE(settings.highContrast, highContrast);
+    }
+
     void rootIsTheFileSystemRoot() {
         Settings settings;
         settings.libraryRoot = QStringLiteral("/");

@@ -1,0 +1,66 @@
+#include "access/readingfont.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace olmaro {
+
+QStringList offeredReadingFonts() {
+    return {QStringLiteral("Comic Sans MS"), QStringLiteral("OpenDyslexic"),
+            QStringLiteral("Liberation Sans")};
+}
+
+ReadingFont readingFont(const QString& setting, int pointSize) {
+    const QStringList offered = offeredReadingFonts();
+    ReadingFont reading;
+    reading.font = QFont(offered.first(), pointSize);
+    for (const QString& name : offered) {
+        if (name.compare(setting.trimmed(), Qt::CaseInsensitive) != 0) continue;
+        reading.font.setFamily(name);
+        if (name != offered.first()) reading.lineSpacingPercent = 150;
+    }
+    return reading;
+}
+
+SpacedTextLayout::SpacedTextLayout(QTextDocument* document, int percent)
+    : QPlainTextDocumentLayout(document), factor_(percent / 100.0) {}
+
+QRectF SpacedTextLayout::blockBoundingRect(const QTextBlock& block) const {
+    // The base lays the block out when it must, one line height apart; its lines are then moved
+    // apart here. A block already spaced has its first line below the block's top.
+    QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0 || factor_ <= 1.0) return rect;
+    const double height = layout->lineAt(0).height();
+    const double extra = height * (factor_ - 1.0);
+    if (qAbs(layout->lineAt(0).y() - extra / 2) > 0.01) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            line.setPosition(QPointF(line.x(), extra / 2 + i * height * factor_));
+        }
+        rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+    rect.setHeight(rect.height() + extra / 2);
+    return rect;
+}
+
+void applyReadingFont(QPlainTextEdit* text, const ReadingFont& reading) {
+    if (reading.lineSpacingPercent != 100) {
+        // The box lays its text out through the document it was given: a new document with the
+        // spaced layout, holding what the old one held.
+        auto* document = new QTextDocument(text);
+        document->setDocumentLayout(new SpacedTextLayout(document, reading.lineSpacingPercent));
+        document->setPlainText(text->toPlainText());
+        document->setDefaultFont(reading.font);
+        // The box deletes its own first document when given another; one it was lent stays.
+        const QPointer<QTextDocument> old = text->document();
+        text->setDocument(document);
+        if (old && old->parent() == text) delete old;
+    }
+    text->setFont(reading.font);
+}
+
+}  // namespace olmaro

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include "access/readaloud.h"
+#include "access/readingfont.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace olmaro {
+
+class CanvasAnnouncer;
+class CanvasWidget;
+class TextBox;
+struct Settings;
+
+// The reading aids wired into the window: read-aloud (a menu item and F5), the answer box that
+// leaves Text1 readable, names for screen readers and the canvas as text, the reading font and
+// high contrast. The window keeps its own behaviour; this only adds around it.
+class ReadingAids : public QObject {
+    Q_OBJECT
+
+public:
+    // The read-aloud item goes into menu, before the item before; the window routes its
+    // triggering to pressReadAloud().
+    ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* text1, QMenu* menu,
+                QAction* before, const Settings& settings);
+
+    // Once the window first shows, never before the sign-in box: labels, the canvas's text.
+    void windowShown();
+    // Asks a question's answer in the answer box while Text1 stays readable; nullopt when the
+    // prompt is not a question's (the sign-in's), which the ordinary input box then asks.
+    std::optional<QString> askQuestion(const QString& prompt, const QString& title,
+                                       const QString& defaultText);
+
+    // The voices read-aloud makes; the system's voice unless a test gives another.
+    void setVoiceFactory(ReadAloud::VoiceFactory factory);
+    ReadAloud& readAloud() { return *readAloud_; }
+    QAction* readAloudAction() const { return readAction_; }
+    // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.
+    void pressReadAloud();
+    // What the read-aloud key would read now.
+    QString textToReadNow() const;
+    bool answering() const { return answering_.has_value(); }
+
+private:
+    void becameUnavailable(const QString& reason);
+    void checkEngineInstalled();
+    QList<QRect> keepClear() const;
+
+    QMainWindow* window_;
+    CanvasWidget* canvas_;
+    TextBox* text1_;
+    QAction* readAction_;
+    ReadAloud* readAloud_;
+    CanvasAnnouncer* announcer_ = nullptr;
+    ReadAloud::VoiceFactory voices_;
+    std::optional<AnswerPrompt> answering_;
+    std::optional<ReadingFont> readingFont_;
+};
+
+}  // namespace olmaro

@@ -1,0 +1,409 @@
+// The reading aids in the window, offscreen, with a voice double: no engine at start-up, what F5
+// reads (the selection, the text from the cursor, the open question with its choices), F5 again
+// stops, and an item that says why it cannot read.
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "access/zoom.h"
+#include "app/aids.h"
+#include "app/form1.h"
+#include "report/printer.h"
+#include "state/clock.h"
+#include "state/settings.h"
+
+using namespace olmaro;
+
+namespace {
+
+class FakeVoice : public Voice {
+    Q_OBJECT
+
+public:
+    FakeVoice(QObject* parent, QStringList* said, QString failure)
+        : Voice(parent), said_(said), failure_(std::move(failure)) {}
+    void prepare() override {
+        if (failure_.isEmpty())
+            emit ready();
+        else
+            emit unavailable(failure_);
+    }
+    void say(const QString& text) override { said_->append(text); }
+    void stop() override { said_->append(QStringLiteral("<stop>")); }
+
+private:
+    QStringList* said_;
+    QString failure_;
+};
+
+QWidget* answerBox() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("answerBox"))
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+class AidsInWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void startUpCreatesNoEngine();
+    void readsSelectionOrFromCursor_data();
+    void readsSelectionOrFromCursor();
+    void readsOpenQuestionWithChoices();
+    void itemSaysWhyItCannotRead();
+    void answerBoxLeavesOnlyTheTextReadable();
+    void questionKeepsTextPlace();
+    void readingFontAndContrastFromSettings_data();
+    void readingFontAndContrastFromSettings();
+    void namesForScreenReaders_data();
+    void namesForScreenReaders();
+    void everyMenuItemIsDescribed();
+    void inputBoxFieldNamedAfterPrompt();
+    void facesSharpWhenScaled_data();
+    void facesSharpWhenScaled();
+
+private:
+    struct Window {
+        Window(QStringList* said, const QString& failure = QString())
+            : form(settings, clock, makeSystemReportPrinter) {
+            form.aids().setVoiceFactory(
+                [said, failure](QObject* parent) { return new FakeVoice(parent, said, failure); });
+            form.show();
+            (void)QTest::qWaitForWindowExposed(&form);
+            text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        }
+        StoredSettings settings;
+        ManualClock clock;
+        Form1 form;
+        QPlainTextEdit* text1 = nullptr;
+    };
+};
+
+void AidsInWindowTest::startUpCreatesNoEngine() {
+    // The window as the program makes it, with the system's voice: shown, and left alone past
+    // the moment it checks for an installed engine, it has made none.
+    StoredSettings settings;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(1300);
+    QVERIFY(form.aids().readAloud().voice() == nullptr);
+    QAction* item = form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(item->text(), QStringLiteral("&Lire à voix haute"));
+}
+
+void AidsInWindowTest::readsSelectionOrFromCursor_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("said");
+    // "Le hérisson dort.\nIl se réveille au printemps."
+    QTest::newRow("a selection") << 3 << 11 << "hérisson";
+    QTest::newRow("a selection over the line end") << 12 << 21 << "dort.\nIl ";
+    QTest::newRow("cursor at the start: the whole text")
+        << 0 << 0 << "Le hérisson dort.\nIl se réveille au printemps.";
+    QTest::newRow("cursor on the second line") << 18 << 18 << "Il se réveille au printemps.";
+}
+
+void AidsInWindowTest::readsSelectionOrFromCursor() {
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, said);
+    QStringList heard;
+    Window w(&heard);
+    w.form.setText(QStringLiteral("Le hérisson dort.\r\nIl se réveille au printemps."));
+    QTextCursor cursor = w.text1->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    w.text1->setTextCursor(cursor);
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QCOMPARE(heard, QStringList{said});
+    QVERIFY(w.form.aids().readAloud().isActive());
+    QTest::keyClick(w.text1, Qt::Key_F5);  // again: stops
+    QCOMPARE(heard, (QStringList{said, QStringLiteral("<stop>")}));
+    QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+void AidsInWindowTest::readsOpenQuestionWithChoices() {
+    QStringList heard;
+    Window w(&heard);
+    w.form.setText(QStringLiteral("Le hérisson dort."));
+    QString answered = QStringLiteral("not asked");
+    bool sawBox = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = answerBox();
+        sawBox = box != nullptr;
+        if (!box) return;
+        QTest::keyClick(box, Qt::Key_F5);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Down);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
+    });
+    answered = w.form.inputBox(
+        QStringLiteral("Quand le hérisson se réveille-t-il ?\r 1- Au printemps\r 2- En hiver\r"),
+        QStringLiteral("Question n° 1 de 3    Utilisateur: Léa"), QStringLiteral("0"));
+    QVERIFY(sawBox);
+    QCOMPARE(answered, QStringLiteral("1"));
+    QCOMPARE(heard.value(0), QStringLiteral("Quand le hérisson se réveille-t-il ?\n"
+                                            "Réponse 1 : Au printemps.\n"
+                                            "Réponse 2 : En hiver."));
+    // Answering stops the reading.
+    QCOMPARE(heard.value(1), QStringLiteral("<stop>"));
+    QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
+    QStringList heard;
+    Window w(&heard);
+    QTemporaryDir folder;
+    for (const char* name : {"castor.txt", "herisson.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    w.form.setFileFolder(folder.path());
+    w.form.showControl(Control::File1, true);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Ligne %1.").arg(i);
+    w.form.setText(lines.join(QStringLiteral("\r\n")));
+    QStringList routed;
+    w.form.setRouteHook([&](const QString& handler) {
+        if (handler != QLatin1String("Timer1_Timer")) routed.append(handler);
+        return true;
+    });
+    auto* files = w.form.findChild<QListWidget*>(QStringLiteral("File1"));
+    QVERIFY(files && files->count() == 2);
+    int scrolled = -1;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = answerBox();
+        if (!box) return;
+        const QPoint at = w.text1->viewport()->rect().center();
+        QWheelEvent wheel(at, w.text1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.text1->viewport(), &wheel);
+        scrolled = w.text1->verticalScrollBar()->value();
+        const QPoint first = files->visualItemRect(files->item(0)).center();
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, first);
+        QTest::keyClick(w.text1, Qt::Key_F1);
+        QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
+    });
+    w.form.inputBox(QStringLiteral("Où vit le castor ?\r 1- Dans l'eau\r 2- En ville\r"),
+                    QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
+    QVERIFY2(scrolled > 0, "the wheel did not scroll Text1");
+    QCOMPARE(routed, QStringList{});
+    QCOMPARE(files->currentRow(), -1);
+    // Without the box, the same click reaches its handler.
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(files->item(0)).center());
+    QCOMPARE(routed, QStringList{QStringLiteral("File1_Click")});
+}
+
+void AidsInWindowTest::itemSaysWhyItCannotRead() {
+    QStringList heard;
+    Window w(&heard, QStringLiteral("Aucune voix française n'est installée."));
+    w.form.setText(QStringLiteral("Le hérisson dort."));
+    QAction* item = w.form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item->isEnabled());
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QVERIFY(heard.isEmpty());
+    QVERIFY(!item->isEnabled());
+    QCOMPARE(item->toolTip(), QStringLiteral("Aucune voix française n'est installée."));
+}
+
+void AidsInWindowTest::questionKeepsTextPlace() {
+    QStringList heard;
+    Window w(&heard);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("Ligne %1.").arg(i);
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    w.form.setText(text);
+    w.text1->verticalScrollBar()->setValue(40);
+    w.form.setText(text);  // as each question does
+    QCOMPARE(w.text1->verticalScrollBar()->value(), 40);
+    // Typing into the text, then the next question: the text comes back whole, from its top.
+    QTest::keyClicks(w.text1, QStringLiteral("zz"));
+    w.form.setText(text);
+    QCOMPARE(w.form.text(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Another text is shown from its top.
+    w.text1->verticalScrollBar()->setValue(40);
+    w.form.setText(text + QStringLiteral("\r\nFin."));
+    QCOMPARE(w.text1->verticalScrollBar()->value(), 0);
+}
+
+void AidsInWindowTest::readingFontAndContrastFromSettings_data() {
+    QTest::addColumn<QString>("readingFont");
+    QTest::addColumn<int>("readingSize");
+    QTest::addColumn<bool>("highContrast");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("lineStep");  // from one line to the next, in line heights
+    QTest::addColumn<QColor>("lightRed");
+    QTest::newRow("as it always was")
+        << "" << 12 << false << "Comic Sans MS" << 1.0 << QColor(255, 0, 0);
+    QTest::newRow("OpenDyslexic, high contrast")
+        << "OpenDyslexic" << 16 << true << "OpenDyslexic" << 1.5 << QColor(255, 176, 176);
+    QTest::newRow("Liberation Sans")
+        << "liberation sans" << 14 << false << "Liberation Sans" << 1.5 << QColor(255, 0, 0);
+    QTest::newRow("Comic, larger")
+        << "Comic Sans MS" << 18 << false << "Comic Sans MS" << 1.0 << QColor(255, 0, 0);
+}
+
+void AidsInWindowTest::readingFontAndContrastFromSettings() {
+    QFETCH(QString, readingFont);
+    QFETCH(int, readingSize);
+    QFETCH(bool, highContrast);
+    QFETCH(QString, family);
+    QFETCH(double, lineStep);
+    QFETCH(QColor, lightRed);
+    StoredSettings settings;
+    settings.stored.readingFont = readingFont;
+    settings.stored.readingSize = readingSize;
+    settings.stored.highContrast = highContrast;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* text1 = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    QCOMPARE(text1->font().family(), family);
+    QCOMPARE(text1->font().pointSize(), readingSize);
+    // A paragraph long enough to wrap: its second line stands lineStep lines below the first.
+    form.setText(QString(40, QLatin1Char(' '))
+                     .replace(QLatin1Char(' '), QStringLiteral("La loutre plonge. ")));
+    text1->document()->documentLayout()->blockBoundingRect(text1->document()->firstBlock());
+    QTextLayout* layout = text1->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 2);
+    const double step = layout->lineAt(1).y() - layout->lineAt(0).y();
+    QVERIFY2(qAbs(step / layout->lineAt(0).height() - lineStep) < 0.01,
+             qPrintable(QString::number(step / layout->lineAt(0).height())));
+    form.canvas().setTextColor(12);  // the red of « F » and « Résultats de: »
+    QCOMPARE(form.canvas().textColor(), lightRed);
+    form.canvas().setTextColor(10);
+    QCOMPARE(form.canvas().textColor(), QColor(0, 255, 0));
+}
+
+void AidsInWindowTest::namesForScreenReaders_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("the button keeps its caption")
+        << "Question" << QAccessible::Button << "Questions"
+        << "Pose la question suivante sur le texte.";
+    QTest::newRow("smiling face") << "Picture1" << QAccessible::Graphic << "visage souriant"
+                                  << "La réponse est juste.";
+    QTest::newRow("sad face") << "Picture2" << QAccessible::Graphic << "visage triste"
+                              << "La réponse est fausse.";
+    QTest::newRow("the text") << "Text1" << QAccessible::EditableText << "Texte"
+                              << "Le texte à lire. La touche F5 le lit à voix haute.";
+    QTest::newRow("the canvas") << "canvas" << QAccessible::StaticText << "Tableau"
+                                << "Ce que le programme écrit : les questions, les réponses et "
+                                   "les résultats";
+    QTest::newRow("a menu item") << "quit" << QAccessible::MenuItem << "Quitter"
+                                 << "Fermer le programme (touche F12).";
+    QTest::newRow("a teacher's item")
+        << "verifier" << QAccessible::MenuItem << "Vérifier la bibliothèque"
+        << "Chercher les erreurs dans les textes et les questions de la bibliothèque (pour "
+           "l'enseignant).";
+    QTest::newRow("the read-aloud item")
+        << "lire" << QAccessible::MenuItem << "Lire à voix haute"
+        << "Lit le texte choisi, ou le texte à partir du curseur ; pendant une question, lit "
+           "la question et ses réponses (touche F5).";
+}
+
+void AidsInWindowTest::namesForScreenReaders() {
+    QFETCH(QString, object);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QStringList heard;
+    Window w(&heard);
+    QObject* target = w.form.findChild<QObject*>(object);
+    QVERIFY(target);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(face);
+    QCOMPARE(face->role(), role);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(face->text(QAccessible::Description), description);
+}
+
+// Whatever the menus hold, items added later included: each has a name and says what it is for.
+void AidsInWindowTest::everyMenuItemIsDescribed() {
+    QStringList heard;
+    Window w(&heard);
+    QStringList undescribed;
+    int items = 0;
+    for (QAction* title : w.form.menuBar()->actions()) {
+        QVERIFY(title->menu());
+        for (QAction* action : title->menu()->actions()) {
+            if (action->isSeparator()) continue;
+            ++items;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(action);
+            if (!face || face->text(QAccessible::Name).isEmpty() ||
+                face->text(QAccessible::Description).isEmpty())
+                undescribed.append(action->objectName());
+        }
+    }
+    QCOMPARE(items, 13);
+    QCOMPARE(undescribed, QStringList());
+}
+
+void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
+    QStringList heard;
+    Window w(&heard);
+    QString name, description;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        auto* field = box->findChild<QLineEdit*>(QStringLiteral("answer"));
+        name = field->accessibleName();
+        description = field->accessibleDescription();
+        box->close();
+    });
+    w.form.inputBox(QStringLiteral("Olmaro 3.0\r\rTapez votre nom:"), QStringLiteral("Olmaro 3.0"),
+                    QString());
+    QCOMPARE(name, QStringLiteral("Tapez votre nom:"));
+    QCOMPARE(description, QStringLiteral("Olmaro 3.0\n\nTapez votre nom:"));
+}
+
+void AidsInWindowTest::facesSharpWhenScaled_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("smile at 1") << ":/faces/smile.png" << 1.0 << QSize(24, 22);
+    QTest::newRow("smile at 1.5") << ":/faces/smile.png" << 1.5 << QSize(48, 44);
+    QTest::newRow("frown at 2") << ":/faces/frown.png" << 2.0 << QSize(48, 44);
+}
+
+void AidsInWindowTest::facesSharpWhenScaled() {
+    QFETCH(QString, resource);
+    QFETCH(double, ratio);
+    QFETCH(QSize, pixels);
+    const QPixmap picture = sharpPicture(resource, ratio);
+    QCOMPARE(picture.size(), pixels);
+    // Whatever its pixels, it takes the place of a 24 x 22 picture.
+    QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(24, 22));
+}
+
+QTEST_MAIN(AidsInWindowTest)
+#include "tst_aids.moc"
