@@ -79,9 +79,10 @@ depends_on() {  # the package name $1, with or without a version
     tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | grep -qxF -- "$1"
 }
 # The first ones come from dpkg-shlibdeps, the others are named by hand: they are what the program
-# needs without linking to it (fonts asked for by name, the French words of the dialogs' buttons).
+# needs without linking to it (fonts asked for by name, among them the reading font OpenDyslexic,
+# the French words of the dialogs' buttons).
 for package in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-liberation2 \
-    fonts-comic-neue qt6-translations-l10n; do
+    fonts-comic-neue fonts-opendyslexic qt6-translations-l10n; do
     depends_on "$package" && ok "depends on $package" ||
         fail "the package does not depend on $package (Depends: $depends)"
 done
