@@ -46,6 +46,10 @@ const QHash<QString, AccessibleLabel>& labels() {
         {QStringLiteral("edite"),
          {QString(), QStringLiteral("Parcourir les dossiers et ouvrir un fichier à modifier.")}},
         {QStringLiteral("save"), {QString(), QStringLiteral("Enregistrer le fichier modifié.")}},
+        {QStringLiteral("resultatsClasse"),
+         {QString(),
+          QStringLiteral("Les séances des élèves gardées dans le dossier des résultats : "
+                         "tableaux, export, suppression (pour l'enseignant).")}},
         {QStringLiteral("nouvelExercice"),
          {QString(), QStringLiteral("Créer un texte et ses questions (pour l'enseignant).")}},
         {QStringLiteral("questionsTexte"),

@@ -76,6 +76,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return true;
     };
     bool system = false;
+    bool resultsCsv = false;
+    QString resultsText;
+    QDate resultsSince;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--check")) {
@@ -108,6 +111,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             setPassword = true;
         } else if (argument == QLatin1String("--system")) {
             system = true;
+        } else if (argument == QLatin1String("--results-csv")) {
+            resultsCsv = true;
+        } else if (argument == QLatin1String("--text")) {
+            if (!value(i, resultsText) || resultsText.isEmpty()) return needsValue(argument);
+        } else if (argument == QLatin1String("--since")) {
+            QString day;
+            if (!value(i, day) || day.isEmpty()) return needsValue(argument);
+            resultsSince = QDate::fromString(day, QStringLiteral("dd/MM/yyyy"));
+            if (!resultsSince.isValid())
+                return failure(QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA").arg(day));
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             // The toolkit reads "-style x" and "--style x" alike.
             const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -123,6 +136,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (help) return only(CommandLine::Action::Help);
     if (version) return only(CommandLine::Action::Version);
+    if ((!resultsText.isEmpty() || resultsSince.isValid()) && !resultsCsv)
+        return failure(QStringLiteral("--text et --since ne vont qu'avec --results-csv"));
+    if (resultsCsv && setPassword)
+        return failure(
+            QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble"));
     if (setPassword && workshop.action != CommandLine::Action::Run)
         return failure(
             QStringLiteral("« --set-teacher-password » ne va pas avec une autre commande"));
@@ -132,6 +150,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (setPassword) {
         CommandLine command = only(CommandLine::Action::SetTeacherPassword);
         command.system = system;
+        return command;
+    }
+
+    if (resultsCsv) {
+        if (workshop.action != CommandLine::Action::Run || !workshop.output.isEmpty() ||
+            !workshop.format.isEmpty() || workshop.force)
+            return failure(QStringLiteral("« --results-csv » ne va pas avec une autre commande"));
+        CommandLine command = only(CommandLine::Action::ResultsCsv);
+        command.resultsText = resultsText;
+        command.resultsSince = resultsSince;
         return command;
     }
 
@@ -182,12 +210,16 @@ QString usageText() {
         "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
         "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
         "                          l'emporte sur celui de chaque compte (root seulement).\n"
+        "  --results-csv [--text NOM] [--since JJ/MM/AAAA]\n"
+        "                          écrit sur la sortie standard les résultats de la classe\n"
+        "                          (réglage resultsFolder), en tableau pour un tableur :\n"
+        "                          ceux d'un texte, ceux depuis une date.\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"
-        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot) ; pour toute la\n"
-        "classe : /etc/xdg/olmaro/olmaro.conf, dont teacherName et le mot de passe\n"
-        "l'emportent.\n");
+        "Réglages : ~/.config/olmaro/olmaro.conf (teacherName, libraryRoot, resultsFolder) ;\n"
+        "pour toute la classe : /etc/xdg/olmaro/olmaro.conf, dont teacherName et le mot de\n"
+        "passe l'emportent.\n");
 }
 
 QString versionText() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@ struct CommandLine {
         Help,                // print the usage and stop
         Version,             // print the version and stop
         SetTeacherPassword,  // store the teacher's password and stop, with no window
+        ResultsCsv,          // print the class's results as a spreadsheet file, with no window
         Check,               // check the library (or the paths given) and stop
         Import,              // import a question bank into a question file and stop
         Export,              // write a question file as a question bank and stop
@@ -25,6 +27,9 @@ struct CommandLine {
     QString format;       // "gift" or "aiken"; for Import, empty: guessed from the bank
     bool force = false;   // for Import: replace an existing question file
     bool system = false;  // for SetTeacherPassword: the classroom-wide settings file
+    // For ResultsCsv: --text NAME and --since JJ/MM/AAAA, empty or null when not given.
+    QString resultsText;
+    QDate resultsSince;
 };
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,

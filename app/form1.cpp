@@ -35,6 +35,7 @@
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "report/report.h"
+#include "results/classview.h"
 #include "state/settings.h"
 #include "state/signin.h"
 #include "workshop/teacher.h"
@@ -86,6 +87,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
       settings_(settings.load()),
       clock_(clock),
       printers_(std::move(printers)),
+      journal_(settings_.resultsFolder),
       canvasWidget_(new CanvasWidget(this)),
       measures_(canvasWidget_),
       canvas_(measures_),
@@ -186,6 +188,11 @@ void Form1::createMenus() {
     open_->setShortcut(QKeySequence(Qt::Key_F1));
     edite_ = item(file, "edite", QStringLiteral("&Parcourir, éditer"));
     save_ = item(file, "save", QStringLiteral("&Sauver"));
+    // The teacher's view of the class's runs: in the menu only when a results folder is set.
+    classResults_ = new QAction(QStringLiteral("Résultats de la &classe"), this);
+    classResults_->setObjectName(QStringLiteral("resultatsClasse"));
+    classResults_->setEnabled(false);
+    if (journal_.enabled()) file->addAction(classResults_);
     file->addSeparator();
     nouvelExercice_ = item(file, "nouvelExercice", QStringLiteral("&Nouvel exercice..."));
     questionsTexte_ = item(file, "questionsTexte", QStringLiteral("Q&uestions de ce texte"));
@@ -277,6 +284,8 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
         OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
         OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
+        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click",
+              [](Form1& form) { form.showClassResults(); }},
     };
     // clang-format on
     return table;
@@ -307,7 +316,23 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
 }
 
 void Form1::run(void (*handler)(Context&)) {
+    // The class journal keeps a run when it is left for the next sign-in, and when it ends.
+    if (handler == open_Click) results::beforeLeaving(context_, journal_);
     handler(context_);
+    if (handler == fin_Click) results::afterFinish(context_, journal_);
+    if (handler == open_Click || handler == Form_Load) afterSignIn();
+}
+
+void Form1::afterSignIn() {
+    classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
+    results::afterSignIn(context_, journal_);
+}
+
+void Form1::showClassResults() {
+    if (!journal_.enabled() || !state_.teacherSignedIn) return;
+    results::ClassResultsDialog dialog(journal_.folder(), printers_, clock_, this);
+    dialog.exec();
+    afterDialog();
 }
 
 void Form1::run(void (*handler)(Context&, ReportPrinter&)) {
@@ -506,6 +531,8 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A run left with F12 or the title-bar button is kept, marked as unfinished.
+    if (!quitRequested_) results::beforeLeaving(context_, journal_);
     quitRequested_ = true;
     timer1_->stop();
     event->accept();

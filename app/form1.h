@@ -7,6 +7,7 @@
 
 #include "canvas/textcanvas.h"
 #include "report/printer.h"
+#include "results/runjournal.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/settings.h"
@@ -110,6 +111,8 @@ private:
     void route(const char* handler, void (*call)(Form1&));
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
+    void afterSignIn();
+    void showClassResults();
     void afterDialog();
     QWidget* widgetOf(Control control) const;
     QAction* actionOf(MenuItem item) const;
@@ -122,6 +125,8 @@ private:
     Settings settings_;
     const Clock& clock_;
     ReportPrinterFactory printers_;
+    // Pupils' runs, kept when the setting resultsFolder names a folder.
+    results::RunJournal journal_;
 
     // The canvas widget comes first: the canvas measures its fonts on it.
     CanvasWidget* canvasWidget_;
@@ -153,6 +158,7 @@ private:
     QAction* resolution_ = nullptr;
     QAction* manuel_ = nullptr;
     QAction* vers_ = nullptr;
+    QAction* classResults_ = nullptr;
 
     WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;

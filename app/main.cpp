@@ -17,6 +17,7 @@
 #include "app/form1.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
+#include "results/csvcommand.h"
 #include "state/clock.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
             QSettings* store = openSettings(&app);
             store->setFallbacksEnabled(false);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
+        }
+        case olmaro::CommandLine::Action::ResultsCsv: {
+            QCoreApplication app(argc, argv);
+            nameTheApplication();
+            QSettings* store = openSettings(&app);
+            return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
+                                                  {command.resultsText, command.resultsSince},
+                                                  stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);

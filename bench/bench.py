@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the benchmarks and prints, for each, the ratio to the floor that the toolkit sets.
 
-    bench/bench.py BUILD_FOLDER [--runs N] [--only startup,clock,open,feedback,speech,workshop]
+    bench/bench.py BUILD_FOLDER [--runs N] [--only startup,clock,open,feedback,results,speech,workshop]
 
 Start-up and the idle clock run the real program under an Xvfb of their own (no window manager, so
 that top-level windows are children of the root window and their mapping can be watched from
@@ -198,7 +198,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--only", default="startup,open,feedback,clock,speech,workshop")
+    parser.add_argument("--only", default="startup,open,feedback,clock,results,speech,workshop")
     args = parser.parse_args()
     build = args.build.resolve()
     only = args.only.split(",")
@@ -218,6 +218,8 @@ def main():
                 run_inprocess(build, "bench_feedback", [str(args.runs)])
             if "clock" in only:
                 bench_clock(build, xvfb, home)
+            if "results" in only:
+                run_inprocess(build, "bench_results", [str(args.runs)])
             if "speech" in only:
                 run_inprocess(build, "bench_speech", [str(max(3, args.runs // 3))])
             if "workshop" in only:

@@ -91,6 +91,7 @@ public:
     QFont font() const { return font_; }
     QPointF printPosition() const { return position_; }
     const QList<CanvasRun>& runs() const { return runs_; }
+    const FontMeasures& measures() const { return measures_; }
 
     // Draws background and content inside area.
     void paint(QPainter& painter, const QRectF& area) const;

@@ -18,6 +18,7 @@ targets=(
     "questionfile tests/fixtures assets/library/textes/qcm"
     "textfile tests/fixtures assets/library"
     "answer"
+    "record tests/fixtures/results/class"
     "gift tests/fixtures/workshop"
     "aiken tests/fixtures/workshop"
 )

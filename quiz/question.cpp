@@ -172,6 +172,7 @@ void Question_Click(Context& context) {
     const QString typed =
         context.window.inputBox(questionPrompt(entry), questionTitle(state), QStringLiteral("0"));
     const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
+    if (judgement != Judgement::Invalid) state.answers[state.questionNo] = typed;
     showFeedback(context, judgement);
     advance(context, judgement);
 }

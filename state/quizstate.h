@@ -75,6 +75,8 @@ struct QuizState {
     bool trial = false;  // the teacher tries questions being edited: nothing is printed
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;
+    // What was typed for each question's valid answer (slot 0 unused), for the class journal.
+    std::array<QString, Questionnaire::kMaxQuestions + 1> answers;
 };
 
 }  // namespace olmaro

@@ -50,6 +50,8 @@ Settings loadSettings(QSettings& store, const QSettings* classroom) {
     if (hash.isEmpty()) hash = textValue(store, kTeacherPasswordHashKey).trimmed();
     settings.teacherPasswordHash = hash.toUtf8();
 
+    const QString results = textValue(store, kResultsFolderKey).trimmed();
+    if (!results.isEmpty()) settings.resultsFolder = expandedFolder(results);
     settings.scale = textValue(store, kScaleKey).trimmed();
     bool ok = false;
     const double rate = textValue(store, kSpeechRateKey).trimmed().toDouble(&ok);

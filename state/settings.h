@@ -14,6 +14,7 @@ struct Settings {
     QString teacherName = QStringLiteral("Régent");
     QString libraryRoot;             // default ~/olmaro
     QByteArray teacherPasswordHash;  // argon2id, as crypto_pwhash_str writes it; empty when unset
+    QString resultsFolder;           // where pupils' runs are kept; empty: nothing is kept
     // Reading aids.
     QString scale;          // "1", "1.25", "1.5", "2" or "auto"; empty: auto on a large screen
     double speechRate = 0;  // read-aloud pace, -1 (slow) to 1 (fast)
@@ -25,6 +26,7 @@ struct Settings {
 inline const QString kTeacherNameKey = QStringLiteral("teacherName");
 inline const QString kLibraryRootKey = QStringLiteral("libraryRoot");
 inline const QString kTeacherPasswordHashKey = QStringLiteral("teacherPasswordHash");
+inline const QString kResultsFolderKey = QStringLiteral("resultsFolder");
 inline const QString kScaleKey = QStringLiteral("scale");
 inline const QString kSpeechRateKey = QStringLiteral("speechRate");
 inline const QString kReadingFontKey = QStringLiteral("readingFont");

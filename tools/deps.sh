@@ -14,6 +14,8 @@ packages=(
   python3 libx11-dev
   # the Debian package: building, checking, installing and running it
   dpkg-dev lintian desktop-file-utils man-db dbus
+  # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
+  libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
   # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
   # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
   # the reading font

@@ -42,6 +42,7 @@ class CommandLineTest : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void resultsFilter();
     void parseWorkshop_data();
     void parseWorkshop();
     void texts();
@@ -81,10 +82,34 @@ void CommandLineTest::parse_data() {
     QTest::newRow("a password on the command line is refused")
         << QStringList{"--set-teacher-password", "secret"} << Action::Error
         << "argument inattendu « secret »";
+    QTest::newRow("--results-csv") << QStringList{"--results-csv"} << Action::ResultsCsv << "";
+    QTest::newRow("--results-csv with a text and a day")
+        << QStringList{"--since", "01/03/2026", "--results-csv", "--text", "conte.txt"}
+        << Action::ResultsCsv << "";
+    QTest::newRow("--since in another form")
+        << QStringList{"--results-csv", "--since", "2026-03-01"} << Action::Error
+        << "« 2026-03-01 » n'est pas une date JJ/MM/AAAA";
+    QTest::newRow("--since an impossible day")
+        << QStringList{"--results-csv", "--since", "30/02/2026"} << Action::Error
+        << "« 30/02/2026 » n'est pas une date JJ/MM/AAAA";
+    QTest::newRow("--text without its name")
+        << QStringList{"--results-csv", "--text"} << Action::Error
+        << "l'option « --text » attend une valeur";
+    QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
+                                  << "--text et --since ne vont qu'avec --results-csv";
     QTest::newRow("--system with the password command")
         << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
     QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
                                     << "l'option « --system » ne va qu'avec --set-teacher-password";
+    QTest::newRow("--results-csv with a workshop command")
+        << QStringList{"--results-csv", "--check"} << Action::Error
+        << "« --results-csv » ne va pas avec une autre commande";
+    QTest::newRow("--results-csv with --output")
+        << QStringList{"--results-csv", "--output", "classe.csv"} << Action::Error
+        << "« --results-csv » ne va pas avec une autre commande";
+    QTest::newRow("--system with --results-csv")
+        << QStringList{"--results-csv", "--system"} << Action::Error
+        << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
     QTest::newRow("import without its output") << QStringList{"--import", "b.gift"} << Action::Error
@@ -121,6 +146,13 @@ void CommandLineTest::parse() {
     QCOMPARE(command.error, error);
     QCOMPARE(command.system, arguments.contains(QStringLiteral("--system")) &&
                                  action == Action::SetTeacherPassword);
+}
+
+void CommandLineTest::resultsFilter() {
+    const CommandLine command =
+        parseCommandLine({"--results-csv", "--text", "La Rivière.txt", "--since", "04/03/2026"});
+    QCOMPARE(command.resultsText, QStringLiteral("La Rivière.txt"));
+    QCOMPARE(command.resultsSince, QDate(2026, 3, 4));
 }
 
 void CommandLineTest::parseWorkshop_data() {
@@ -184,8 +216,8 @@ void CommandLineTest::texts() {
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Utilisation : olmaro")));
     for (const char* option :
-         {"--set-teacher-password", "--system", "--help", "--version", "--check", "--import",
-          "--export", "--output", "--format", "--force"})
+         {"--set-teacher-password", "--system", "--results-csv", "--help", "--version", "--check",
+          "--import", "--export", "--output", "--format", "--force"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(QLatin1Char('\n')));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The whole program in a real window, driven from outside as a person would.
 
-Starts its own Xvfb (on a free display number from 90 up) with openbox, runs the real olmaro binary
+Starts its own Xvfb (on a free display number that Xvfb picks) with openbox, runs the real olmaro binary
 with a fresh home folder and settings, and drives it with xdotool: a pupil's whole run with right,
 wrong and invalid answers and the printed report (read back from the PDF), a second pupil
 interrupted by F1, the teacher's password, edit mode and a question file changed in the text tab of
@@ -20,6 +20,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, openbox or pdftotext 
 import argparse
 import ctypes
 import os
+import select
 import re
 import shutil
 import signal
@@ -82,13 +83,6 @@ def log(message):
     print(message, flush=True)
 
 
-def free_display(first=90):
-    for n in range(first, first + 200):
-        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
-            return n
-    raise Failure("no free X display number")
-
-
 class Desktop:
     """An Xvfb with openbox, the program under test, and the means to look at and drive it."""
 
@@ -107,23 +101,28 @@ class Desktop:
     # --- setting up and tearing down -------------------------------------------------------
 
     def start(self):
-        for _ in range(5):  # another process may take the same number between look and start
-            self.display = free_display()
-            xvfb = subprocess.Popen(
-                ["Xvfb", f":{self.display}", "-screen", "0", f"{self.screen}x24", "-nolisten", "tcp",
-                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                preexec_fn=die_with_parent)
-            socket = Path(f"/tmp/.X11-unix/X{self.display}")
-            deadline = time.monotonic() + 10
-            while not socket.exists() and xvfb.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if socket.exists() and xvfb.poll() is None:
-                self.procs.append(xvfb)
-                break
-            xvfb.kill()
-            xvfb.wait()
-        else:
+        # Xvfb picks a free display itself and writes its number on the pipe once it listens: two
+        # tests starting at the same moment can never end up on one display.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24", "-nolisten",
+             "tcp", "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            pass_fds=(write_end,), preexec_fn=die_with_parent)
+        os.close(write_end)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([pipe], [], [], 0.1)
+                if ready:
+                    chunk = pipe.read(16)
+                    if not chunk:
+                        break
+                    number += chunk
+        if not number.strip().isdigit() or xvfb.poll() is not None:
             raise Failure("Xvfb did not start")
+        self.display = int(number)
         log(f"Xvfb on :{self.display}")
 
         home = self.home

@@ -143,6 +143,31 @@ private slots:
         QCOMPARE(settings.teacherPasswordHash.count(','), 2);
     }
 
+    // Off unless set: nothing of a pupil is kept by default.
+    void resultsFolder_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("folder");  // "~" stands for the home folder
+        QTest::newRow("unset") << QByteArray("[General]\nteacherName=Mme Duval\n") << "";
+        QTest::newRow("blank") << QByteArray("[General]\nresultsFolder=\"  \"\n") << "";
+        QTest::newRow("home") << QByteArray("[General]\nresultsFolder=~/resultats\n")
+                              << "~/resultats";
+        QTest::newRow("share, cleaned")
+            << QByteArray("[General]\nresultsFolder=/mnt/ecole//CM1/resultats/\n")
+            << "/mnt/ecole/CM1/resultats";
+    }
+    void resultsFolder() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        QSettings store(path, QSettings::IniFormat);
+        QCOMPARE(loadSettings(store).resultsFolder, folder.replace(QLatin1Char('~'), home_.path()));
+    }
+
     // The reading aids: their values as written, out-of-range values brought back in range.
     void readingAids_data() {
         QTest::addColumn<QByteArray>("ini");

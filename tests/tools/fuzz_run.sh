@@ -66,6 +66,7 @@ check() {  # case name, questionfile, textfile, answer behaviours, expected: pas
     make_target "$build" questionfile "$2"
     make_target "$build" textfile "$3"
     make_target "$build" answer "$4"
+    make_target "$build" record clean  # the record reader's target, always clean here
     # The question bank readers' targets run clean in every case.
     make_target "$build" gift clean
     make_target "$build" aiken clean

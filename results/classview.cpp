@@ -1,0 +1,599 @@
+#include "results/classview.h"
+
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "library/textfile.h"
+#include "results/printout.h"
+#include "state/clock.h"
+
+namespace olmaro::results {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Résultats de la classe");
+constexpr int kSortRole = Qt::UserRole + 1;
+constexpr int kSearchRole = Qt::UserRole + 2;
+constexpr int kEntryRole = Qt::UserRole + 3;
+
+QStandardItem* cell(const QString& text, const QVariant& sortKey = QVariant()) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setData(sortKey.isValid() ? sortKey : QVariant(text.toLower()), kSortRole);
+    return item;
+}
+
+QStandardItem* numberCell(double value, const QString& text) {
+    QStandardItem* item = cell(text, value);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QString minutesSeconds(int seconds) {
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Keeps the runs whose pupil or text holds the filter, case and accents ignored.
+class RunFilterProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setWanted(const QString& text) {
+        wanted_ = foldedName(text);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (wanted_.isEmpty()) return true;
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        return index.data(kSearchRole).toString().contains(wanted_);
+    }
+
+private:
+    QString wanted_;
+};
+
+// The runs as a table, made from the records when a cell is asked for: ten thousand rows cost
+// nothing to fill. The pupil's folded name and what the filter searches are made once a row.
+class RunsModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setEntries(const QList<JournalEntry>* entries) {
+        beginResetModel();
+        entries_ = entries;
+        folded_.clear();
+        searched_.clear();
+        if (!entries) {
+            endResetModel();
+            return;
+        }
+        folded_.reserve(entries->size());
+        searched_.reserve(entries->size());
+        // A class has few pupils and texts: each name is folded once.
+        QHash<QString, QString> folded;
+        auto fold = [&folded](const QString& name) -> const QString& {
+            auto it = folded.find(name);
+            if (it == folded.end()) it = folded.insert(name, foldedName(name));
+            return *it;
+        };
+        for (const JournalEntry& e : *entries) {
+            folded_.append(fold(e.record.pupil));
+            searched_.append(folded_.last() + u'\n' + fold(e.record.textFile) + u'\n' +
+                             fold(e.record.textTitle));
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() || !entries_ ? 0 : int(entries_->size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : 6;
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override {
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList names = {QStringLiteral("Élève"),
+                                          QStringLiteral("Texte"),
+                                          QStringLiteral("Date"),
+                                          QStringLiteral("Réussite (%)"),
+                                          QStringLiteral("Temps de travail"),
+                                          QStringLiteral("Terminée")};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= names.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return names[section];
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !entries_ || index.row() >= entries_->size()) return QVariant();
+        const int row = index.row();
+        const RunRecord& r = (*entries_)[row].record;
+        const int column = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+                switch (column) {
+                    case 0:
+                        return r.pupil;
+                    case 1:
+                        return r.textFile;
+                    case 2:
+                        return r.date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
+                               r.start.toString(QStringLiteral("HH:mm"));
+                    case 3:
+                        return QString::number(r.percent);
+                    case 4:
+                        return minutesSeconds(r.workingSeconds);
+                    case 5:
+                        return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                }
+                break;
+            case Qt::TextAlignmentRole:
+                if (column == 3 || column == 4)
+                    return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+                break;
+            case kSortRole:
+                switch (column) {
+                    case 0:
+                        return folded_[row];
+                    case 1:
+                        return r.textFile.toLower();
+                    case 2:
+                        return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
+                    case 3:
+                        return r.percent;
+                    case 4:
+                        return r.workingSeconds;
+                    case 5:
+                        return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                }
+                break;
+            case kSearchRole:
+                return searched_[row];
+            case kEntryRole:
+                return row;
+        }
+        return QVariant();
+    }
+
+private:
+    const QList<JournalEntry>* entries_ = nullptr;
+    QStringList folded_;
+    QStringList searched_;
+};
+
+// Refilled, a table keeps the order the teacher chose.
+void resort(QTableView* view) {
+    const QHeaderView* header = view->horizontalHeader();
+    view->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
+}
+
+QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+ClassResultsDialog::Asker realAsker() {
+    ClassResultsDialog::Asker asker;
+    asker.exportPath = [](QWidget* parent) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Exporter les résultats"),
+                                            folder + QStringLiteral("/resultats-classe.csv"),
+                                            QStringLiteral("Tableau (*.csv)"));
+    };
+    asker.confirm = [](QWidget* parent, const QString& question) {
+        QMessageBox box(QMessageBox::Question, kTitle, question, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    asker.day = [](QWidget* parent) -> std::optional<QDate> {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(kTitle);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("Supprimer toutes les séances avant le :")));
+        auto* edit = new QDateEdit(QDate::currentDate(), &dialog);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setCalendarPopup(true);
+        layout->addWidget(edit);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return edit->date();
+    };
+    asker.inform = [](QWidget* parent, const QString& message) {
+        QMessageBox box(QMessageBox::Information, kTitle, message, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    return asker;
+}
+
+}  // namespace
+
+ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory printers,
+                                       const Clock& clock, QWidget* parent, Asker asker)
+    : QDialog(parent),
+      folder_(std::move(folder)),
+      printers_(std::move(printers)),
+      clock_(clock),
+      asker_(std::move(asker)) {
+    const Asker real = realAsker();
+    if (!asker_.exportPath) asker_.exportPath = real.exportPath;
+    if (!asker_.confirm) asker_.confirm = real.confirm;
+    if (!asker_.day) asker_.day = real.day;
+    if (!asker_.inform) asker_.inform = real.inform;
+
+    setWindowTitle(kTitle);
+    setObjectName(QStringLiteral("classResults"));
+    resize(900, 600);
+    auto* layout = new QVBoxLayout(this);
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("heading"));
+    heading_->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading_);
+    skipped_ = new QLabel(this);
+    skipped_->setObjectName(QStringLiteral("skipped"));
+    skipped_->setTextFormat(Qt::PlainText);
+    skipped_->setWordWrap(true);
+    layout->addWidget(skipped_);
+
+    tabs_ = new QTabWidget(this);
+    layout->addWidget(tabs_, 1);
+
+    // The runs, with their filter.
+    auto* runsPage = new QWidget(tabs_);
+    auto* runsLayout = new QVBoxLayout(runsPage);
+    filter_ = new QLineEdit(runsPage);
+    filter_->setObjectName(QStringLiteral("filter"));
+    filter_->setPlaceholderText(QStringLiteral("Filtrer : un élève ou un texte"));
+    filter_->setClearButtonEnabled(true);
+    runsLayout->addWidget(filter_);
+    runs_ = new RunsModel(this);
+    runsProxy_ = new RunFilterProxy(this);
+    runsProxy_->setSourceModel(runs_);
+    runsProxy_->setSortRole(kSortRole);
+    runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage);
+    runsTable_->setSortingEnabled(true);
+    // Column widths from the widest of about 200 rows, not of every run: a name longer than those
+    // is cut short here, and shown whole in « Par élève ».
+    runsTable_->horizontalHeader()->setResizeContentsPrecision(200);
+    runsTable_->sortByColumn(2, Qt::AscendingOrder);  // oldest first
+    runsLayout->addWidget(runsTable_);
+    tabs_->addTab(runsPage, QStringLiteral("Séances"));
+    connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
+
+    // Per text, with its questions below.
+    auto* textsPage = new QWidget(tabs_);
+    auto* textsLayout = new QVBoxLayout(textsPage);
+    texts_ = new QStandardItemModel(this);
+    auto* textsProxy = new QSortFilterProxyModel(this);
+    textsProxy->setSourceModel(texts_);
+    textsProxy->setSortRole(kSortRole);
+    textsTable_ = table(textsProxy, QStringLiteral("texts"), textsPage);
+    textsTable_->setSortingEnabled(true);
+    textsTable_->sortByColumn(0, Qt::AscendingOrder);
+    textsLayout->addWidget(textsTable_, 1);
+    textsLayout->addWidget(new QLabel(QStringLiteral("Questions du texte choisi :"), textsPage));
+    questions_ = new QStandardItemModel(this);
+    questionsTable_ = table(questions_, QStringLiteral("questions"), textsPage);
+    textsLayout->addWidget(questionsTable_, 1);
+    tabs_->addTab(textsPage, QStringLiteral("Par texte"));
+    connect(textsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, textsProxy](const QModelIndex& current) {
+                showQuestionsOf(textsProxy->mapToSource(current).row());
+            });
+
+    // Per pupil.
+    pupils_ = new QStandardItemModel(this);
+    auto* pupilsProxy = new QSortFilterProxyModel(this);
+    pupilsProxy->setSourceModel(pupils_);
+    pupilsProxy->setSortRole(kSortRole);
+    pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), tabs_);
+    pupilsTable_->setSortingEnabled(true);
+    pupilsTable_->sortByColumn(0, Qt::AscendingOrder);
+    tabs_->addTab(pupilsTable_, QStringLiteral("Par élève"));
+
+    // The actions.
+    auto* buttons = new QHBoxLayout;
+    auto* exportButton = new QPushButton(QStringLiteral("&Exporter pour un tableur…"), this);
+    exportButton->setObjectName(QStringLiteral("export"));
+    auto* deleteButton = new QPushButton(QStringLiteral("&Supprimer"), this);
+    deleteButton->setObjectName(QStringLiteral("delete"));
+    auto* deleteMenu = new QMenu(deleteButton);
+    deleteMenu->addAction(QStringLiteral("Les séances de l'élève choisi (« Par élève »)"), this,
+                          &ClassResultsDialog::deleteRunsOfPupil);
+    deleteMenu->addAction(QStringLiteral("Les séances du texte choisi (« Par texte »)"), this,
+                          &ClassResultsDialog::deleteRunsOfText);
+    deleteMenu->addAction(QStringLiteral("Toutes les séances avant une date…"), this,
+                          &ClassResultsDialog::deleteRunsBefore);
+    deleteButton->setMenu(deleteMenu);
+    auto* printButton = new QPushButton(QStringLiteral("&Imprimer le résumé"), this);
+    printButton->setObjectName(QStringLiteral("print"));
+    auto* reloadButton = new QPushButton(QStringLiteral("&Relire le dossier"), this);
+    reloadButton->setObjectName(QStringLiteral("reload"));
+    auto* closeButton = new QPushButton(QStringLiteral("&Fermer"), this);
+    closeButton->setObjectName(QStringLiteral("close"));
+    buttons->addWidget(exportButton);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(reloadButton);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    connect(exportButton, &QPushButton::clicked, this, &ClassResultsDialog::exportCsv);
+    connect(printButton, &QPushButton::clicked, this, &ClassResultsDialog::printSummary);
+    connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    reload();
+}
+
+void ClassResultsDialog::reload() {
+    // The table shows read_'s runs: it lets them go before they change.
+    static_cast<RunsModel*>(runs_)->setEntries(nullptr);
+    read_ = readJournal(folder_, Detail::Figures);
+    textSummaries_ = summariseTexts(read_.entries);
+    // The question texts come from each text's latest record, read whole.
+    QHash<QString, QString> latest;
+    for (const JournalEntry& entry : read_.entries)
+        latest.insert(entry.record.textFile.toLower(), entry.fileName);
+    for (TextSummary& text : textSummaries_) {
+        const std::optional<RunRecord> full =
+            readRecordFile(folder_ + u'/' + latest.value(text.textFile.toLower()));
+        if (!full) continue;
+        for (QuestionShare& share : text.questions)
+            if (share.number <= full->questions.size())
+                share.text = full->questions[share.number - 1].text;
+    }
+    pupilSummaries_ = summarisePupils(read_.entries);
+
+    heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
+                                     .arg(QDir::toNativeSeparators(folder_))
+                                     .arg(read_.entries.size())
+                               : read_.error);
+    skipped_->setText(skippedText());
+    skipped_->setVisible(!skipped_->text().isEmpty());
+    fillRuns();
+    fillTexts();
+    fillPupils();
+}
+
+QString ClassResultsDialog::skippedText() const {
+    const SkippedFiles& s = read_.skipped;
+    if (s.total() == 0) return QString();
+    QStringList parts;
+    if (s.damaged) parts << QStringLiteral("%1 endommagé(s)").arg(s.damaged);
+    if (s.newer) parts << QStringLiteral("%1 d'une version plus récente d'Olmaro").arg(s.newer);
+    if (s.tooLarge) parts << QStringLiteral("%1 trop grand(s)").arg(s.tooLarge);
+    if (s.foreign) parts << QStringLiteral("%1 sans rapport avec les résultats").arg(s.foreign);
+    if (s.unreadable) parts << QStringLiteral("%1 illisible(s)").arg(s.unreadable);
+    return QStringLiteral("Fichiers ignorés dans le dossier : %1 (%2).")
+        .arg(s.total())
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+void ClassResultsDialog::fillRuns() {
+    static_cast<RunsModel*>(runs_)->setEntries(&read_.entries);
+    resort(runsTable_);
+    runsTable_->resizeColumnsToContents();
+}
+
+void ClassResultsDialog::fillTexts() {
+    texts_->clear();
+    texts_->setHorizontalHeaderLabels(
+        {QStringLiteral("Texte"), QStringLiteral("Titre"), QStringLiteral("Séances"),
+         QStringLiteral("Terminées"), QStringLiteral("Élèves"),
+         QStringLiteral("Moyenne de la classe (%)"), QStringLiteral("Question la plus manquée")});
+    for (const TextSummary& t : textSummaries_) {
+        texts_->appendRow({
+            cell(t.textFile),
+            cell(t.textTitle),
+            numberCell(t.runs, QString::number(t.runs)),
+            numberCell(t.finishedRuns, QString::number(t.finishedRuns)),
+            numberCell(t.pupils, QString::number(t.pupils)),
+            numberCell(t.averagePercent,
+                       t.finishedRuns > 0 ? decimalText(t.averagePercent, 1) : QString()),
+            numberCell(t.missedQuestion,
+                       t.missedQuestion > 0 ? QString::number(t.missedQuestion) : QString()),
+        });
+    }
+    resort(textsTable_);
+    textsTable_->resizeColumnsToContents();
+    questions_->clear();
+    if (!textSummaries_.isEmpty()) chooseText(0);
+}
+
+void ClassResultsDialog::showQuestionsOf(int textRow) {
+    questions_->clear();
+    questions_->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Question"),
+                                           QStringLiteral("Réponses"), QStringLiteral("Justes"),
+                                           QStringLiteral("Réponses justes (%)")});
+    if (textRow < 0 || textRow >= textSummaries_.size()) return;
+    const TextSummary& t = textSummaries_[textRow];
+    for (const QuestionShare& q : t.questions) {
+        QList<QStandardItem*> row = {
+            numberCell(q.number, QString::number(q.number)),
+            cell(q.text),
+            numberCell(q.answered, QString::number(q.answered)),
+            numberCell(q.right, QString::number(q.right)),
+            numberCell(q.share, q.answered > 0 ? decimalText(100 * q.share, 0) : QString()),
+        };
+        // The question the class missed most stands out.
+        if (q.number == t.missedQuestion) {
+            for (QStandardItem* item : row) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setBackground(QColor(255, 210, 200));
+                item->setToolTip(QStringLiteral("La question la plus manquée par la classe"));
+            }
+        }
+        questions_->appendRow(row);
+    }
+    questionsTable_->resizeColumnsToContents();
+}
+
+void ClassResultsDialog::fillPupils() {
+    pupils_->clear();
+    pupils_->setHorizontalHeaderLabels({QStringLiteral("Élève"), QStringLiteral("Séances"),
+                                        QStringLiteral("Terminées"), QStringLiteral("Textes"),
+                                        QStringLiteral("Moyenne (%)"),
+                                        QStringLiteral("Dernière séance")});
+    for (const PupilSummary& p : pupilSummaries_) {
+        pupils_->appendRow({
+            cell(p.name, foldedName(p.name)),
+            numberCell(p.runs, QString::number(p.runs)),
+            numberCell(p.finishedRuns, QString::number(p.finishedRuns)),
+            cell(p.texts.join(QStringLiteral(", "))),
+            numberCell(p.averagePercent,
+                       p.finishedRuns > 0 ? decimalText(p.averagePercent, 1) : QString()),
+            cell(p.lastDate.toString(QStringLiteral("dd/MM/yyyy")), p.lastDate),
+        });
+    }
+    resort(pupilsTable_);
+    pupilsTable_->resizeColumnsToContents();
+}
+
+void ClassResultsDialog::setFilter(const QString& text) {
+    static_cast<RunFilterProxy*>(runsProxy_)->setWanted(text);
+    if (filter_->text() != text) filter_->setText(text);
+}
+
+void ClassResultsDialog::chooseText(int row) {
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(textsTable_->model());
+    textsTable_->setCurrentIndex(proxy->mapFromSource(texts_->index(row, 0)));
+    showQuestionsOf(row);
+}
+
+void ClassResultsDialog::choosePupil(int row) {
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
+    pupilsTable_->setCurrentIndex(proxy->mapFromSource(pupils_->index(row, 0)));
+}
+
+QList<JournalEntry> ClassResultsDialog::shownRuns() const {
+    QList<JournalEntry> shown;
+    for (int row = 0; row < runsProxy_->rowCount(); ++row) {
+        const int entry = runsProxy_->index(row, 0).data(kEntryRole).toInt();
+        if (entry >= 0 && entry < read_.entries.size()) shown.append(read_.entries[entry]);
+    }
+    return shown;
+}
+
+void ClassResultsDialog::exportCsv() {
+    const QString path = asker_.exportPath(this);
+    if (path.isEmpty()) return;
+    const QList<JournalEntry> shown = shownRuns();
+    const FileWrite written = replaceFile(path, runsCsv(shown));
+    asker_.inform(this, written.ok ? QStringLiteral("%1 séance(s) exportée(s) dans « %2 ».")
+                                         .arg(shown.size())
+                                         .arg(QDir::toNativeSeparators(path))
+                                   : QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2.")
+                                         .arg(QDir::toNativeSeparators(path), written.reason));
+}
+
+void ClassResultsDialog::deleteFiles(const QStringList& files, const QString& what) {
+    if (files.isEmpty()) {
+        asker_.inform(this, QStringLiteral("Aucune séance à supprimer."));
+        return;
+    }
+    if (!asker_.confirm(this, QStringLiteral("Supprimer %1 séance(s) %2 ? Cette suppression est "
+                                             "définitive.")
+                                  .arg(files.size())
+                                  .arg(what)))
+        return;
+    const DeleteOutcome outcome = deleteRecords(folder_, files);
+    reload();
+    if (outcome.failed > 0)
+        asker_.inform(this, QStringLiteral("%1 séance(s) supprimée(s), %2 n'ont pas pu l'être.\n%3")
+                                .arg(outcome.deleted)
+                                .arg(outcome.failed)
+                                .arg(outcome.error));
+}
+
+void ClassResultsDialog::deleteRunsOfPupil() {
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
+    const int row = proxy->mapToSource(pupilsTable_->currentIndex()).row();
+    if (row < 0 || row >= pupilSummaries_.size()) {
+        asker_.inform(this, QStringLiteral("Choisissez d'abord un élève dans « Par élève »."));
+        return;
+    }
+    const QString name = pupilSummaries_[row].name;
+    deleteFiles(filesOfPupil(read_.entries, name), QStringLiteral("de « %1 »").arg(name));
+}
+
+void ClassResultsDialog::deleteRunsOfText() {
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(textsTable_->model());
+    const int row = proxy->mapToSource(textsTable_->currentIndex()).row();
+    if (row < 0 || row >= textSummaries_.size()) {
+        asker_.inform(this, QStringLiteral("Choisissez d'abord un texte dans « Par texte »."));
+        return;
+    }
+    const QString text = textSummaries_[row].textFile;
+    deleteFiles(filesOfText(read_.entries, text), QStringLiteral("du texte « %1 »").arg(text));
+}
+
+void ClassResultsDialog::deleteRunsBefore() {
+    const std::optional<QDate> day = asker_.day(this);
+    if (!day) return;
+    deleteFiles(filesBefore(read_.entries, *day),
+                QStringLiteral("d'avant le %1").arg(day->toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+void ClassResultsDialog::printSummary() {
+    const QDateTime now = clock_.now();
+    const std::unique_ptr<ReportPrinter> printer = printers_();
+    const PrintOutcome outcome =
+        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe")});
+    switch (outcome.status) {
+        case PrintOutcome::Status::Printed:
+            asker_.inform(this, QStringLiteral("Le résumé de la classe est envoyé à l'imprimante "
+                                               "« %1 ».")
+                                    .arg(outcome.path));
+            break;
+        case PrintOutcome::Status::Held:
+            asker_.inform(this, QStringLiteral("L'imprimante « %1 » est arrêtée : le résumé "
+                                               "attend dans sa file.")
+                                    .arg(outcome.path));
+            break;
+        case PrintOutcome::Status::SavedAsPdf:
+            asker_.inform(this, QStringLiteral("Aucune imprimante : le résumé est enregistré "
+                                               "dans « %1 ».")
+                                    .arg(QDir::toNativeSeparators(outcome.path)));
+            break;
+        case PrintOutcome::Status::Failed:
+            asker_.inform(this, outcome.error);
+            break;
+    }
+}
+
+}  // namespace olmaro::results

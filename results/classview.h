@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+
+#include "report/printer.h"
+#include "results/journal.h"
+#include "results/summary.h"
+
+class QAbstractTableModel;
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+class QTabWidget;
+
+namespace olmaro {
+class Clock;
+}
+
+namespace olmaro::results {
+
+// « Résultats de la classe »: the teacher's view of the runs kept in the results folder. A
+// sortable table of the runs with a filter, a summary per text (the class average, the share of
+// right answers of each question, the most missed one standing out) and per pupil, the count of
+// files skipped, the export for a spreadsheet, deletion and the printed summary.
+class ClassResultsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // What the view asks the teacher. Each has a real dialog by default; tests answer instead.
+    struct Asker {
+        std::function<QString(QWidget* parent)> exportPath;  // empty: cancelled
+        std::function<bool(QWidget* parent, const QString& question)> confirm;
+        std::function<std::optional<QDate>(QWidget* parent)> day;  // nothing: cancelled
+        std::function<void(QWidget* parent, const QString& message)> inform;
+    };
+
+    ClassResultsDialog(QString folder, ReportPrinterFactory printers, const Clock& clock,
+                       QWidget* parent = nullptr, Asker asker = {});
+
+    // Reads the folder again and fills every table.
+    void reload();
+
+    // The teacher's actions, also reached by the buttons.
+    void exportCsv();
+    void deleteRunsOfPupil();  // the pupil chosen in « Par élève »
+    void deleteRunsOfText();   // the text chosen in « Par texte »
+    void deleteRunsBefore();   // asks for a day
+    void printSummary();
+
+    // For tests: what is shown.
+    QSortFilterProxyModel* runsView() const { return runsProxy_; }
+    QStandardItemModel* texts() const { return texts_; }
+    QStandardItemModel* questions() const { return questions_; }
+    QStandardItemModel* pupils() const { return pupils_; }
+    QString skippedText() const;
+    void setFilter(const QString& text);
+    void chooseText(int row);
+    void choosePupil(int row);
+
+private:
+    void fillRuns();
+    void fillTexts();
+    void fillPupils();
+    void showQuestionsOf(int textRow);
+    void deleteFiles(const QStringList& files, const QString& what);
+    QList<JournalEntry> shownRuns() const;
+
+    QString folder_;
+    ReportPrinterFactory printers_;
+    const Clock& clock_;
+    Asker asker_;
+
+    JournalRead read_;
+    QList<TextSummary> textSummaries_;
+    QList<PupilSummary> pupilSummaries_;
+
+    QLabel* heading_ = nullptr;
+    QLabel* skipped_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QAbstractTableModel* runs_ = nullptr;
+    QSortFilterProxyModel* runsProxy_ = nullptr;
+    QStandardItemModel* texts_ = nullptr;
+    QStandardItemModel* questions_ = nullptr;
+    QStandardItemModel* pupils_ = nullptr;
+    QTableView* runsTable_ = nullptr;
+    QTableView* textsTable_ = nullptr;
+    QTableView* questionsTable_ = nullptr;
+    QTableView* pupilsTable_ = nullptr;
+};
+
+}  // namespace olmaro::results

@@ -1,0 +1,305 @@
+#include "results/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
+
+#include "library/fileerror.h"
+
+namespace olmaro::results {
+
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+WriteOutcome failure(const QString& folder, int error) {
+    return {false, QString(),
+            QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : %2.")
+                .arg(native(folder), fileErrorReason(error))};
+}
+
+// Writes all of bytes or says why not; a short write with no error (a full share) is an error.
+int writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// Renames without ever replacing a file; where the file system cannot promise that, the name
+// is unique enough that a plain rename does.
+int renameNew(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::access(to.constData(), F_OK) == 0) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// One attempt at a name: 0, or the system's error.
+int writeUnder(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const QByteArray temporary =
+        QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".part"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) error = renameNew(temporary, target);
+    if (error != 0) ::unlink(temporary.constData());
+    return error;
+}
+
+}  // namespace
+
+QString hostNamePart(const QString& host) {
+    QString part;
+    for (QChar c : host.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            part += c;
+        else if (!part.isEmpty() && !part.endsWith(u'-'))
+            part += u'-';
+        if (part.size() == 40) break;
+    }
+    while (part.endsWith(u'-')) part.chop(1);
+    return part.isEmpty() ? QStringLiteral("pc") : part;
+}
+
+QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid, quint32 random) {
+    return QStringLiteral("run-%1-%2-%3-%4.json")
+        .arg(moment.toString(QStringLiteral("yyyyMMdd-HHmmss")), hostNamePart(host),
+             QString::number(pid))
+        .arg(random, 8, 16, QLatin1Char('0'));
+}
+
+WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const QDateTime& moment) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {false, QString(),
+                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                               "réseau débranché ?).")
+                    .arg(native(folder))};
+    const QByteArray bytes = encodeRecord(record);
+    const QString host = QSysInfo::machineHostName();
+    const qint64 pid = QCoreApplication::applicationPid();
+    int error = EEXIST;
+    // A name already taken can only be another random draw's bad luck: draw again.
+    for (int attempt = 0; attempt < 5 && error == EEXIST; ++attempt) {
+        const QString name =
+            recordFileName(moment, host, pid, QRandomGenerator::system()->generate());
+        error = writeUnder(folder, name, bytes);
+        if (error == 0) return {true, folder + QLatin1Char('/') + name, QString()};
+    }
+    return failure(folder, error);
+}
+
+WriteOutcome probeFolder(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {false, QString(),
+                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                               "réseau débranché ?).")
+                    .arg(native(folder))};
+    const QByteArray probe = QFile::encodeName(
+        folder + QStringLiteral("/.probe-%1-%2")
+                     .arg(hostNamePart(QSysInfo::machineHostName()))
+                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return failure(folder, errno);
+    int error = writeAll(fd, QByteArrayLiteral("olmaro\n"));
+    if (::close(fd) != 0 && error == 0) error = errno;
+    ::unlink(probe.constData());
+    if (error != 0) return failure(folder, error);
+    return {true, folder, QString()};
+}
+
+namespace {
+
+// What one reader thread makes of its share of the folder's names.
+struct Share {
+    QList<JournalEntry> entries;
+    SkippedFiles skipped;
+};
+
+void count(SkippedFiles& skipped, Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None:
+            break;
+        case Refusal::Damaged:
+            ++skipped.damaged;
+            break;
+        case Refusal::Newer:
+            ++skipped.newer;
+            break;
+        case Refusal::TooLarge:
+            ++skipped.tooLarge;
+            break;
+        case Refusal::Foreign:
+            ++skipped.foreign;
+            break;
+    }
+}
+
+// Whether name is one this program gives its records (run-JJJJMMAA-HHMMSS-…): what such a file
+// holds, when it is no record, was one until cut short (before the field that names the format).
+bool namedLikeARecord(const QByteArray& name) {
+    static const QRegularExpression pattern(QStringLiteral("^run-\\d{8}-\\d{6}-.+\\.json$"));
+    return pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+// Reads and decodes the record files names[from, to) of folder.
+void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
+               size_t to, Detail detail, Share& share) {
+    // One buffer for all: a file is read up to one byte past the largest record.
+    std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    for (size_t i = from; i < to; ++i) {
+        const QByteArray path = folder + '/' + names[i];
+        // No blocking on a pipe someone left in the folder.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // Listed, then gone: deleted or renamed by another computer meanwhile.
+            if (errno != ENOENT) ++share.skipped.unreadable;
+            continue;
+        }
+        size_t size = 0;
+        bool failed = false;
+        while (size < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            size += size_t(n);
+        }
+        ::close(fd);
+        if (failed) {
+            // A folder named like a record is no file at all.
+            if (errno != EISDIR) ++share.skipped.unreadable;
+            continue;
+        }
+        DecodedRecord decoded =
+            decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
+        if (decoded.refusal == Refusal::None)
+            share.entries.append({QFile::decodeName(names[i]), std::move(decoded.record)});
+        else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
+            ++share.skipped.damaged;
+        else
+            count(share.skipped, decoded.refusal);
+    }
+}
+
+}  // namespace
+
+std::optional<RunRecord> readRecordFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    DecodedRecord decoded = decodeRecord(file.read(kMaxRecordBytes + 1));
+    if (decoded.refusal != Refusal::None) return std::nullopt;
+    return std::move(decoded.record);
+}
+
+JournalRead readJournal(const QString& folder, Detail detail) {
+    JournalRead read;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = folder.isEmpty() ? nullptr : ::opendir(path.constData());
+    if (!dir) {
+        const int error = errno;
+        read.error = error == EACCES || error == EPERM
+                         ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
+                               .arg(native(folder))
+                         : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
+                               .arg(native(folder));
+        return read;
+    }
+    read.ok = true;
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Hidden files are records being written (or the system's own); subfolders are no
+        // business of the journal.
+        if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
+        const QByteArray name(entry->d_name);
+        if (name.endsWith(".json") || name.endsWith(".JSON") ||
+            QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            names.push_back(name);
+        else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            ++read.skipped.foreign;
+    }
+    ::closedir(dir);
+
+    // Thousands of records are read by several threads at once, each on its own share of the
+    // names; the result does not depend on how they are shared out.
+    const size_t threads =
+        std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<Share> shares(threads);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(readShare, std::cref(path), std::cref(names),
+                             names.size() * t / threads, names.size() * (t + 1) / threads, detail,
+                             std::ref(shares[t]));
+    readShare(path, names, 0, names.size() / threads, detail, shares[0]);
+    for (std::thread& worker : workers) worker.join();
+
+    for (Share& share : shares) {
+        read.entries.append(std::move(share.entries));
+        read.skipped.damaged += share.skipped.damaged;
+        read.skipped.newer += share.skipped.newer;
+        read.skipped.tooLarge += share.skipped.tooLarge;
+        read.skipped.foreign += share.skipped.foreign;
+        read.skipped.unreadable += share.skipped.unreadable;
+    }
+    std::sort(read.entries.begin(), read.entries.end(),
+              [](const JournalEntry& a, const JournalEntry& b) {
+                  if (a.record.date != b.record.date) return a.record.date < b.record.date;
+                  if (a.record.start != b.record.start) return a.record.start < b.record.start;
+                  return a.fileName < b.fileName;
+              });
+    return read;
+}
+
+DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames) {
+    DeleteOutcome outcome;
+    for (const QString& name : fileNames) {
+        // Only plain names of this folder: nothing outside it can be named.
+        if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) {
+            ++outcome.failed;
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        if (::unlink(path.constData()) == 0 || errno == ENOENT) {
+            ++outcome.deleted;
+            continue;
+        }
+        const int error = errno;
+        ++outcome.failed;
+        if (outcome.error.isEmpty())
+            outcome.error =
+                QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
+                    .arg(native(folder + QLatin1Char('/') + name), fileErrorReason(error));
+    }
+    return outcome;
+}
+
+}  // namespace olmaro::results

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "results/record.h"
+
+namespace olmaro::results {
+
+// The name of a record file: the moment, the computer, the process and a random number, all in
+// lower case (a school share may ignore case), with nothing a share refuses:
+// "run-20260302-091530-pc-salle2-4242-3f9a1c2b.json".
+QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid, quint32 random);
+
+// The computer's name made fit for a file name: lower-case letters, digits and hyphens only.
+QString hostNamePart(const QString& host);
+
+struct WriteOutcome {
+    bool ok = false;
+    QString path;   // the record written
+    QString error;  // in French, naming the folder, when not ok
+};
+
+// Writes one record into folder, which must exist, under a name no other writer can take at the
+// same moment. The bytes go to a hidden temporary file that is then renamed, never over an
+// existing file: a reader sees the whole record or none. No lock is taken.
+WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const QDateTime& moment);
+
+// Whether records can be written into folder now: a real file is created and removed, since on
+// a share the permission bits say yes where a write fails.
+WriteOutcome probeFolder(const QString& folder);
+
+// A record read from the folder, with its file name.
+struct JournalEntry {
+    QString fileName;
+    RunRecord record;
+};
+
+// Files of the folder that were not taken as records.
+struct SkippedFiles {
+    int damaged = 0;     // truncated or edited into something that does not hold together
+    int newer = 0;       // written by a later version
+    int tooLarge = 0;    // larger than any record
+    int foreign = 0;     // something else that lies in the folder
+    int unreadable = 0;  // could not be opened or read
+    int total() const { return damaged + newer + tooLarge + foreign + unreadable; }
+    bool operator==(const SkippedFiles&) const = default;
+};
+
+struct JournalRead {
+    bool ok = false;              // false when the folder itself cannot be listed
+    QString error;                // in French
+    QList<JournalEntry> entries;  // by date, start time, then file name
+    SkippedFiles skipped;
+};
+
+// Reads every record of folder. Hidden files (records still being written) and subfolders are
+// left out; any other file that is no record is skipped and counted, never fatal.
+JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
+
+// One record file read whole, or nothing when it is no longer a record.
+std::optional<RunRecord> readRecordFile(const QString& path);
+
+struct DeleteOutcome {
+    int deleted = 0;
+    int failed = 0;
+    QString error;  // the first failure, in French
+};
+
+// Deletes the named record files of folder; a file already gone counts as deleted.
+DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames);
+
+}  // namespace olmaro::results

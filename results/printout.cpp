@@ -1,0 +1,57 @@
+#include "results/printout.h"
+
+namespace olmaro::results {
+
+namespace {
+
+// A page of the report's font holds about fifty lines of about seventy characters; the heading
+// takes six lines, each text two.
+constexpr int kMaxTexts = 20;
+constexpr int kLineWidth = 70;
+
+PrintLine rule() {
+    return {textItem(QString(60, u'_'))};
+}
+
+// No line runs off the page: a long name is cut, and says so.
+QString fitted(const QString& text) {
+    return text.size() <= kLineWidth ? text : text.left(kLineWidth - 1) + u'…';
+}
+
+}  // namespace
+
+QList<PrintLine> classSummaryLines(const QList<TextSummary>& texts, const QDateTime& moment) {
+    QList<PrintLine> lines = {
+        rule(),
+        {textItem(QStringLiteral("Olmaro : résultats de la classe"))},
+        {textItem(QStringLiteral("le ") + moment.date().toString(QStringLiteral("dd/MM/yyyy")))},
+        rule(),
+        {textItem(
+            QStringLiteral("Pour chaque texte : séances, moyenne, question la plus manquée"))},
+        rule(),
+    };
+    for (int i = 0; i < texts.size() && i < kMaxTexts; ++i) {
+        const TextSummary& t = texts[i];
+        lines.append({textItem(fitted(t.textTitle.isEmpty()
+                                          ? t.textFile
+                                          : t.textFile + QStringLiteral(" : ") + t.textTitle))});
+        QString figures = QStringLiteral("    %1 séance(s) ; ").arg(t.runs);
+        figures += t.finishedRuns > 0 ? QStringLiteral("moyenne ") +
+                                            decimalText(t.averagePercent, 1) + QStringLiteral(" %")
+                                      : QStringLiteral("aucune terminée");
+        if (t.missedQuestion > 0)
+            figures += QStringLiteral(" ; question %1 (%2 % de justes)")
+                           .arg(t.missedQuestion)
+                           .arg(decimalText(100 * t.questions[t.missedQuestion - 1].share, 0));
+        lines.append({textItem(fitted(figures))});
+    }
+    if (texts.size() > kMaxTexts)
+        lines.append({textItem(QStringLiteral("… et %1 autre(s) texte(s), à voir à l'écran ou dans "
+                                              "l'export.")
+                                   .arg(texts.size() - kMaxTexts))});
+    if (texts.isEmpty()) lines.append({textItem(QStringLiteral("Aucune séance enregistrée."))});
+    lines.append(rule());
+    return lines;
+}
+
+}  // namespace olmaro::results

@@ -1,0 +1,521 @@
+#include "results/record.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace olmaro::results {
+
+namespace {
+
+const QString kFormat = QStringLiteral("olmaro-run");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+constexpr int kMaxQuestions = 20;
+constexpr int kMaxChoices = 10;
+constexpr int kMaxWorkingSeconds = 7 * 24 * 3600;
+
+QString verdictText(QChar verdict) {
+    return verdict.isNull() ? QString() : QString(verdict);
+}
+
+// The fields of a record file as read, each unset when missing or not of its kind.
+// QJsonDocument is not used to read: building its tree and taking the values out of it cost
+// several times more than reading the same bytes from the disk, and the teacher's view reads
+// thousands of records at once. This reader fills the fields straight from the bytes.
+struct QuestionFields {
+    std::optional<QString> text, typed, chosenText, rightText, verdict;
+    std::optional<double> chosen, rightChoice;
+};
+
+struct RecordFields {
+    std::optional<QString> format, pupil, textFile, textTitle, date, start, end, followUp;
+    std::optional<double> version, workingSeconds, questionCount, right, wrong, invalid, percent;
+    std::optional<bool> finished;
+    std::optional<std::vector<QuestionFields>> questions;  // unset also when one is no object
+};
+
+// Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
+class Parser {
+public:
+    Parser(const QByteArray& bytes, bool keepTexts)
+        : p_(bytes.constData()), end_(bytes.constData() + bytes.size()), keepTexts_(keepTexts) {}
+
+    // False when the bytes are not one JSON value; isObject tells whether it was an object.
+    bool record(RecordFields& fields, bool& isObject) {
+        skipSpace();
+        isObject = p_ < end_ && *p_ == '{';
+        const bool read =
+            isObject ? members([&](std::string_view key) { return recordMember(key, fields); })
+                     : skipValue(0);
+        skipSpace();
+        return read && p_ == end_;
+    }
+
+private:
+    static constexpr int kMaxDepth = 16;
+
+    bool recordMember(std::string_view key, RecordFields& f) {
+        if (key == "format") return string(f.format);
+        if (key == "version") return number(f.version);
+        if (key == "pupil") return string(f.pupil);
+        if (key == "textFile") return string(f.textFile);
+        if (key == "textTitle") return string(f.textTitle);
+        if (key == "date") return string(f.date);
+        if (key == "start") return string(f.start);
+        if (key == "end") return string(f.end);
+        if (key == "workingSeconds") return number(f.workingSeconds);
+        if (key == "finished") return boolean(f.finished);
+        if (key == "questionCount") return number(f.questionCount);
+        if (key == "right") return number(f.right);
+        if (key == "wrong") return number(f.wrong);
+        if (key == "invalid") return number(f.invalid);
+        if (key == "percent") return number(f.percent);
+        if (key == "followUp") return string(f.followUp);
+        if (key == "questions") return questions(f.questions);
+        return skipValue(1);
+    }
+
+    bool questionMember(std::string_view key, QuestionFields& q) {
+        // The texts are checked in any case, and kept only when asked for.
+        if (key == "text") return string(q.text, keepTexts_);
+        if (key == "typed") return string(q.typed, keepTexts_);
+        if (key == "chosen") return number(q.chosen);
+        if (key == "chosenText") return string(q.chosenText, keepTexts_);
+        if (key == "rightChoice") return number(q.rightChoice);
+        if (key == "rightText") return string(q.rightText, keepTexts_);
+        if (key == "verdict") return string(q.verdict);
+        return skipValue(3);
+    }
+
+    bool questions(std::optional<std::vector<QuestionFields>>& out) {
+        out.reset();
+        if (p_ == end_ || *p_ != '[') return skipValue(1);
+        std::vector<QuestionFields> list;
+        bool allObjects = true;
+        const bool read = items([&] {
+            if (p_ == end_ || *p_ != '{') {
+                allObjects = false;
+                return skipValue(2);
+            }
+            list.emplace_back();
+            QuestionFields& q = list.back();
+            return members([&](std::string_view key) { return questionMember(key, q); });
+        });
+        if (read && allObjects) out = std::move(list);
+        return read;
+    }
+
+    void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool literal(std::string_view word) {
+        if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    // An object at p_: each member's value is read by member(key), which leaves p_ after it.
+    template <typename Member>
+    bool members(Member member) {
+        ++p_;
+        skipSpace();
+        if (p_ < end_ && *p_ == '}') return ++p_, true;
+        while (true) {
+            skipSpace();
+            std::string_view key;
+            QByteArray unescaped;
+            if (p_ == end_ || *p_ != '"' || !rawString(key, unescaped)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            if (!member(key)) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == '}') return ++p_, true;
+            if (*p_++ != ',') return false;
+        }
+    }
+
+    // An array at p_: each item is read by item(), which leaves p_ after it.
+    template <typename Item>
+    bool items(Item item) {
+        ++p_;
+        skipSpace();
+        if (p_ < end_ && *p_ == ']') return ++p_, true;
+        while (true) {
+            skipSpace();
+            if (!item()) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ']') return ++p_, true;
+            if (*p_++ != ',') return false;
+        }
+    }
+
+    // Any value, checked and left aside.
+    bool skipValue(int depth) {
+        if (p_ == end_ || depth > kMaxDepth) return false;
+        switch (*p_) {
+            case '{':
+                return members([&](std::string_view) {
+                    skipSpace();
+                    return skipValue(depth + 1);
+                });
+            case '[':
+                return items([&] { return skipValue(depth + 1); });
+            case '"': {
+                std::string_view text;
+                QByteArray unescaped;
+                return rawString(text, unescaped);
+            }
+            case 't':
+                return literal("true");
+            case 'f':
+                return literal("false");
+            case 'n':
+                return literal("null");
+            default: {
+                double ignored;
+                return rawNumber(ignored);
+            }
+        }
+    }
+
+    // A value where a text is expected: out is set only when it is one (to an empty text when
+    // it need not be kept).
+    bool string(std::optional<QString>& out, bool keep = true) {
+        out.reset();
+        if (p_ == end_ || *p_ != '"') return skipValue(1);
+        std::string_view text;
+        QByteArray unescaped;
+        if (!rawString(text, unescaped)) return false;
+        out = keep ? QString::fromUtf8(text.data(), qsizetype(text.size())) : QString();
+        return true;
+    }
+
+    bool number(std::optional<double>& out) {
+        out.reset();
+        if (p_ == end_ || (*p_ != '-' && !std::isdigit(uchar(*p_)))) return skipValue(1);
+        double value;
+        if (!rawNumber(value)) return false;
+        out = value;
+        return true;
+    }
+
+    bool boolean(std::optional<bool>& out) {
+        out.reset();
+        if (literal("true")) return out = true, true;
+        if (literal("false")) return out = false, true;
+        return skipValue(1);
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool unit(char32_t& code) {
+        if (end_ - p_ < 4) return false;
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hex(*p_++);
+            if (digit < 0) return false;
+            code = code * 16 + char32_t(digit);
+        }
+        return true;
+    }
+
+    static void appendUtf8(QByteArray& out, char32_t c) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    // A string's UTF-8, escapes undone; a lone surrogate or a control character is refused. Without
+    // escapes, text points into the bytes read; with them, into out.
+    bool rawString(std::string_view& text, QByteArray& out) {
+        ++p_;
+        const char* run = p_;
+        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && uchar(*p_) >= 0x20) ++p_;
+        if (p_ < end_ && *p_ == '"') {
+            text = std::string_view(run, size_t(p_ - run));
+            ++p_;
+            return true;
+        }
+        out = QByteArray(run, p_ - run);
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == '"') {
+                text = std::string_view(out.constData(), size_t(out.size()));
+                return ++p_, true;
+            }
+            if (uchar(c) < 0x20) return false;
+            if (c != '\\') {
+                out += c;
+                ++p_;
+                continue;
+            }
+            if (++p_ == end_) return false;
+            switch (*p_++) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    char32_t code;
+                    if (!unit(code)) return false;
+                    if (code >= 0xDC00 && code <= 0xDFFF) return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        char32_t low;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        p_ += 2;
+                        if (!unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    appendUtf8(out, code);
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    bool rawNumber(double& out) {
+        const char* start = p_;
+        if (p_ < end_ && *p_ == '-') ++p_;
+        if (p_ == end_ || !std::isdigit(uchar(*p_))) return false;
+        if (*p_ == '0')
+            ++p_;
+        else
+            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+        if (p_ < end_ && *p_ == '.') {
+            if (++p_ == end_ || !std::isdigit(uchar(*p_))) return false;
+            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !std::isdigit(uchar(*p_))) return false;
+            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+        }
+        const auto [where, error] = std::from_chars(start, p_, out);
+        // Out of range is a number all the same, too large for any field.
+        if (error == std::errc::result_out_of_range) {
+            out = HUGE_VAL;
+            return true;
+        }
+        return error == std::errc() && where == p_;
+    }
+
+    const char* p_;
+    const char* end_;
+    bool keepTexts_;
+};
+
+// Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
+// with a format is far slower than the rest of a record together.
+bool digits(const QString& text, qsizetype at, int& out) {
+    if (!text[at].isDigit() || !text[at + 1].isDigit() || text[at].unicode() > '9' ||
+        text[at + 1].unicode() > '9')
+        return false;
+    out = (text[at].unicode() - '0') * 10 + (text[at + 1].unicode() - '0');
+    return true;
+}
+
+QDate dateOf(const QString& text) {
+    int century, year, month, day;
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-' || !digits(text, 0, century) ||
+        !digits(text, 2, year) || !digits(text, 5, month) || !digits(text, 8, day))
+        return QDate();
+    return QDate(century * 100 + year, month, day);
+}
+
+QTime timeOf(const QString& text) {
+    int hour, minute, second;
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':' || !digits(text, 0, hour) ||
+        !digits(text, 3, minute) || !digits(text, 6, second))
+        return QTime();
+    return QTime(hour, minute, second);
+}
+
+// A whole number in [low, high], or nothing.
+bool wholeNumber(const std::optional<double>& value, int low, int high, int& out) {
+    if (!value) return false;
+    const double number = *value;
+    if (!std::isfinite(number) || number != std::floor(number) || number < low || number > high)
+        return false;
+    out = int(number);
+    return true;
+}
+
+bool text(const std::optional<QString>& value, QString& out) {
+    if (!value) return false;
+    out = *value;
+    return true;
+}
+
+bool decodeQuestion(const QuestionFields& q, AnsweredQuestion& question) {
+    QString verdict;
+    if (!text(q.text, question.text) || !text(q.typed, question.typed) ||
+        !wholeNumber(q.chosen, 0, kMaxChoices, question.chosen) ||
+        !text(q.chosenText, question.chosenText) ||
+        !wholeNumber(q.rightChoice, 1, kMaxChoices, question.rightChoice) ||
+        !text(q.rightText, question.rightText) || !text(q.verdict, verdict))
+        return false;
+    if (verdict.isEmpty()) return question.chosen == 0;
+    if (verdict.size() != 1) return false;
+    question.verdict = verdict.front();
+    if (question.verdict == u'V') return question.chosen == question.rightChoice;
+    if (question.verdict == u'F') return question.chosen != question.rightChoice;
+    return false;
+}
+
+// The figures of a record must agree with each other: a hand-edited score is not believed.
+bool consistent(const RunRecord& r) {
+    if (r.pupil.isEmpty() || r.textFile.isEmpty()) return false;
+    if (r.questions.size() != r.questionCount) return false;
+    const int valid = r.right + r.wrong;
+    if (valid > r.questionCount || (r.finished && valid != r.questionCount)) return false;
+    if (r.percent != (valid > 0 ? 100 * r.right / valid : 0)) return false;
+    if (r.followUp.count(u'V') != r.right || r.followUp.count(u'F') != r.wrong ||
+        r.followUp.count(u'?') != r.invalid || r.followUp.size() != valid + r.invalid)
+        return false;
+    // The valid letters answer the questions in order: the k-th V or F is question k's verdict.
+    int k = 0;
+    for (QChar letter : r.followUp)
+        if (letter != u'?' && r.questions[k++].verdict != letter) return false;
+    for (int q = k; q < r.questionCount; ++q)
+        if (!r.questions[q].verdict.isNull()) return false;
+    return true;
+}
+
+}  // namespace
+
+QByteArray encodeRecord(const RunRecord& r) {
+    QJsonArray questions;
+    for (const AnsweredQuestion& q : r.questions)
+        questions.append(QJsonObject{
+            {QStringLiteral("text"), q.text},
+            {QStringLiteral("typed"), q.typed},
+            {QStringLiteral("chosen"), q.chosen},
+            {QStringLiteral("chosenText"), q.chosenText},
+            {QStringLiteral("rightChoice"), q.rightChoice},
+            {QStringLiteral("rightText"), q.rightText},
+            {QStringLiteral("verdict"), verdictText(q.verdict)},
+        });
+    const QJsonObject object{
+        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("version"), kRecordVersion},
+        {QStringLiteral("pupil"), r.pupil},
+        {QStringLiteral("textFile"), r.textFile},
+        {QStringLiteral("textTitle"), r.textTitle},
+        {QStringLiteral("date"), r.date.toString(kDateFormat)},
+        {QStringLiteral("start"), r.start.toString(kTimeFormat)},
+        {QStringLiteral("end"), r.end.toString(kTimeFormat)},
+        {QStringLiteral("workingSeconds"), r.workingSeconds},
+        {QStringLiteral("finished"), r.finished},
+        {QStringLiteral("questionCount"), r.questionCount},
+        {QStringLiteral("right"), r.right},
+        {QStringLiteral("wrong"), r.wrong},
+        {QStringLiteral("invalid"), r.invalid},
+        {QStringLiteral("percent"), r.percent},
+        {QStringLiteral("followUp"), r.followUp},
+        {QStringLiteral("questions"), questions},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
+    if (bytes.size() > kMaxRecordBytes) return {Refusal::TooLarge, {}};
+    // Nothing this program writes is empty: an empty record file was cut short.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return std::isspace(uchar(c)); }))
+        return {Refusal::Damaged, {}};
+    RecordFields f;
+    bool isObject = false;
+    if (!Parser(bytes, detail == Detail::Full).record(f, isObject)) {
+        // Cut short or mangled JSON is a damaged record when it began as one of ours.
+        return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
+    }
+    if (!isObject || f.format != kFormat) return {Refusal::Foreign, {}};
+
+    int version = 0;
+    if (!wholeNumber(f.version, 1, 1 << 30, version)) return {Refusal::Damaged, {}};
+    if (version > kRecordVersion) return {Refusal::Newer, {}};
+
+    DecodedRecord decoded;
+    RunRecord& r = decoded.record;
+    const bool fieldsRead =
+        text(f.pupil, r.pupil) && text(f.textFile, r.textFile) && text(f.textTitle, r.textTitle) &&
+        f.date && f.start && f.end &&
+        wholeNumber(f.workingSeconds, 0, kMaxWorkingSeconds, r.workingSeconds) && f.finished &&
+        wholeNumber(f.questionCount, 1, kMaxQuestions, r.questionCount) &&
+        wholeNumber(f.right, 0, kMaxQuestions, r.right) &&
+        wholeNumber(f.wrong, 0, kMaxQuestions, r.wrong) &&
+        wholeNumber(f.invalid, 0, 1 << 20, r.invalid) &&
+        wholeNumber(f.percent, 0, 100, r.percent) && text(f.followUp, r.followUp) && f.questions;
+    if (!fieldsRead) return {Refusal::Damaged, {}};
+    r.finished = *f.finished;
+    r.date = dateOf(*f.date);
+    r.start = timeOf(*f.start);
+    r.end = timeOf(*f.end);
+    if (!r.date.isValid() || !r.start.isValid() || !r.end.isValid()) return {Refusal::Damaged, {}};
+    if (f.questions->size() > size_t(kMaxQuestions)) return {Refusal::Damaged, {}};
+    r.questions.resize(qsizetype(f.questions->size()));
+    for (size_t q = 0; q < f.questions->size(); ++q)
+        if (!decodeQuestion((*f.questions)[q], r.questions[qsizetype(q)]))
+            return {Refusal::Damaged, {}};
+    if (!consistent(r)) return {Refusal::Damaged, {}};
+    return decoded;
+}
+
+}  // namespace olmaro::results

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+namespace olmaro::results {
+
+// One question of a run as the pupil met it.
+struct AnsweredQuestion {
+    QString text;        // the question
+    QString typed;       // what the pupil typed for the answer that counted; empty if none yet
+    int chosen = 0;      // the choice that answer named; 0 when none (not answered, or 1.5)
+    QString chosenText;  // that choice's text
+    int rightChoice = 0;
+    QString rightText;
+    QChar verdict;  // 'V' right, 'F' wrong, null when the question got no valid answer
+
+    bool operator==(const AnsweredQuestion&) const = default;
+};
+
+// One pupil's run of one text, as its record file keeps it.
+struct RunRecord {
+    QString pupil;      // as typed at sign-in
+    QString textFile;   // the text's file name, without its folder
+    QString textTitle;  // the text's first line
+    QDate date;         // the day the run started
+    QTime start;
+    QTime end;
+    int workingSeconds = 0;
+    bool finished = false;  // false: left with F1 or F12 before the end screen
+    int questionCount = 0;
+    int right = 0;
+    int wrong = 0;
+    int invalid = 0;
+    int percent = 0;   // right answers among the valid ones, rounded down; 0 with none
+    QString followUp;  // V, F and ? in the order they were given
+    QList<AnsweredQuestion> questions;
+
+    bool operator==(const RunRecord&) const = default;
+};
+
+// The version this program writes; it reads this one and every older one.
+inline constexpr int kRecordVersion = 1;
+// A record larger than this is not one of ours (20 questions with long texts stay far below).
+inline constexpr qint64 kMaxRecordBytes = 256 * 1024;
+
+// The record as its file holds it: compact UTF-8 JSON, one object.
+QByteArray encodeRecord(const RunRecord& record);
+
+// Why a file was not taken as a record.
+enum class Refusal {
+    None,
+    Damaged,  // truncated, edited by hand into something that does not hold together
+    Newer,    // written by a later version of the program
+    TooLarge,
+    Foreign,  // not a run record of this program at all
+};
+
+struct DecodedRecord {
+    Refusal refusal = Refusal::None;
+    RunRecord record;
+};
+
+// How much of a record to keep: everything, or all but the texts of its questions (the question,
+// what was typed, the two choices), which the class's tables and figures do not show and which
+// make most of a record's size. Both check the whole record alike.
+enum class Detail { Full, Figures };
+
+// Reads a record file's bytes. Never throws and never trusts a figure: counts, percentages and
+// letters that contradict each other make the record Damaged.
+DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail = Detail::Full);
+
+}  // namespace olmaro::results

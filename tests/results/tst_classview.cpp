@@ -1,0 +1,396 @@
+// « Résultats de la classe », headless: the tables on the small fixture folder with known figures,
+// sorting and the filter, the most missed question standing out, the skipped files, the export,
+// deletion and the printed summary; and the menu item, present only with a results folder.
+#include <QtTest>
+
+#include <QAccessible>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/form1.h"
+#include "results/classview.h"
+#include "results/printout.h"
+#include "state/clock.h"
+#include "tests/results/resultsfiles.h"
+
+using namespace olmaro;
+using namespace olmaro::results;
+using namespace olmaro::testing;
+
+namespace {
+
+QStringList column(const QAbstractItemModel* model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+int rowOf(const QAbstractItemModel* model, const QString& text) {
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == text) return row;
+    return -1;
+}
+
+}  // namespace
+
+class ClassViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString folder_;
+    ManualClock clock_{QDateTime(QDate(2026, 3, 9), QTime(16, 30, 0))};
+    QList<ReportJob> printed_;
+    QStringList asked_;     // questions and messages, in order
+    QList<bool> confirms_;  // the answers to the next questions
+    QString exportPath_;
+    std::optional<QDate> day_;
+
+    std::unique_ptr<ClassResultsDialog> dialog() {
+        ClassResultsDialog::Asker asker;
+        asker.exportPath = [this](QWidget*) { return exportPath_; };
+        asker.confirm = [this](QWidget*, const QString& question) {
+            asked_ << question;
+            return !confirms_.isEmpty() && confirms_.takeFirst();
+        };
+        asker.day = [this](QWidget*) { return day_; };
+        asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
+        auto printers = [this]() -> std::unique_ptr<ReportPrinter> {
+            class Keeping : public ReportPrinter {
+            public:
+                explicit Keeping(QList<ReportJob>& jobs) : jobs_(jobs) {}
+                PrintOutcome print(const ReportJob& job) override {
+                    jobs_.append(job);
+                    return {
+                        PrintOutcome::Status::SavedAsPdf, QStringLiteral("/docs/classe.pdf"), {}};
+                }
+
+            private:
+                QList<ReportJob>& jobs_;
+            };
+            return std::make_unique<Keeping>(printed_);
+        };
+        return std::make_unique<ClassResultsDialog>(folder_, printers, clock_, nullptr, asker);
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        folder_ = dir_.filePath(QStringLiteral("resultats"));
+        QDir(folder_).removeRecursively();
+        QVERIFY(copyFiles(QStringLiteral(OLMARO_FIXTURES "/results/class"), folder_));
+        printed_.clear();
+        asked_.clear();
+        confirms_.clear();
+    }
+
+    void tables();
+    void sortAndFilter();
+    void mostMissedQuestion();
+    void exportShownRuns();
+    void deletion();
+    void printedSummary();
+    void summaryFitsAPage();
+    void menuItemOnlyWithAFolder();
+    void theWindowKeepsRuns();
+};
+
+void ClassViewTest::tables() {
+    const auto view = dialog();
+    QCOMPARE(view->skippedText(),
+             QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
+                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+    QCOMPARE(view->runsView()->rowCount(), 6);
+    QCOMPARE(column(view->runsView(), 0), (QStringList{"Léa", "Tom", "lea", "LÉA", "Tom", "Zoé"}));
+    QCOMPARE(column(view->runsView(), 2),
+             (QStringList{"02/03/2026 09:00", "02/03/2026 09:05", "03/03/2026 10:00",
+                          "04/03/2026 14:00", "04/03/2026 14:10", "05/03/2026 08:30"}));
+    QCOMPARE(column(view->runsView(), 3), (QStringList{"66", "33", "100", "50", "100", "33"}));
+    QCOMPARE(column(view->runsView(), 4),
+             (QStringList{"01:20", "01:30", "02:00", "00:45", "00:30", "01:00"}));
+    QCOMPARE(column(view->runsView(), 5), (QStringList{"oui", "oui", "oui", "oui", "non", "oui"}));
+
+    QCOMPARE(column(view->texts(), 0), (QStringList{"la-riviere.txt", "le-herisson.txt"}));
+    QCOMPARE(column(view->texts(), 2), (QStringList{"2", "4"}));
+    QCOMPARE(column(view->texts(), 5), (QStringList{"50,0", "58,0"}));
+
+    QCOMPARE(column(view->pupils(), 0), (QStringList{"Léa", "Tom", "Zoé"}));
+    QCOMPARE(column(view->pupils(), 1), (QStringList{"3", "2", "1"}));
+    QCOMPARE(column(view->pupils(), 3),
+             (QStringList{"le-herisson.txt, la-riviere.txt", "le-herisson.txt, la-riviere.txt",
+                          "le-herisson.txt"}));
+    QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "33,0", "33,0"}));
+    QCOMPARE(column(view->pupils(), 5), (QStringList{"04/03/2026", "04/03/2026", "05/03/2026"}));
+}
+
+void ClassViewTest::sortAndFilter() {
+    const auto view = dialog();
+    QSortFilterProxyModel* runs = view->runsView();
+    // By percentage, as numbers: 100 comes after 66 going up.
+    runs->sort(3, Qt::DescendingOrder);
+    QCOMPARE(column(runs, 3), (QStringList{"100", "100", "66", "50", "33", "33"}));
+    runs->sort(4, Qt::AscendingOrder);
+    QCOMPARE(column(runs, 4).first(), QStringLiteral("00:30"));
+    runs->sort(2, Qt::AscendingOrder);
+
+    // Case and accents ignored, pupil or text.
+    view->setFilter(QStringLiteral("LEA"));
+    QCOMPARE(column(runs, 0), (QStringList{"Léa", "lea", "LÉA"}));
+    view->setFilter(QStringLiteral("rivière"));
+    QCOMPARE(column(runs, 0), (QStringList{"LÉA", "Tom"}));
+    view->setFilter(QStringLiteral("personne"));
+    QCOMPARE(runs->rowCount(), 0);
+    view->setFilter(QString());
+    QCOMPARE(runs->rowCount(), 6);
+}
+
+void ClassViewTest::mostMissedQuestion() {
+    const auto view = dialog();
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QStandardItemModel* questions = view->questions();
+    QCOMPARE(questions->rowCount(), 3);
+    QCOMPARE(
+        column(questions, 1),
+        (QStringList{"Qui trouve la pomme sous le pommier ?", "Que fait le hérisson de la pomme ?",
+                     "À quel moment de la journée se passe l'histoire ?"}));
+    QCOMPARE(column(questions, 4), (QStringList{"75", "25", "75"}));
+    // The second question stands out, and only it.
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < questions->columnCount(); ++c)
+            QCOMPARE(questions->item(row, c)->font().bold(), row == 1);
+    QCOMPARE(questions->item(1, 1)->background().color(), QColor(255, 210, 200));
+
+    // Tom left the river before its second question: it counts Léa's answer only.
+    view->chooseText(rowOf(view->texts(), QStringLiteral("la-riviere.txt")));
+    QCOMPARE(column(questions, 2), (QStringList{"2", "1"}));
+    QCOMPARE(column(questions, 4), (QStringList{"100", "0"}));
+    QVERIFY(questions->item(1, 0)->font().bold());
+}
+
+void ClassViewTest::exportShownRuns() {
+    const auto view = dialog();
+    exportPath_ = dir_.filePath(QStringLiteral("export.csv"));
+    view->setFilter(QStringLiteral("riviere"));
+    view->exportCsv();
+    QCOMPARE(asked_,
+             QStringList{QStringLiteral("2 séance(s) exportée(s) dans « %1 ».").arg(exportPath_)});
+    QFile file(exportPath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             QByteArray("\xEF\xBB\xBF"
+                        "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
+                        "but;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
+                        "R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+                        "L\xC3\x89"
+                        "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;"
+                        "0,75;2;1;1;0;50;oui;VF\r\n"
+                        "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
+                        "14:10:30;0,50;2;1;0;1;100;non;?V\r\n"));
+
+    // Cancelled: nothing written, nothing said.
+    asked_.clear();
+    exportPath_.clear();
+    view->exportCsv();
+    QVERIFY(asked_.isEmpty());
+}
+
+void ClassViewTest::deletion() {
+    const auto view = dialog();
+    const int before = filesIn(folder_).size();
+
+    // Nothing chosen yet in « Par élève ».
+    view->deleteRunsOfPupil();
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Choisissez d'abord un élève dans « Par élève »."));
+
+    view->choosePupil(rowOf(view->pupils(), QStringLiteral("Léa")));
+    confirms_ = {false};
+    view->deleteRunsOfPupil();
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 3 séance(s) de « Léa » ? Cette "
+                                               "suppression est définitive."));
+    QCOMPARE(filesIn(folder_).size(), before);
+
+    confirms_ = {true};
+    view->deleteRunsOfPupil();
+    QCOMPARE(filesIn(folder_).size(), before - 3);
+    QCOMPARE(column(view->runsView(), 0), (QStringList{"Tom", "Tom", "Zoé"}));
+    QCOMPARE(column(view->pupils(), 0), (QStringList{"Tom", "Zoé"}));
+
+    day_ = QDate(2026, 3, 5);
+    confirms_ = {true};
+    view->deleteRunsBefore();
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 2 séance(s) d'avant le 05/03/2026 ? "
+                                               "Cette suppression est définitive."));
+    QCOMPARE(column(view->runsView(), 0), (QStringList{"Zoé"}));
+
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    confirms_ = {true};
+    view->deleteRunsOfText();
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 1 séance(s) du texte « le-herisson.txt » "
+                                               "? Cette suppression est définitive."));
+    QCOMPARE(view->runsView()->rowCount(), 0);
+    // Only records went: the other files of the folder are still there.
+    QCOMPARE(filesIn(folder_).size(), before - 6);
+    QCOMPARE(view->skippedText(),
+             QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
+                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+}
+
+void ClassViewTest::printedSummary() {
+    const auto view = dialog();
+    view->printSummary();
+    QCOMPARE(printed_.size(), 1);
+    QStringList lines;
+    for (const PrintLine& line : printed_[0].lines) {
+        QString text;
+        for (const PrintItem& item : line) text += item.text;
+        lines << text;
+    }
+    QCOMPARE(lines.mid(1, 2), (QStringList{"Olmaro : résultats de la classe", "le 09/03/2026"}));
+    QCOMPARE(lines.mid(6, 4),
+             (QStringList{"la-riviere.txt : La rivière en crue",
+                          "    2 séance(s) ; moyenne 50,0 % ; question 2 (0 % de justes)",
+                          "le-herisson.txt : Le hérisson et la pomme",
+                          "    4 séance(s) ; moyenne 58,0 % ; question 2 (25 % de justes)"}));
+    QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 9), QTime(16, 30, 0)));
+    QCOMPARE(asked_, QStringList{QStringLiteral("Aucune imprimante : le résumé est enregistré "
+                                                "dans « /docs/classe.pdf ».")});
+}
+
+// A page holds twenty texts of two lines, none running off the page.
+void ClassViewTest::summaryFitsAPage() {
+    QList<TextSummary> texts;
+    for (int i = 0; i < 23; ++i) {
+        TextSummary t;
+        t.textFile = QStringLiteral("texte-%1.txt").arg(i);
+        t.textTitle = QString(90, u'x');
+        t.runs = 1;
+        texts.append(t);
+    }
+    const QList<PrintLine> lines = classSummaryLines(texts, QDateTime(QDate(2026, 3, 9), {}));
+    QCOMPARE(lines.size(), 6 + 2 * 20 + 2);
+    for (const PrintLine& line : lines) {
+        QCOMPARE(line.size(), 1);
+        QVERIFY2(line[0].text.size() <= 70, qPrintable(line[0].text));
+    }
+    QCOMPARE(lines[6][0].text, QStringLiteral("texte-0.txt : ") + QString(55, u'x') + u'…');
+    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s) ; aucune terminée"));
+    QCOMPARE(lines[46][0].text,
+             QStringLiteral("… et 3 autre(s) texte(s), à voir à l'écran ou dans l'export."));
+}
+
+void ClassViewTest::menuItemOnlyWithAFolder() {
+    auto itemsOfFile = [](Form1& form) {
+        QStringList names;
+        for (QAction* menu : form.menuBar()->actions())
+            if (menu->menu()->objectName() == QLatin1String("file"))
+                for (QAction* item : menu->menu()->actions()) names << item->objectName();
+        return names;
+    };
+    auto printers = []() -> std::unique_ptr<ReportPrinter> { return nullptr; };
+    StoredSettings off;
+    off.stored.libraryRoot = dir_.path();
+    Form1 without(off, clock_, printers);
+    const QStringList itemsWithout = itemsOfFile(without);
+    QVERIFY2(!itemsWithout.contains(QStringLiteral("resultatsClasse")),
+             qPrintable(itemsWithout.join(u',')));
+
+    StoredSettings on = off;
+    on.stored.resultsFolder = folder_;
+    Form1 with(on, clock_, printers);
+    // Right after « Sauver », and nothing else changes in the menu.
+    const QStringList itemsWith = itemsOfFile(with);
+    QCOMPARE(itemsWith.mid(0, 4), (QStringList{"open", "edite", "save", "resultatsClasse"}));
+    QCOMPARE(itemsWith.mid(4), itemsWithout.mid(3));
+    // Nobody has signed in: the teacher's item stays closed. A screen reader tells what it is for.
+    QAction* item = with.findChild<QAction*>(QStringLiteral("resultatsClasse"));
+    QVERIFY(!item->isEnabled());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Résultats de la classe"));
+    QCOMPARE(face->text(QAccessible::Description),
+             QStringLiteral("Les séances des élèves gardées dans le dossier des résultats : "
+                            "tableaux, export, suppression (pour l'enseignant)."));
+}
+
+// The real window calls the journal: fin keeps a finished run, closing the window (F12, the
+// title-bar button) keeps a run left with an answer; with no folder set, nothing is written.
+void ClassViewTest::theWindowKeepsRuns() {
+    QTemporaryDir results;
+    auto printers = []() -> std::unique_ptr<ReportPrinter> { return nullptr; };
+    auto oneQuestionRun = [](Form1& form) {
+        QuizState& state = form.state();
+        state.userName = QStringLiteral("Noé");
+        state.textPath = QStringLiteral("/bibliotheque/textes/conte.txt");
+        state.textContent = QStringLiteral("Le conte du loup\r\nIl était une fois…");
+        state.questionnaire.questionCount = 1;
+        QuestionEntry& entry = state.questionnaire.entries[1];
+        entry.questionText = QStringLiteral("Qui ?");
+        entry.choiceCount = 2;
+        entry.choiceText[1] = QStringLiteral("Le loup");
+        entry.choiceText[2] = QStringLiteral("La pie");
+        entry.correctChoice = 1;
+        state.questionNo = 2;
+        state.verdict = QStringLiteral("V");
+        state.answers[1] = QStringLiteral("1");
+        state.startTime = 9 * 3600;
+        state.endTime = 9 * 3600 + 42;
+    };
+    // The end screen's box is closed as soon as it shows.
+    auto closeBoxes = [] {
+        QTimer::singleShot(50, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+    };
+
+    StoredSettings on;
+    on.stored.libraryRoot = dir_.path();
+    on.stored.resultsFolder = results.path();
+    {
+        Form1 form(on, clock_, printers);
+        oneQuestionRun(form);
+        closeBoxes();
+        form.findChild<QPushButton*>(QStringLiteral("fin"))->click();
+        form.close();  // the finished run is not kept again
+    }
+    {
+        Form1 form(on, clock_, printers);
+        oneQuestionRun(form);
+        form.state().userName = QStringLiteral("Inès");
+        form.close();
+    }
+    QStringList kept;
+    for (const JournalEntry& entry : readJournal(results.path()).entries)
+        kept << entry.record.pupil + (entry.record.finished ? u'+' : u'-') +
+                    QString::number(entry.record.workingSeconds);
+    kept.sort();
+    // Inès left at 16:30 (the test's clock) a run opened at 09:00.
+    QCOMPARE(kept, (QStringList{"Inès-27000", "Noé+42"}));
+
+    StoredSettings off;
+    off.stored.libraryRoot = dir_.path();
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    {
+        Form1 form(off, clock_, printers);
+        oneQuestionRun(form);
+        closeBoxes();
+        form.findChild<QPushButton*>(QStringLiteral("fin"))->click();
+        oneQuestionRun(form);
+        form.close();
+    }
+    QVERIFY(QDir(home.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    QCOMPARE(filesIn(results.path()).size(), 2);
+}
+
+QTEST_MAIN(ClassViewTest)
+#include "tst_classview.moc"

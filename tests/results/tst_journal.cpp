@@ -1,0 +1,267 @@
+// Writing record files into the results folder, reading a folder back with what it skips, and
+// deleting records.
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include "results/journal.h"
+#include "results/summary.h"
+#include "tests/results/resultsfiles.h"
+
+using namespace olmaro::results;
+using namespace olmaro::testing;
+
+namespace {
+
+const QString kFixture = QStringLiteral(OLMARO_FIXTURES "/results/class");
+
+RunRecord oneRun(const QString& pupil) {
+    RunRecord r;
+    r.pupil = pupil;
+    r.textFile = QStringLiteral("conte.txt");
+    r.textTitle = QStringLiteral("Le conte");
+    r.date = QDate(2026, 3, 2);
+    r.start = QTime(9, 0, 0);
+    r.end = QTime(9, 0, 40);
+    r.workingSeconds = 40;
+    r.finished = true;
+    r.questionCount = 1;
+    r.right = 1;
+    r.percent = 100;
+    r.followUp = QStringLiteral("V");
+    r.questions = {{QStringLiteral("Qui ?"), QStringLiteral("1"), 1, QStringLiteral("Le loup"), 1,
+                    QStringLiteral("Le loup"), u'V'}};
+    return r;
+}
+
+const QDateTime kMoment(QDate(2026, 3, 2), QTime(9, 0, 40));
+
+// What writing into folder gives to a process without root's rights (root writes anywhere).
+QString writeAsNobody(const QString& folder) {
+    int fds[2];
+    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const WriteOutcome outcome = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
+        const QByteArray message = outcome.ok ? QByteArray("ok") : outcome.error.toUtf8();
+        const bool written =
+            ::write(fds[1], message.constData(), size_t(message.size())) == message.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray bytes;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child failed with status %1").arg(status);
+    return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+class JournalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileName();
+    void hostName_data();
+    void hostName();
+    void writesAndReadsBack();
+    void sameSecondSameComputer();
+    void missingFolder();
+    void readOnlyFolder();
+    void fixtureFolder();
+    void folderThatCannotBeListed();
+    void deletion();
+};
+
+void JournalTest::fileName() {
+    QCOMPARE(recordFileName(kMoment, QStringLiteral("PC-Salle2.ecole.local"), 4242, 0x3f9a1c2bu),
+             QStringLiteral("run-20260302-090040-pc-salle2-ecole-local-4242-3f9a1c2b.json"));
+    QCOMPARE(recordFileName(kMoment, QStringLiteral("b"), 7, 0x1u),
+             QStringLiteral("run-20260302-090040-b-7-00000001.json"));
+}
+
+void JournalTest::hostName_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << "salle2"
+                           << "salle2";
+    QTest::newRow("upper case") << "SALLE2"
+                                << "salle2";
+    QTest::newRow("dots and blanks") << "pc 3.ecole"
+                                     << "pc-3-ecole";
+    QTest::newRow("share-refused characters") << "a:b*c?d\\e"
+                                              << "a-b-c-d-e";
+    QTest::newRow("accents and edges") << "-été-"
+                                       << "t";
+    QTest::newRow("nothing left") << "---"
+                                  << "pc";
+    QTest::newRow("empty") << ""
+                           << "pc";
+    QTest::newRow("long") << QString(60, u'x') << QString(40, u'x');
+}
+
+void JournalTest::hostName() {
+    QFETCH(QString, host);
+    QFETCH(QString, part);
+    QCOMPARE(hostNamePart(host), part);
+}
+
+void JournalTest::writesAndReadsBack() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const WriteOutcome outcome = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    const QStringList files = filesIn(dir.path());
+    // No temporary file is left beside the record.
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files[0].startsWith(QStringLiteral("run-20260302-090040-")), qPrintable(files[0]));
+    QCOMPARE(outcome.path, dir.filePath(files[0]));
+
+    const JournalRead read = readJournal(dir.path());
+    QVERIFY(read.ok);
+    QCOMPARE(read.skipped, SkippedFiles{});
+    QCOMPARE(read.entries.size(), 1);
+    QCOMPARE(read.entries[0].fileName, files[0]);
+    QVERIFY(read.entries[0].record == oneRun(QStringLiteral("Léa")));
+}
+
+void JournalTest::sameSecondSameComputer() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writeRecord(dir.path(), oneRun(QStringLiteral("Élève %1").arg(i)), kMoment).ok);
+    QCOMPARE(filesIn(dir.path()).size(), 20);
+    QCOMPARE(readJournal(dir.path()).entries.size(), 20);
+}
+
+void JournalTest::missingFolder() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("partage/resultats"));
+    const WriteOutcome outcome = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.error, QStringLiteral("Le dossier des résultats « %1 » est introuvable (un "
+                                           "partage réseau débranché ?).")
+                                .arg(folder));
+    // The folder is never made: a share that did not mount must not fill the local disk.
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("partage"))));
+    QVERIFY(!probeFolder(folder).ok);
+    QVERIFY(!readJournal(folder).ok);
+}
+
+void JournalTest::readOnlyFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("resultats"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    QCOMPARE(writeAsNobody(folder),
+             QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : vous "
+                            "n'avez pas le droit d'y accéder.")
+                 .arg(folder));
+    QVERIFY(filesIn(folder).isEmpty());
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void JournalTest::fixtureFolder() {
+    QTemporaryDir dir;
+    QVERIFY(copyFiles(kFixture, dir.path()));
+    // A huge file is counted without being read whole.
+    QFile huge(dir.filePath(QStringLiteral("run-20260307-090000-pc-1-00000099.json")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(64 * 1024 * 1024));
+    huge.close();
+    // A record cut before it says what it is counts as damaged by its name; a name of the
+    // same start that is not ours does not.
+    QFile cut(dir.filePath(QStringLiteral("run-20260307-100000-pc-1-0000abcd.json")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    QVERIFY(cut.write("{\"date\":\"2026-03-07\",\"end\":\"10:0") > 0);
+    cut.close();
+    QFile notes(dir.filePath(QStringLiteral("run-notes.json")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(notes.write("{\"date\":\"2026-03-07\",\"end\":\"10:0") > 0);
+    notes.close();
+    // A subfolder is no record and no stranger either.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("archives.json")));
+
+    const JournalRead read = readJournal(dir.path());
+    QVERIFY(read.ok);
+    QCOMPARE(read.entries.size(), 6);
+    SkippedFiles expected;
+    expected.damaged = 3;   // cut short (twice, once before its format); score raised by hand
+    expected.newer = 1;     // version 2
+    expected.tooLarge = 1;  // 64 MiB
+    expected.foreign = 3;   // reglages.json, a-lire.txt, run-notes.json
+    QCOMPARE(read.skipped, expected);
+    QCOMPARE(read.skipped.total(), 8);
+
+    // Oldest first, by day then time.
+    QStringList order;
+    for (const JournalEntry& entry : read.entries)
+        order << entry.record.pupil + u' ' + entry.record.start.toString(QStringLiteral("HH:mm"));
+    QCOMPARE(order, (QStringList{"Léa 09:00", "Tom 09:05", "lea 10:00", "LÉA 14:00", "Tom 14:10",
+                                 "Zoé 08:30"}));
+}
+
+void JournalTest::folderThatCannotBeListed() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("resultats"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const JournalRead read = readJournal(file);
+    QVERIFY(!read.ok);
+    QCOMPARE(read.error,
+             QStringLiteral("Le dossier des résultats « %1 » est introuvable.").arg(file));
+    QVERIFY(read.entries.isEmpty());
+}
+
+void JournalTest::deletion() {
+    QTemporaryDir dir;
+    QVERIFY(copyFiles(kFixture, dir.path()));
+    const QStringList before = filesIn(dir.path());
+
+    // Léa's three runs, typed three ways; nothing else goes.
+    const QList<JournalEntry> entries = readJournal(dir.path()).entries;
+    const QStringList lea = filesOfPupil(entries, QStringLiteral("LEA"));
+    QCOMPARE(lea.size(), 3);
+    const DeleteOutcome outcome = deleteRecords(dir.path(), lea);
+    QCOMPARE(outcome.deleted, 3);
+    QCOMPARE(outcome.failed, 0);
+    QCOMPARE(filesIn(dir.path()).size(), before.size() - 3);
+    QStringList left;
+    for (const JournalEntry& entry : readJournal(dir.path()).entries) left << entry.record.pupil;
+    QCOMPARE(left, (QStringList{"Tom", "Tom", "Zoé"}));
+
+    // Already gone counts as deleted; a name that leaves the folder is refused.
+    const DeleteOutcome again =
+        deleteRecords(dir.path(), {lea[0], QStringLiteral("../x.json"), QStringLiteral(".hidden")});
+    QCOMPARE(again.deleted, 1);
+    QCOMPARE(again.failed, 2);
+
+    // By text, and before a day.
+    const QList<JournalEntry> rest = readJournal(dir.path()).entries;
+    QCOMPARE(filesOfText(rest, QStringLiteral("LA-RIVIERE.TXT")).size(), 1);
+    QCOMPARE(filesBefore(rest, QDate(2026, 3, 5)).size(), 2);
+    QCOMPARE(filesBefore(rest, QDate(2026, 3, 2)).size(), 0);
+    QCOMPARE(deleteRecords(dir.path(), filesBefore(rest, QDate(2026, 3, 5))).deleted, 2);
+    QCOMPARE(readJournal(dir.path()).entries.size(), 1);
+    // The files that were no records are still there.
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a-lire.txt"))));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("reglages.json"))));
+}
+
+QTEST_GUILESS_MAIN(JournalTest)
+#include "tst_journal.moc"

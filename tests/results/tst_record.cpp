@@ -1,0 +1,188 @@
+// The record file: what is written, and which files are refused and why.
+#include <QtTest>
+
+#include "results/record.h"
+
+using namespace olmaro::results;
+
+Q_DECLARE_METATYPE(olmaro::results::Refusal)
+
+namespace {
+
+RunRecord smallRun() {
+    RunRecord r;
+    r.pupil = QStringLiteral("Léa");
+    r.textFile = QStringLiteral("conte.txt");
+    r.textTitle = QStringLiteral("Le loup \"gris\"");
+    r.date = QDate(2026, 3, 2);
+    r.start = QTime(9, 0, 0);
+    r.end = QTime(9, 1, 20);
+    r.workingSeconds = 80;
+    r.finished = false;
+    r.questionCount = 2;
+    r.right = 1;
+    r.wrong = 0;
+    r.invalid = 1;
+    r.percent = 100;
+    r.followUp = QStringLiteral("?V");
+    r.questions = {
+        {QStringLiteral("Qui ?"), QStringLiteral("2)"), 2, QStringLiteral("Le loup"), 2,
+         QStringLiteral("Le loup"), u'V'},
+        {QStringLiteral("Où ?"), QString(), 0, QString(), 1, QStringLiteral("Au bois"), QChar()},
+    };
+    return r;
+}
+
+// The same record as the format documents it, key by key.
+const QByteArray kSmallRunJson =
+    "{\"date\":\"2026-03-02\",\"end\":\"09:01:20\",\"finished\":false,\"followUp\":\"?V\","
+    "\"format\":\"olmaro-run\",\"invalid\":1,\"percent\":100,\"pupil\":\"L\xC3\xA9"
+    "a\","
+    "\"questionCount\":2,\"questions\":[{\"chosen\":2,\"chosenText\":\"Le loup\",\"rightChoice\":2,"
+    "\"rightText\":\"Le loup\",\"text\":\"Qui ?\",\"typed\":\"2)\",\"verdict\":\"V\"},"
+    "{\"chosen\":0,\"chosenText\":\"\",\"rightChoice\":1,\"rightText\":\"Au "
+    "bois\",\"text\":\"O\xC3\xB9 ?\","
+    "\"typed\":\"\",\"verdict\":\"\"}],\"right\":1,\"start\":\"09:00:00\",\"textFile\":\"conte."
+    "txt\","
+    "\"textTitle\":\"Le loup \\\"gris\\\"\",\"version\":1,\"workingSeconds\":80,\"wrong\":0}\n";
+
+}  // namespace
+
+class RecordTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writtenBytes();
+    void readsBack();
+    void figuresOnly();
+    void refused_data();
+    void refused();
+};
+
+void RecordTest::writtenBytes() {
+    QCOMPARE(encodeRecord(smallRun()), kSmallRunJson);
+}
+
+void RecordTest::readsBack() {
+    const DecodedRecord decoded = decodeRecord(kSmallRunJson);
+    QCOMPARE(decoded.refusal, Refusal::None);
+    const RunRecord& r = decoded.record;
+    QCOMPARE(r.pupil, QStringLiteral("Léa"));
+    QCOMPARE(r.textTitle, QStringLiteral("Le loup \"gris\""));
+    QCOMPARE(r.date, QDate(2026, 3, 2));
+    QCOMPARE(r.end, QTime(9, 1, 20));
+    QCOMPARE(r.questions.size(), 2);
+    QCOMPARE(r.questions[0].typed, QStringLiteral("2)"));
+    QCOMPARE(r.questions[0].verdict, QChar(u'V'));
+    QVERIFY(r.questions[1].verdict.isNull());
+    QVERIFY(r == smallRun());
+}
+
+// The class's tables read records without their question texts, checked all the same.
+void RecordTest::figuresOnly() {
+    const DecodedRecord decoded = decodeRecord(kSmallRunJson, Detail::Figures);
+    QCOMPARE(decoded.refusal, Refusal::None);
+    const RunRecord& r = decoded.record;
+    QCOMPARE(r.pupil, QStringLiteral("Léa"));
+    QCOMPARE(r.percent, 100);
+    QCOMPARE(r.questions.size(), 2);
+    QCOMPARE(r.questions[0].verdict, QChar(u'V'));
+    QCOMPARE(r.questions[0].chosen, 2);
+    QVERIFY(r.questions[0].text.isEmpty());
+    QVERIFY(r.questions[0].typed.isEmpty());
+    QVERIFY(r.questions[1].rightText.isEmpty());
+    QByteArray badText = kSmallRunJson;
+    badText.replace("\"text\":\"Qui ?\"", "\"text\":7");
+    QCOMPARE(decodeRecord(badText, Detail::Figures).refusal, Refusal::Damaged);
+}
+
+void RecordTest::refused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Refusal>("refusal");
+
+    const QByteArray good = kSmallRunJson;
+    auto edited = [&](const char* from, const char* to) {
+        QByteArray bytes = good;
+        const qsizetype at = bytes.indexOf(from);
+        if (at < 0) qFatal("no %s in the record", from);
+        return bytes.replace(at, qsizetype(qstrlen(from)), to);
+    };
+
+    QTest::newRow("unknown field of the same version")
+        << edited("\"wrong\":0", "\"wrong\":0,\"mood\":\"ok\"") << Refusal::None;
+    QTest::newRow("laid out by an editor")
+        << QByteArray(good).replace(",\"", ",\n    \"").replace("\":", "\" :\t") << Refusal::None;
+    QTest::newRow("escaped accent and emoji") << edited(
+                                                     "\"pupil\":\"L\xC3\xA9"
+                                                     "a\"",
+                                                     "\"pupil\":\"L\\u00e9a \\ud83d\\ude00\"")
+                                              << Refusal::None;
+    QTest::newRow("lone surrogate") << edited(
+                                           "\"pupil\":\"L\xC3\xA9"
+                                           "a\"",
+                                           "\"pupil\":\"L\\ud83d\"")
+                                    << Refusal::Damaged;
+    QTest::newRow("control character in a text") << edited(
+                                                        "\"pupil\":\"L\xC3\xA9"
+                                                        "a\"",
+                                                        "\"pupil\":\"L\ta\"")
+                                                 << Refusal::Damaged;
+    QTest::newRow("something after the record") << QByteArray(good + "{}") << Refusal::Damaged;
+    QTest::newRow("unknown field nested deep")
+        << edited("\"wrong\":0", "\"wrong\":0,\"x\":" + QByteArray(40, '[') + QByteArray(40, ']'))
+        << Refusal::Damaged;
+    QTest::newRow("cut in the middle") << good.left(good.size() / 2) << Refusal::Damaged;
+    QTest::newRow("cut before the last brace") << good.left(good.size() - 2) << Refusal::Damaged;
+    QTest::newRow("empty file") << QByteArray() << Refusal::Damaged;
+    QTest::newRow("a text file") << QByteArray("Notes de la classe\n") << Refusal::Foreign;
+    QTest::newRow("a JSON array") << QByteArray("[1,2,3]") << Refusal::Foreign;
+    QTest::newRow("another program's JSON")
+        << QByteArray("{\"couleur\":\"bleu\"}") << Refusal::Foreign;
+    QTest::newRow("newer version") << edited("\"version\":1", "\"version\":2") << Refusal::Newer;
+    QTest::newRow("version zero") << edited("\"version\":1", "\"version\":0") << Refusal::Damaged;
+    QTest::newRow("version as text")
+        << edited("\"version\":1", "\"version\":\"1\"") << Refusal::Damaged;
+    QTest::newRow("no version") << edited("\"version\":1,", "") << Refusal::Damaged;
+    QTest::newRow("score raised by hand")
+        << edited("\"right\":1", "\"right\":2") << Refusal::Damaged;
+    QTest::newRow("percent raised by hand")
+        << edited("\"percent\":100", "\"percent\":99") << Refusal::Damaged;
+    QTest::newRow("letters disagree")
+        << edited("\"followUp\":\"?V\"", "\"followUp\":\"?F\"") << Refusal::Damaged;
+    QTest::newRow("finished with a question left")
+        << edited("\"finished\":false", "\"finished\":true") << Refusal::Damaged;
+    QTest::newRow("question count disagrees")
+        << edited("\"questionCount\":2", "\"questionCount\":3") << Refusal::Damaged;
+    QTest::newRow("right verdict on a wrong choice")
+        << edited("\"chosen\":2", "\"chosen\":1") << Refusal::Damaged;
+    QTest::newRow("negative time")
+        << edited("\"workingSeconds\":80", "\"workingSeconds\":-80") << Refusal::Damaged;
+    QTest::newRow("fractional count")
+        << edited("\"invalid\":1", "\"invalid\":1.5") << Refusal::Damaged;
+    QTest::newRow("impossible date") << edited("2026-03-02", "2026-02-30") << Refusal::Damaged;
+    QTest::newRow("empty pupil") << edited(
+                                        "\"pupil\":\"L\xC3\xA9"
+                                        "a\"",
+                                        "\"pupil\":\"\"")
+                                 << Refusal::Damaged;
+    QTest::newRow("name as a number") << edited(
+                                             "\"pupil\":\"L\xC3\xA9"
+                                             "a\"",
+                                             "\"pupil\":7")
+                                      << Refusal::Damaged;
+    QTest::newRow("choice beyond ten")
+        << edited("\"rightChoice\":1", "\"rightChoice\":11") << Refusal::Damaged;
+    QTest::newRow("huge") << QByteArray(good.left(good.size() - 2) + ",\"x\":\"" +
+                                        QByteArray(300 * 1024, 'a') + "\"}")
+                          << Refusal::TooLarge;
+}
+
+void RecordTest::refused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Refusal, refusal);
+    QCOMPARE(decodeRecord(bytes).refusal, refusal);
+    QCOMPARE(decodeRecord(bytes, Detail::Figures).refusal, refusal);
+}
+
+QTEST_GUILESS_MAIN(RecordTest)
+#include "tst_record.moc"

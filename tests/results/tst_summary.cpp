@@ -1,0 +1,179 @@
+// The class's figures from a small folder of known runs, names folded for grouping, the runs
+// kept by a filter, and the spreadsheet export byte for byte.
+#include <QtTest>
+
+#include "results/journal.h"
+#include "results/summary.h"
+
+using namespace olmaro::results;
+
+namespace {
+
+const QString kFixture = QStringLiteral(OLMARO_FIXTURES "/results/class");
+
+QList<JournalEntry> fixtureRuns() {
+    return readJournal(kFixture).entries;
+}
+
+}  // namespace
+
+class SummaryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folding_data();
+    void folding();
+    void perText();
+    void perPupil();
+    void filter_data();
+    void filter();
+    void csvBytes();
+    void csvFields();
+    void decimals();
+};
+
+void SummaryTest::folding_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("accent") << "Léa"
+                            << "lea";
+    QTest::newRow("capitals with accent") << "LÉA"
+                                          << "lea";
+    QTest::newRow("blanks around and inside") << "  Jean   Noël "
+                                              << "jean noel";
+    QTest::newRow("cedilla") << "FRANÇOIS"
+                             << "francois";
+    QTest::newRow("ligature") << "Cœur"
+                              << "coeur";
+    QTest::newRow("decomposed accent") << QString::fromUtf8(
+                                              "Le\xCC\x81"
+                                              "a")
+                                       << "lea";
+    QTest::newRow("hyphen kept") << "Marie-Ève"
+                                 << "marie-eve";
+    QTest::newRow("different names stay apart") << "Léo"
+                                                << "leo";
+}
+
+void SummaryTest::folding() {
+    QFETCH(QString, name);
+    QFETCH(QString, folded);
+    QCOMPARE(foldedName(name), folded);
+}
+
+void SummaryTest::perText() {
+    const QList<TextSummary> texts = summariseTexts(fixtureRuns());
+    QCOMPARE(texts.size(), 2);
+
+    const TextSummary& river = texts[0];
+    QCOMPARE(river.textFile, QStringLiteral("la-riviere.txt"));
+    QCOMPARE(river.textTitle, QStringLiteral("La rivière en crue"));
+    QCOMPARE(river.runs, 2);
+    QCOMPARE(river.finishedRuns, 1);
+    QCOMPARE(river.pupils, 2);
+    QCOMPARE(river.averagePercent, 50.0);
+    QCOMPARE(river.questions.size(), 2);
+    QCOMPARE(river.questions[0].answered, 2);
+    QCOMPARE(river.questions[0].right, 2);
+    QCOMPARE(river.questions[0].share, 1.0);
+    // Tom left before the second question: it counts only Léa's answer.
+    QCOMPARE(river.questions[1].answered, 1);
+    QCOMPARE(river.questions[1].share, 0.0);
+    QCOMPARE(river.missedQuestion, 2);
+
+    const TextSummary& hedgehog = texts[1];
+    QCOMPARE(hedgehog.textFile, QStringLiteral("le-herisson.txt"));
+    QCOMPARE(hedgehog.runs, 4);
+    QCOMPARE(hedgehog.finishedRuns, 4);
+    QCOMPARE(hedgehog.pupils, 3);             // Léa twice as « lea », Tom, Zoé
+    QCOMPARE(hedgehog.averagePercent, 58.0);  // (66 + 100 + 33 + 33) / 4
+    QList<double> shares;
+    for (const QuestionShare& q : hedgehog.questions) shares << q.share;
+    QCOMPARE(shares, (QList<double>{0.75, 0.25, 0.75}));
+    QCOMPARE(hedgehog.questions[1].number, 2);
+    QCOMPARE(hedgehog.questions[1].text, QStringLiteral("Que fait le hérisson de la pomme ?"));
+    QCOMPARE(hedgehog.missedQuestion, 2);
+}
+
+void SummaryTest::perPupil() {
+    const QList<PupilSummary> pupils = summarisePupils(fixtureRuns());
+    QCOMPARE(pupils.size(), 3);
+
+    // « Léa », « lea » and « LÉA » are one pupil, shown as first typed.
+    QCOMPARE(pupils[0].name, QStringLiteral("Léa"));
+    QCOMPARE(pupils[0].runs, 3);
+    QCOMPARE(pupils[0].finishedRuns, 3);
+    QCOMPARE(pupils[0].averagePercent, 72.0);  // (66 + 100 + 50) / 3
+    QCOMPARE(pupils[0].texts, (QStringList{"le-herisson.txt", "la-riviere.txt"}));
+    QCOMPARE(pupils[0].lastDate, QDate(2026, 3, 4));
+
+    QCOMPARE(pupils[1].name, QStringLiteral("Tom"));
+    QCOMPARE(pupils[1].runs, 2);
+    QCOMPARE(pupils[1].finishedRuns, 1);
+    QCOMPARE(pupils[1].averagePercent, 33.0);  // the unfinished run does not count
+
+    QCOMPARE(pupils[2].name, QStringLiteral("Zoé"));
+    QCOMPARE(pupils[2].lastDate, QDate(2026, 3, 5));
+}
+
+void SummaryTest::filter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("since");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("everything") << QString() << QDate() << 6;
+    QTest::newRow("one text") << "le-herisson.txt" << QDate() << 4;
+    QTest::newRow("case ignored, no extension") << "LA-RIVIERE" << QDate() << 2;
+    QTest::newRow("unknown text") << "conte.txt" << QDate() << 0;
+    QTest::newRow("since a day, that day counted") << QString() << QDate(2026, 3, 4) << 3;
+    QTest::newRow("both") << "le-herisson" << QDate(2026, 3, 3) << 2;
+}
+
+void SummaryTest::filter() {
+    QFETCH(QString, text);
+    QFETCH(QDate, since);
+    QFETCH(int, kept);
+    QCOMPARE(filtered(fixtureRuns(), RunFilter{text, since}).size(), kept);
+}
+
+void SummaryTest::csvBytes() {
+    const QList<JournalEntry> river = filtered(fixtureRuns(), {QStringLiteral("la-riviere"), {}});
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
+        "but;Fin;Temps de travail (min);Questions;"
+        "Justes;Erreurs;R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+        "L\xC3\x89"
+        "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;0,75;2;1;1;"
+        "0;50;oui;VF\r\n"
+        "Tom;la-riviere.txt;La rivi\xC3\xA8re en "
+        "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;100;"
+        "non;?V\r\n";
+    QCOMPARE(runsCsv(river), expected);
+}
+
+void SummaryTest::csvFields() {
+    RunRecord r;
+    r.pupil = QStringLiteral("=SOMME(A1)");
+    r.textFile = QStringLiteral("a;b.txt");
+    r.textTitle = QStringLiteral("Le \"grand\" loup");
+    r.date = QDate(2026, 12, 1);
+    r.start = QTime(8, 5, 3);
+    r.end = QTime(8, 6, 33);
+    r.workingSeconds = 90;
+    r.questionCount = 1;
+    r.followUp = QString();
+    r.questions.resize(1);
+    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
+    // A name is never taken for a formula; separators and quotes are quoted.
+    QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
+                              "08:05:03;08:06:33;1,50;1;0;0;0;0;non;\r"));
+}
+
+void SummaryTest::decimals() {
+    QCOMPARE(decimalText(12.5, 2), QStringLiteral("12,50"));
+    QCOMPARE(decimalText(66.6666, 1), QStringLiteral("66,7"));
+    QCOMPARE(decimalText(0, 1), QStringLiteral("0,0"));
+}
+
+QTEST_GUILESS_MAIN(SummaryTest)
+#include "tst_summary.moc"
