@@ -21,7 +21,6 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -33,7 +32,7 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "gui"))
 from schoolshare import SKIP, SchoolShare, Unavailable, check_can_run  # noqa: E402
 import realwindow  # noqa: E402
-from realwindow import (CONTROLS, Desktop, Failure, Scenario, TEACHER, PASSWORD, check, log,  # noqa: E402
+from realwindow import (CONTROLS, Desktop, Scenario, TEACHER, PASSWORD, check, log,  # noqa: E402
                         px)
 
 OVERALL_SECONDS = 540
@@ -101,17 +100,6 @@ def set_library(desk, root):
     at = lines.index("[General]") + 1
     lines.insert(at, f"libraryRoot={root}")
     conf.write_text("\n".join(lines) + "\n")
-
-
-def quit_program(desk, scenario):
-    desk.activate(scenario.main)
-    desk.key("F12")
-    try:
-        rc = desk.program.wait(20)
-    except subprocess.TimeoutExpired:
-        raise Failure("F12 did not end the program within 20 s")
-    check(rc == 0, f"the program ended with exit code {rc}")
-    log("F12 ended the program")
 
 
 def boxes_since(desk, before):
@@ -232,7 +220,7 @@ def pupils_pc(desk, scenario, share):
     desk.key("Return")
     desk.wait_gone(told)
     log("the teacher at a pupils' PC was told the library is read-only")
-    quit_program(desk, scenario)
+    scenario.quit()
 
 
 def teachers_pc(desk, scenario, share):
@@ -334,7 +322,7 @@ def teachers_pc(desk, scenario, share):
           f"the save after the server came back did not write the text: "
           f"{on_server.read_bytes()[-60:]!r}")
     log("the save after the server came back wrote the edited text")
-    quit_program(desk, scenario)
+    scenario.quit()
 
 
 def main():
@@ -357,17 +345,16 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="olmaro-sharewin-") as tmp:
         os.chmod(tmp, 0o711)
-        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
-            signal.signal(signum, realwindow.fail_on_signal)
-        signal.alarm(OVERALL_SECONDS)
-        desk = None
-        try:
+        desks = []
+
+        def on_share():
             with SchoolShare(Path(tmp) / "school") as share:
                 shutil.copytree(SAMPLE_LIBRARY, share.library, dirs_exist_ok=True)
                 subprocess.run(["chown", "-R", "41001:41001", str(share.library)], check=True)
                 home = Path(tmp) / "home"
                 home.mkdir()
                 desk = Desktop(args.olmaro.resolve(), args.shots, home)
+                desks.append(desk)
                 desk.start()
                 scenario = Scenario(desk)
                 scenario.library = share.library
@@ -379,23 +366,8 @@ def main():
                 teachers_pc(desk, scenario, share)
                 if share.smbd:
                     share.thaw_server()
-        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-            try:
-                if desk and desk.display:
-                    desk.shot("failure")
-            except Exception:
-                pass
-            print(f"FAILED: {error}")
-            print(f"screenshots in {args.shots}")
-            return 1
-        finally:
-            signal.alarm(0)
-            if desk:
-                desk.stop()
-                if getattr(desk, "stdout", None):
-                    desk.stdout.close()
-    print(f"PASSED; screenshots in {args.shots}")
-    return 0
+
+        return realwindow.run_guarded(args.shots, desks, on_share, seconds=OVERALL_SECONDS)
 
 
 if __name__ == "__main__":
