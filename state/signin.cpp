@@ -1,8 +1,12 @@
 #include "state/signin.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -70,21 +74,61 @@ Who checkTeacher(Context& context) {
     return Who::AskAgain;
 }
 
+// What looking at a folder found: there, not there (nothing by that name, or not a folder), not
+// for this account, or no answer (what a share whose server is stopped gives: an I/O error, a
+// lost connection).
+enum class Looked { Folder, Missing, NotAFolder, Refused, NoAnswer };
+
+Looked lookAt(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return Looked::Missing;
+        case EACCES:
+        case EPERM:
+            return Looked::Refused;
+        default:
+            return Looked::NoAnswer;
+        }
+    }
+    if (!S_ISDIR(info.st_mode)) return Looked::NotAFolder;
+    const QFileInfo folder(path);
+    return folder.isReadable() && folder.isExecutable() ? Looked::Folder : Looked::Refused;
+}
+
+const QString kNoAnswerHint = QStringLiteral(
+    " (le partage qui la porte n'est peut-être pas monté, ou le serveur de l'école est arrêté)");
+
 // Why the library's texts cannot be listed, to follow "… : "; empty when they can. Asked at
 // each sign-in, so that a share mounted since is found at the next F1.
 QString libraryProblem(const Settings& settings) {
-    const QFileInfo root(settings.libraryRoot);
-    if (!root.exists())
+    switch (lookAt(settings.libraryRoot)) {
+    case Looked::Missing:
         return QStringLiteral(
             "ce dossier n'existe pas, ou le partage ou la clé "
             "USB qui le porte n'est pas branché");
-    if (!root.isDir()) return QStringLiteral("ce n'est pas un dossier");
-    if (!root.isReadable() || !root.isExecutable())
+    case Looked::NotAFolder:
+        return QStringLiteral("ce n'est pas un dossier");
+    case Looked::Refused:
         return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
-    const QFileInfo texts(textsFolder(settings));
-    if (!texts.isDir()) return QStringLiteral("il ne contient pas de dossier « textes »");
-    if (!texts.isReadable() || !texts.isExecutable())
+    case Looked::NoAnswer:
+        return QStringLiteral("ce dossier ne répond pas") + kNoAnswerHint;
+    case Looked::Folder:
+        break;
+    }
+    switch (lookAt(textsFolder(settings))) {
+    case Looked::Missing:
+    case Looked::NotAFolder:
+        return QStringLiteral("il ne contient pas de dossier « textes »");
+    case Looked::Refused:
         return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+    case Looked::NoAnswer:
+        return QStringLiteral("son dossier « textes » ne répond pas") + kNoAnswerHint;
+    case Looked::Folder:
+        break;
+    }
     return {};
 }
 

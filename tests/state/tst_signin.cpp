@@ -354,6 +354,16 @@ private slots:
                                               << "ce n'est pas un dossier";
         QTest::newRow("no texts folder") << "empty folder"
                                          << "il ne contient pas de dossier « textes »";
+        // A folder the system cannot reach (here a link that leads back to itself; on a share
+        // whose server is stopped, an I/O error) is not said to be missing.
+        QTest::newRow("library unreachable")
+            << "looping link"
+            << "ce dossier ne répond pas (le partage qui la porte n'est peut-être pas monté, ou "
+               "le serveur de l'école est arrêté)";
+        QTest::newRow("texts folder unreachable")
+            << "looping texts"
+            << "son dossier « textes » ne répond pas (le partage qui la porte n'est peut-être "
+               "pas monté, ou le serveur de l'école est arrêté)";
     }
     void libraryMissing() {
         QFETCH(QString, library);
@@ -368,6 +378,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         if (library == u"empty folder") QVERIFY(QDir().mkpath(root));
+        if (library == u"looping link") {
+            QVERIFY(QDir().mkpath(h.library.filePath(QStringLiteral("partage"))));
+            QVERIFY(QFile::link(root, root));
+        }
+        if (library == u"looping texts") {
+            QVERIFY(QDir().mkpath(root));
+            QVERIFY(QFile::link(root + QStringLiteral("/textes"), root + QStringLiteral("/textes")));
+        }
         const QStringList before =
             QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -388,6 +406,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/textes")));
 
         // The share is mounted meanwhile: the next sign-in says nothing more.
+        QFile::remove(root + QStringLiteral("/textes"));
         QFile::remove(root);
         QVERIFY(QDir().mkpath(root + QStringLiteral("/textes")));
         h.window.answer(QStringLiteral("Zoé"));
