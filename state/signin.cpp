@@ -83,14 +83,14 @@ Looked lookAt(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         switch (errno) {
-        case ENOENT:
-        case ENOTDIR:
-            return Looked::Missing;
-        case EACCES:
-        case EPERM:
-            return Looked::Refused;
-        default:
-            return Looked::NoAnswer;
+            case ENOENT:
+            case ENOTDIR:
+                return Looked::Missing;
+            case EACCES:
+            case EPERM:
+                return Looked::Refused;
+            default:
+                return Looked::NoAnswer;
         }
     }
     if (!S_ISDIR(info.st_mode)) return Looked::NotAFolder;
@@ -105,29 +105,29 @@ const QString kNoAnswerHint = QStringLiteral(
 // each sign-in, so that a share mounted since is found at the next F1.
 QString libraryProblem(const Settings& settings) {
     switch (lookAt(settings.libraryRoot)) {
-    case Looked::Missing:
-        return QStringLiteral(
-            "ce dossier n'existe pas, ou le partage ou la clé "
-            "USB qui le porte n'est pas branché");
-    case Looked::NotAFolder:
-        return QStringLiteral("ce n'est pas un dossier");
-    case Looked::Refused:
-        return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
-    case Looked::NoAnswer:
-        return QStringLiteral("ce dossier ne répond pas") + kNoAnswerHint;
-    case Looked::Folder:
-        break;
+        case Looked::Missing:
+            return QStringLiteral(
+                "ce dossier n'existe pas, ou le partage ou la clé "
+                "USB qui le porte n'est pas branché");
+        case Looked::NotAFolder:
+            return QStringLiteral("ce n'est pas un dossier");
+        case Looked::Refused:
+            return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
+        case Looked::NoAnswer:
+            return QStringLiteral("ce dossier ne répond pas") + kNoAnswerHint;
+        case Looked::Folder:
+            break;
     }
     switch (lookAt(textsFolder(settings))) {
-    case Looked::Missing:
-    case Looked::NotAFolder:
-        return QStringLiteral("il ne contient pas de dossier « textes »");
-    case Looked::Refused:
-        return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
-    case Looked::NoAnswer:
-        return QStringLiteral("son dossier « textes » ne répond pas") + kNoAnswerHint;
-    case Looked::Folder:
-        break;
+        case Looked::Missing:
+        case Looked::NotAFolder:
+            return QStringLiteral("il ne contient pas de dossier « textes »");
+        case Looked::Refused:
+            return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+        case Looked::NoAnswer:
+            return QStringLiteral("son dossier « textes » ne répond pas") + kNoAnswerHint;
+        case Looked::Folder:
+            break;
     }
     return {};
 }

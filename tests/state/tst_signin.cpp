@@ -384,7 +384,8 @@ private slots:
         }
         if (library == u"looping texts") {
             QVERIFY(QDir().mkpath(root));
-            QVERIFY(QFile::link(root + QStringLiteral("/textes"), root + QStringLiteral("/textes")));
+            QVERIFY(
+                QFile::link(root + QStringLiteral("/textes"), root + QStringLiteral("/textes")));
         }
         const QStringList before =
             QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
