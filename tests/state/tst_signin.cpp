@@ -354,16 +354,15 @@ private slots:
                                               << "ce n'est pas un dossier";
         QTest::newRow("no texts folder") << "empty folder"
                                          << "il ne contient pas de dossier « textes »";
-        // A folder the system cannot reach (here a link that leads back to itself; on a share
-        // whose server is stopped, an I/O error) is not said to be missing.
-        QTest::newRow("library unreachable")
+        // A folder the system fails to look at is not said to be missing: it says which error
+        // (here a link that leads back to itself; a share's stopped server is tested on the
+        // share, see tests/share).
+        QTest::newRow("library unreadable")
             << "looping link"
-            << "ce dossier ne répond pas (le partage qui la porte n'est peut-être pas monté, ou "
-               "le serveur de l'école est arrêté)";
-        QTest::newRow("texts folder unreachable")
+            << "ce dossier ne peut pas être lu (erreur du système n° 40)";
+        QTest::newRow("texts folder unreadable")
             << "looping texts"
-            << "son dossier « textes » ne répond pas (le partage qui la porte n'est peut-être "
-               "pas monté, ou le serveur de l'école est arrêté)";
+            << "son dossier « textes » ne peut pas être lu (erreur du système n° 40)";
     }
     void libraryMissing() {
         QFETCH(QString, library);
