@@ -196,6 +196,10 @@ int runSetTeacherPassword(const PasswordTarget& target, std::FILE* input, std::F
                                    "de toute la classe, dans « %1 » : lancez la commande avec "
                                    "sudo.")
                         .arg(settingsFile));
+    // Read a value first: QSettings tells a file it cannot read whole only once a value has been
+    // read from it; otherwise the file would be rewritten without its unreadable lines, and only
+    // then would the failure show.
+    (void)store.value(kTeacherPasswordHashKey);
     if (store.status() != QSettings::NoError)
         return fail(QStringLiteral("Le fichier de réglages « %1 » est illisible ou mal formé ; "
                                    "corrigez-le ou déplacez-le d'abord.")

@@ -15,6 +15,8 @@ packages=(
   # tests on a school share: a private Samba server, the FUSE SMB client, users without /etc/passwd,
   # a network namespace of their own (ip), and a trace of the program's file calls (strace)
   samba smbclient smbnetfs fuse3 libnss-wrapper iproute2 strace
+  # the Debian package: building, checking, installing and running it
+  dpkg-dev lintian desktop-file-utils man-db dbus
   # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
   libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
   # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that every C++ file follows .clang-format, builds, and runs every
 # test: the normal suite (with the real-window test), the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Every stage runs even when an earlier one failed; the exit code is non-zero when
-# any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target; OLMARO_SKIP_ASAN=1 or
-# OLMARO_SKIP_FUZZ=1 leave a stage out for a quick local run.
+# UndefinedBehaviorSanitizer, each fuzz target for a bounded time, and the Debian package built,
+# installed, run and removed. Every stage runs even when an earlier one failed; the exit code is
+# non-zero when any of them failed. FUZZ_SECONDS (default 60) bounds each fuzz target;
+# OLMARO_SKIP_ASAN=1, OLMARO_SKIP_FUZZ=1 or OLMARO_SKIP_PACKAGE=1 leave a stage out for a quick
+# local run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -93,6 +95,22 @@ if [ "${OLMARO_SKIP_FUZZ:-0}" != 1 ]; then
         failed+=("fuzz build")
     fi
     echo "-- fuzzing: $((SECONDS - t0)) s"
+fi
+
+# The Debian package is built, checked with lintian, installed, run and removed (root only for
+# the last three; OLMARO_SKIP_PACKAGE=1 leaves the stage out).
+if [ "${OLMARO_SKIP_PACKAGE:-0}" != 1 ]; then
+    stage "Debian package: built, checked, installed, run and removed"
+    t0=$SECONDS
+    tests/package/package_test.sh
+    case $? in
+        0) passed_tests=$((passed_tests + 1)) ;;
+        77) passed_tests=$((passed_tests + 1))
+            echo "-- package: installing and running it SKIPPED (needs root)" ;;
+        *) failed+=("package")
+           failed_tests=$((failed_tests + 1)) ;;
+    esac
+    echo "-- package: $((SECONDS - t0)) s"
 fi
 
 echo

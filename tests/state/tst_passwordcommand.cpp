@@ -152,6 +152,31 @@ private slots:
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("system/olmaro/olmaro.conf"))));
     }
 
+    // A settings file that QSettings cannot read whole (here a line that is no key, as a "#" line
+    // is in its INI format) is refused before anything is asked, and left byte for byte as it was.
+    void leavesAMalformedFileAlone() {
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("reglages/olmaro/olmaro.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const QByteArray before =
+            "[General]\n# la bibliothèque de l'école\nlibraryRoot=/srv/olmaro\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(before), qint64(before.size()));
+        }
+        const Run result = run(home, true, "Tableau noir\n");
+        QCOMPARE(result.status, 1);
+        QCOMPARE(QString::fromUtf8(result.err),
+                 QStringLiteral("Le fichier de réglages « %1 » est illisible ou mal formé ; "
+                                "corrigez-le ou déplacez-le d'abord. Le mot de passe n'a pas été "
+                                "changé.\n")
+                     .arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     void refusesAnEmptyLine() {
         QTemporaryDir home;
         const Run result = run(home, true, "\n");
