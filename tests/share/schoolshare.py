@@ -8,7 +8,8 @@ One library folder is exported twice: « eleves », read-only, for the pupils' a
 « maitre », writable, for the teacher's; a class results folder of its own, « resultats », is
 writable for both. Each is mounted by its own smbnetfs process, as a classroom
 PC and the teacher's PC would: SchoolShare.pupils and SchoolShare.teacher are the two mount points
-of the library, and SchoolShare.results the results folder as the pupils' PCs see it. Everything it started is stopped when it ends, even on failure or a signal; the
+of the library; with results=True the pupils' PC also mounts the results folder, SchoolShare.results.
+Everything it started is stopped when it ends, even on failure or a signal; the
 children die with this process if it is killed outright.
 
     with SchoolShare(Path("/tmp/x")) as share:
@@ -17,7 +18,7 @@ children die with this process if it is killed outright.
         share.teacher        # the library as the teacher's PC sees it (writable)
         share.teacher2       # the same from a second teacher's PC (with second_teacher=True)
         share.results_folder # the results folder on the server's disk
-        share.results        # the results folder as the pupils' PCs see it (writable)
+        share.results        # the results folder as the pupils' PCs see it (with results=True)
         share.stop_server(); share.start_server(); share.freeze_server(); share.thaw_server()
 
 Run alone, it sets everything up, prints the mount points and waits for Ctrl-C; with --check it
@@ -104,7 +105,7 @@ def nss_wrapper_path():
 
 
 class SchoolShare:
-    def __init__(self, folder, log=print, second_teacher=False):
+    def __init__(self, folder, log=print, second_teacher=False, results=False):
         self.root = Path(folder)
         self.log = log
         self.address = "127.0.0.1"
@@ -113,7 +114,8 @@ class SchoolShare:
         self.mounts = []  # (mount point, smbnetfs process)
         self.library = self.root / "srv/olmaro"
         self.results_folder = self.root / "srv/resultats"
-        self.results = None
+        self.results = None  # mounted on the pupils' PC only when asked for
+        self.with_results = results
         self.pupils = None
         self.teacher = None
         self.second_teacher = second_teacher
@@ -311,8 +313,10 @@ class SchoolShare:
         self._make_network()
         self._write_server_config()
         self.start_server()
-        self.pupils = self._mount("eleve", PUPIL_USER, PUPIL_PASSWORD, "eleves", results=True)
-        self.results = self.pupils.parent / "resultats"
+        self.pupils = self._mount("eleve", PUPIL_USER, PUPIL_PASSWORD, "eleves",
+                                  results=self.with_results)
+        if self.with_results:
+            self.results = self.pupils.parent / "resultats"
         self.teacher = self._mount("maitre", TEACHER_USER, TEACHER_PASSWORD, "maitre")
         if self.second_teacher:
             self.teacher2 = self._mount("maitre2", TEACHER_USER, TEACHER_PASSWORD, "maitre")

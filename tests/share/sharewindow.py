@@ -406,7 +406,7 @@ def main():
         signal.alarm(OVERALL_SECONDS)
         desk = None
         try:
-            with SchoolShare(Path(tmp) / "school") as share:
+            with SchoolShare(Path(tmp) / "school", results=True) as share:
                 shutil.copytree(SAMPLE_LIBRARY, share.library, dirs_exist_ok=True)
                 subprocess.run(["chown", "-R", "41001:41001", str(share.library)], check=True)
                 home = Path(tmp) / "home"
