@@ -135,23 +135,13 @@ BankExport exportAiken(const Questions& questions) {
         const Question& question = questions[i];
         const int number = int(i + 1);
         auto warn = [&](const QString& reason) { result.warnings.append({number, reason}); };
-        auto blankAtAnEnd = [](const QString& s) {
-            return !s.isEmpty() && (isBlank(s.front()) || isBlank(s.back()));
-        };
-        if (question.text.isEmpty()) warn(QStringLiteral("la question n'a pas de texte"));
-        if (blankAtAnEnd(question.text))
-            warn(QStringLiteral("les espaces au début ou à la fin de la question se perdent"));
+        bank::warnOfLostText(question.text, number, result.warnings);
         if (choiceLine(question.text) || answerLine(question.text))
             warn(
                 QStringLiteral("le texte de la question se lirait comme un choix ou une ligne "
                                "« ANSWER: »"));
-        for (qsizetype j = 0; j < question.choices.size(); ++j) {
-            const QString& choice = question.choices[j];
-            if (choice.isEmpty()) warn(QStringLiteral("le choix %1 est vide").arg(j + 1));
-            if (blankAtAnEnd(choice))
-                warn(QStringLiteral("les espaces au début ou à la fin du choix %1 se perdent")
-                         .arg(j + 1));
-        }
+        for (qsizetype j = 0; j < question.choices.size(); ++j)
+            bank::warnOfLostChoice(question.choices[j], int(j + 1), number, result.warnings);
         if (question.choices.size() > 26)
             warn(QStringLiteral("plus de 26 choix ne peuvent pas porter de lettre"));
 

@@ -31,6 +31,29 @@ BankRead refuseIfTooLarge(const QByteArray& bytes) {
     return read;
 }
 
+namespace {
+
+bool blankAtAnEnd(const QString& text) {
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+}  // namespace
+
+void warnOfLostText(const QString& text, int number, QList<BankProblem>& warnings) {
+    if (text.isEmpty()) warnings.append({number, QStringLiteral("la question n'a pas de texte")});
+    if (blankAtAnEnd(text))
+        warnings.append(
+            {number, QStringLiteral("les espaces au début ou à la fin de la question se perdent")});
+}
+
+void warnOfLostChoice(const QString& choice, int n, int number, QList<BankProblem>& warnings) {
+    if (choice.isEmpty()) warnings.append({number, QStringLiteral("le choix %1 est vide").arg(n)});
+    if (blankAtAnEnd(choice))
+        warnings.append(
+            {number,
+             QStringLiteral("les espaces au début ou à la fin du choix %1 se perdent").arg(n)});
+}
+
 }  // namespace bank
 
 BankRead readBank(const QByteArray& bytes, BankFormat format) {

@@ -92,6 +92,12 @@ QStringView trimBlanks(QStringView text);
 inline bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
+
+// Shared by the writers: the warnings, for question number, of what a bank cannot carry of a
+// question's text (there is none, or blanks at an end that a reader trims), and likewise of its
+// choice n (from 1).
+void warnOfLostText(const QString& text, int number, QList<BankProblem>& warnings);
+void warnOfLostChoice(const QString& choice, int n, int number, QList<BankProblem>& warnings);
 }  // namespace bank
 
 }  // namespace olmaro

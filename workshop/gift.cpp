@@ -592,10 +592,6 @@ QString escaped(const QString& text) {
     return out;
 }
 
-bool blankAtAnEnd(const QString& text) {
-    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
-}
-
 }  // namespace
 
 BankExport exportGift(const Questions& questions) {
@@ -604,19 +600,14 @@ BankExport exportGift(const Questions& questions) {
         const Question& question = questions[i];
         const int number = int(i + 1);
         auto warn = [&](const QString& reason) { result.warnings.append({number, reason}); };
-        if (question.text.isEmpty()) warn(QStringLiteral("la question n'a pas de texte"));
-        if (blankAtAnEnd(question.text))
-            warn(QStringLiteral("les espaces au début ou à la fin de la question se perdent"));
+        bank::warnOfLostText(question.text, number, result.warnings);
         if (question.choices.size() < 2)
             warn(
                 QStringLiteral("une question à un seul choix se lit en GIFT comme une question "
                                "à réponse courte"));
         for (qsizetype j = 0; j < question.choices.size(); ++j) {
             const QString& choice = question.choices[j];
-            if (choice.isEmpty()) warn(QStringLiteral("le choix %1 est vide").arg(j + 1));
-            if (blankAtAnEnd(choice))
-                warn(QStringLiteral("les espaces au début ou à la fin du choix %1 se perdent")
-                         .arg(j + 1));
+            bank::warnOfLostChoice(choice, int(j + 1), number, result.warnings);
             if (choice.startsWith(QLatin1Char('%')))
                 warn(QStringLiteral("le choix %1 commence par « % », qui se lirait comme des "
                                     "points partiels")

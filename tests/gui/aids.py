@@ -393,16 +393,16 @@ def main():
         return rw.SKIP
     shutil.rmtree(args.shots, ignore_errors=True)
     args.shots.mkdir(parents=True)
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
-        signal.signal(signum, rw.fail_on_signal)
-    signal.alarm(rw.OVERALL_SECONDS)
     desks = []
-    try:
+    tmps = []
+
+    def runs():
         reference = {}
         for run in ("reread", "zoom"):
             tmp = tempfile.mkdtemp(prefix=f"olmaro-aids-{run}-")
+            tmps.append(tmp)
             desk = rw.Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
-            desks.append((desk, tmp))
+            desks.append(desk)
             if run == "zoom":
                 desk.screen = (2000, 1400)
                 desk.shot_no = 50  # its pictures after the first run's, in the same folder
@@ -417,26 +417,14 @@ def main():
                 reference = {"desk": desk, "shot": sorted(desk.shots.glob("*-signed-in.png"))[0]}
             else:
                 zoomed(desk, reference)
-    except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-        for desk, _ in desks:
-            try:
-                if desk.display and desk.alive():
-                    desk.shot("failure")
-            except Exception:
-                pass
-        print(f"FAILED: {error}")
-        print(f"screenshots in {args.shots}")
-        return 1
-    finally:
-        signal.alarm(0)
-        for desk, tmp in desks:
-            desk.stop()
+
+    def cleanup():
+        for desk in desks:
             stop_bus(desk)
-            if getattr(desk, "stdout", None):
-                desk.stdout.close()
+        for tmp in tmps:
             shutil.rmtree(tmp, ignore_errors=True)
-    print(f"PASSED; screenshots in {args.shots}")
-    return 0
+
+    return rw.run_guarded(args.shots, desks, runs, cleanup)
 
 
 if __name__ == "__main__":

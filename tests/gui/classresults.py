@@ -17,7 +17,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool of the desktop or LibreOffice
 import argparse
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -28,7 +27,7 @@ from xml.etree import ElementTree
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import realwindow as rw  # noqa: E402
-from realwindow import Failure, check, log  # noqa: E402
+from realwindow import check, log  # noqa: E402
 
 MAIN_NS = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 
@@ -65,18 +64,6 @@ class ClassScenario(rw.Scenario):
         check("[General]" in text, f"no [General] group in {conf}")
         conf.write_text(text.replace("[General]", f"[General]\nresultsFolder={self.results}", 1))
         log(f"resultsFolder={self.results}")
-
-    def quit(self):
-        """F12 as the teacher, nothing left unsaved: the program ends at once."""
-        desk = self.desk
-        desk.activate(self.main)
-        desk.key("F12")
-        try:
-            rc = desk.program.wait(20)
-        except subprocess.TimeoutExpired:
-            raise Failure("F12 did not end the program within 20 s")
-        check(rc == 0, f"the program ended with exit code {rc}")
-        log("F12 ended the program")
 
     def records(self):
         return sorted(p for p in self.results.iterdir() if p.name.startswith("run-"))
@@ -223,12 +210,16 @@ def main():
     args.shots.mkdir(parents=True)
 
     bus_pid = None
+
+    def stop_bus():
+        if bus_pid:
+            subprocess.run(["kill", str(bus_pid)], check=False)
+
     with tempfile.TemporaryDirectory(prefix="olmaro-class-") as tmp:
         desk = rw.Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
-        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
-            signal.signal(signum, rw.fail_on_signal)
-        signal.alarm(rw.OVERALL_SECONDS)
-        try:
+
+        def scenarios():
+            nonlocal bus_pid
             desk.start()
             # A session bus of its own, with the accessibility bridge on: the test reads the
             # view's tables as a screen reader would.
@@ -248,24 +239,8 @@ def main():
             export = scenario.class_view()
             scenario.quit()
             scenario.check_in_calc(export)
-        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-            try:
-                if desk.display:
-                    desk.shot("failure")
-            except Exception:
-                pass
-            print(f"FAILED: {error}")
-            print(f"screenshots in {args.shots}")
-            return 1
-        finally:
-            signal.alarm(0)
-            desk.stop()
-            if bus_pid:
-                subprocess.run(["kill", str(bus_pid)], check=False)
-            if getattr(desk, "stdout", None):
-                desk.stdout.close()
-    print(f"PASSED; screenshots in {args.shots}")
-    return 0
+
+        return rw.run_guarded(args.shots, [desk], scenarios, stop_bus)
 
 
 if __name__ == "__main__":

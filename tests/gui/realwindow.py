@@ -767,13 +767,7 @@ class Scenario:
         check(name == "abeille.txt", f"the share's text is not the one listed: {name}")
         desk.shot("missing-library-found")
         log("once the library was there, F1 found its text")
-        desk.activate(self.main)
-        desk.key("F12")
-        try:
-            rc = desk.program.wait(20)
-        except subprocess.TimeoutExpired:
-            raise Failure("F12 did not end the program within 20 s")
-        check(rc == 0, f"the program ended with exit code {rc}")
+        self.quit()
 
     def teacher_workshop(self):
         """A new exercise: its text written and saved, two questions filled in the editor with
@@ -890,13 +884,7 @@ class Scenario:
         desk.key("Return")
         desk.wait_gone(box)
         log("a pupil answered the new exercise: VV")
-        desk.activate(self.main)
-        desk.key("F12")
-        try:
-            rc = desk.program.wait(20)
-        except subprocess.TimeoutExpired:
-            raise Failure("F12 did not end the program within 20 s")
-        check(rc == 0, f"the program ended with exit code {rc}")
+        self.quit()
 
     def open_in_dir_list(self, folder, file_names):
         """Chooses folder in Dir1 (the last entry below the texts folder: its only subfolder), then
@@ -918,6 +906,7 @@ class Scenario:
         return desk.wait_for(f"a file of {folder} opened in edit mode", opened, timeout=10)
 
     def quit(self):
+        """F12 as the teacher, nothing left unsaved: the program ends at once."""
         desk = self.desk
         desk.activate(self.main)
         desk.key("F12")
@@ -997,6 +986,37 @@ def screen_run(olmaro, shots, screen):
                 desk.stdout.close()
 
 
+def run_guarded(shots, desks, body, cleanup=None, seconds=OVERALL_SECONDS):
+    """Runs body() under an alarm of seconds, a signal failing it. On a failure, a picture of each
+    of desks (a list body may fill) that has a display, where the pictures are, and 1; whatever
+    happens, the desks stopped and cleanup() run; 0 when body returns."""
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
+        signal.signal(signum, fail_on_signal)
+    signal.alarm(seconds)
+    try:
+        body()
+    except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+        for desk in desks:
+            try:
+                if desk.display:
+                    desk.shot("failure")
+            except Exception:
+                pass
+        print(f"FAILED: {error}")
+        print(f"screenshots in {shots}")
+        return 1
+    finally:
+        signal.alarm(0)
+        for desk in desks:
+            desk.stop()
+            if getattr(desk, "stdout", None):
+                desk.stdout.close()
+        if cleanup:
+            cleanup()
+    print(f"PASSED; screenshots in {shots}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--olmaro", required=True, type=Path)
@@ -1016,10 +1036,8 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="olmaro-gui-") as tmp:
         desk = Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
-        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
-            signal.signal(signum, fail_on_signal)
-        signal.alarm(OVERALL_SECONDS)
-        try:
+
+        def scenarios():
             desk.start()
             scenario = Scenario(desk)
             scenario.set_password()
@@ -1037,22 +1055,8 @@ def main():
             for screen in ((800, 600), (1920, 1080)):
                 screen_run(args.olmaro.resolve(), args.shots, screen)
                 log(f"{screen[0]}x{screen[1]}: centred, the boxes of pupil and teacher on the screen")
-        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-            try:
-                if desk.display:
-                    desk.shot("failure")
-            except Exception:
-                pass
-            print(f"FAILED: {error}")
-            print(f"screenshots in {args.shots}")
-            return 1
-        finally:
-            signal.alarm(0)
-            desk.stop()
-            if getattr(desk, "stdout", None):
-                desk.stdout.close()
-    print(f"PASSED; screenshots in {args.shots}")
-    return 0
+
+        return run_guarded(args.shots, [desk], scenarios)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ results share, nothing written into the library and no call made there that coul
 (traced with strace); a second pupil's run during which the server is stopped (the run goes on,
 F1 still brings the sign-in box within seconds, the run's record waits), then the next F1 once the
 server is back finds the library again; the teacher there is told « bibliothèque en lecture
-seule » when browsing starts, and the waiting record is written once the teacher signs in. On the teacher's PC, whose library is the writable
+seule » when browsing starts, and the waiting record is written once the teacher signs in. On
+the teacher's PC, whose library is the writable
 share: a save while the server hangs ends with a message within seconds while the window's clock
 goes on, leaves the file as it was and nothing beside it, and the next save goes through.
 
@@ -23,7 +24,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -35,8 +35,8 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "gui"))
 from schoolshare import SKIP, SchoolShare, Unavailable, check_can_run  # noqa: E402
 import realwindow  # noqa: E402
-from realwindow import (CONTROLS, Desktop, Failure, Scenario, PUPIL, TEACHER, PASSWORD,  # noqa: E402
-                        check, log, px)
+from realwindow import (CONTROLS, Desktop, Scenario, PUPIL, TEACHER, PASSWORD, check, log,  # noqa: E402
+                        px)
 
 OVERALL_SECONDS = 540
 SAMPLE_LIBRARY = HERE.parent.parent / "assets/library"
@@ -133,17 +133,6 @@ def check_records(share, expected, moment, wait=5):
     check(not others, f"{moment}: files other than records in the results folder: {others}")
     check(seen == sorted(expected), f"{moment}: the results folder holds {seen}, not {expected}")
     return kept
-
-
-def quit_program(desk, scenario):
-    desk.activate(scenario.main)
-    desk.key("F12")
-    try:
-        rc = desk.program.wait(20)
-    except subprocess.TimeoutExpired:
-        raise Failure("F12 did not end the program within 20 s")
-    check(rc == 0, f"the program ended with exit code {rc}")
-    log("F12 ended the program")
 
 
 def boxes_since(desk, before):
@@ -276,7 +265,7 @@ def pupils_pc(desk, scenario, share):
     desk.key("Return")
     desk.wait_gone(told)
     log("the teacher at a pupils' PC was told the library is read-only")
-    quit_program(desk, scenario)
+    scenario.quit()
 
 
 def teachers_pc(desk, scenario, share):
@@ -378,7 +367,7 @@ def teachers_pc(desk, scenario, share):
           f"the save after the server came back did not write the text: "
           f"{on_server.read_bytes()[-60:]!r}")
     log("the save after the server came back wrote the edited text")
-    quit_program(desk, scenario)
+    scenario.quit()
 
 
 def main():
@@ -401,17 +390,16 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="olmaro-sharewin-") as tmp:
         os.chmod(tmp, 0o711)
-        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
-            signal.signal(signum, realwindow.fail_on_signal)
-        signal.alarm(OVERALL_SECONDS)
-        desk = None
-        try:
+        desks = []
+
+        def on_share():
             with SchoolShare(Path(tmp) / "school", results=True) as share:
                 shutil.copytree(SAMPLE_LIBRARY, share.library, dirs_exist_ok=True)
                 subprocess.run(["chown", "-R", "41001:41001", str(share.library)], check=True)
                 home = Path(tmp) / "home"
                 home.mkdir()
                 desk = Desktop(args.olmaro.resolve(), args.shots, home)
+                desks.append(desk)
                 desk.start()
                 scenario = Scenario(desk)
                 scenario.library = share.library
@@ -423,23 +411,8 @@ def main():
                 teachers_pc(desk, scenario, share)
                 if share.smbd:
                     share.thaw_server()
-        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-            try:
-                if desk and desk.display:
-                    desk.shot("failure")
-            except Exception:
-                pass
-            print(f"FAILED: {error}")
-            print(f"screenshots in {args.shots}")
-            return 1
-        finally:
-            signal.alarm(0)
-            if desk:
-                desk.stop()
-                if getattr(desk, "stdout", None):
-                    desk.stdout.close()
-    print(f"PASSED; screenshots in {args.shots}")
-    return 0
+
+        return realwindow.run_guarded(args.shots, desks, on_share, seconds=OVERALL_SECONDS)
 
 
 if __name__ == "__main__":

@@ -106,6 +106,13 @@ QString seenStamp(const QString& path, const QString& wanted) {
     return seen;
 }
 
+// Opens the tale of a mount's texts folder with a double-click in File1.
+void openTale(Harness& h, const QString& root) {
+    h.window.setFileFolder(root + QStringLiteral("/textes"));
+    h.window.selectFile(QStringLiteral("conte.txt"));
+    File1_DblClick(h.context);
+}
+
 }  // namespace
 
 class TestShare : public QObject {
@@ -298,9 +305,7 @@ private slots:
     void pupilOpensOnReadOnlyShare() {
         Harness h;
         h.settings.libraryRoot = pupils_;
-        h.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, pupils_);
         QCOMPARE(h.window.messages(), QStringList());
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
         QVERIFY(h.window.isControlShown(Control::Question));
@@ -320,9 +325,7 @@ private slots:
         QVERIFY(
             h.window.messages().first().contains(QStringLiteral("bibliothèque en lecture seule")));
 
-        h.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, pupils_);
         h.window.type(QStringLiteral("Un autre renard."));
         save_Click(h.context);
         QCOMPARE(h.window.messages().size(), 2);
@@ -339,9 +342,7 @@ private slots:
         h.settings.libraryRoot = teacher_;
         h.state.teacherSignedIn = true;
         edite_Click(h.context);
-        h.window.setFileFolder(teacher_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, teacher_);
         h.window.type(QStringLiteral("Un autre renard."));
         save_Click(h.context);
         QCOMPARE(h.window.messages(), QStringList());
@@ -368,9 +369,7 @@ private slots:
         h.settings.libraryRoot = teacher_;
         h.state.teacherSignedIn = true;
         h.state.editMode = 1;
-        h.window.setFileFolder(teacher_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, teacher_);
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
 
         const FileWrite other = replaceFile(teacher2_ + QStringLiteral("/textes/conte.txt"),
@@ -469,9 +468,7 @@ private slots:
     void serverStopsDuringPupilsRun() {
         Harness h;
         h.settings.libraryRoot = pupils_;
-        h.window.setFileFolder(pupils_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, pupils_);
         QVERIFY(h.window.isControlShown(Control::Question));
 
         QVERIFY(server("stop"));
@@ -537,9 +534,7 @@ private slots:
         h.settings.libraryRoot = teacher_;
         h.state.teacherSignedIn = true;
         h.state.editMode = 1;
-        h.window.setFileFolder(teacher_ + QStringLiteral("/textes"));
-        h.window.selectFile(QStringLiteral("conte.txt"));
-        File1_DblClick(h.context);
+        openTale(h, teacher_);
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
         h.window.type(QStringLiteral("Le renard a changé d'avis."));
 

@@ -6,6 +6,22 @@
 
 using namespace olmaro;
 
+namespace {
+
+// The settings of a configuration file of these bytes; false where the file cannot be written.
+bool loadFrom(const QByteArray& ini, Settings* settings) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ini) != ini.size()) return false;
+    file.close();
+    QSettings store(path, QSettings::IniFormat);
+    *settings = loadSettings(store);
+    return true;
+}
+
+}  // namespace
+
 class SettingsTest : public QObject {
     Q_OBJECT
 
@@ -64,15 +80,8 @@ private slots:
         QFETCH(QString, libraryRoot);
         QFETCH(QByteArray, hash);
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ini);
-        file.close();
-
-        QSettings store(path, QSettings::IniFormat);
-        const Settings settings = loadSettings(store);
+        Settings settings;
+        QVERIFY(loadFrom(ini, &settings));
         QCOMPARE(settings.teacherName, teacherName);
         QCOMPARE(settings.libraryRoot, libraryRoot.replace(QLatin1Char('~'), home_.path()));
         QCOMPARE(settings.teacherPasswordHash, hash);
@@ -158,14 +167,9 @@ private slots:
     void resultsFolder() {
         QFETCH(QByteArray, ini);
         QFETCH(QString, folder);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ini);
-        file.close();
-        QSettings store(path, QSettings::IniFormat);
-        QCOMPARE(loadSettings(store).resultsFolder, folder.replace(QLatin1Char('~'), home_.path()));
+        Settings settings;
+        QVERIFY(loadFrom(ini, &settings));
+        QCOMPARE(settings.resultsFolder, folder.replace(QLatin1Char('~'), home_.path()));
     }
 
     // The reading aids: their values as written, out-of-range values brought back in range.
@@ -197,14 +201,8 @@ private slots:
         QFETCH(QString, readingFont);
         QFETCH(int, readingSize);
         QFETCH(bool, highContrast);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("olmaro.conf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ini);
-        file.close();
-        QSettings store(path, QSettings::IniFormat);
-        const Settings settings = loadSettings(store);
+        Settings settings;
+        QVERIFY(loadFrom(ini, &settings));
         QCOMPARE(settings.scale, scale);
         QCOMPARE(settings.speechRate, speechRate);
         QCOMPARE(settings.readingFont, readingFont);

@@ -45,6 +45,32 @@ struct Script {
     }
 };
 
+// A question file of the given bytes in a folder of its own, and an editor on it that tells
+// and asks through a script.
+struct Opened {
+    QTemporaryDir dir;
+    QString path;
+    Script script;
+    QuestionEditor editor;
+
+    Opened(const QString& name, const QByteArray& bytes)
+        : path(written(dir.filePath(name), bytes)), editor(path, script.dialogs()) {}
+
+    static QString written(const QString& path, const QByteArray& bytes) {
+        write(path, bytes);
+        return path;
+    }
+
+    // Loads the file and shows the editor, waiting for its window; false where either fails.
+    bool loadAndShow() {
+        if (!editor.load(nullptr)) {
+            return false;
+        }
+        editor.show();
+        return QTest::qWaitForWindowActive(&editor);
+    }
+};
+
 void click(QuestionEditor& editor, const char* name) {
     QPushButton* button = editor.button(QLatin1String(name));
     QVERIFY2(button, name);
@@ -97,15 +123,9 @@ private slots:
 };
 
 void TestQuestionEditor::buildsAFileThroughItsWidgets() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fable.qst"));
-    write(path, "0\r\n");  // a new exercise's question file
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QString message;
-    QVERIFY(editor.load(&message));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("fable.qst"), "0\r\n");  // a new exercise's question file
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
     QCOMPARE(editor.questions().size(), 0);
 
     click(editor, "addQuestion");
@@ -140,14 +160,9 @@ void TestQuestionEditor::buildsAFileThroughItsWidgets() {
 }
 
 void TestQuestionEditor::keyboardOnly() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("clavier.qst"));
-    write(path, "0\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("clavier.qst"), "0\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
 
     // An access key clicks its button as the mouse would, a moment later.
     QTest::keyClick(editor.windowHandle(), Qt::Key_N, Qt::AltModifier);  // « Nouvelle question »
@@ -182,14 +197,9 @@ void TestQuestionEditor::keyboardOnly() {
 }
 
 void TestQuestionEditor::faultsBlockTheSave() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vide.qst"));
-    write(path, "1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("vide.qst"), "1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
 
     click(editor, "addQuestion");  // after the first: question 2, two empty choices
     type(editor.choiceText(1), QStringLiteral("non"));
@@ -213,15 +223,11 @@ void TestQuestionEditor::faultsBlockTheSave() {
 }
 
 void TestQuestionEditor::removingAndMoving() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("trois.qst"));
-    write(path,
-          "3\r\nUn\r\n3\r\na\r\nb\r\nc\r\n2\r\nDeux\r\n1\r\nx\r\n1\r\nTrois\r\n1\r\ny\r\n1\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(
+        QStringLiteral("trois.qst"),
+        "3\r\nUn\r\n3\r\na\r\nb\r\nc\r\n2\r\nDeux\r\n1\r\nx\r\n1\r\nTrois\r\n1\r\ny\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
 
     // The right choice follows its text when it moves, and goes when it is removed.
     editor.choiceText(1)->setFocus();
@@ -247,14 +253,9 @@ void TestQuestionEditor::removingAndMoving() {
 }
 
 void TestQuestionEditor::lookAlikesAndUnwritable() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("signes.qst"));
-    write(path, "0\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("signes.qst"), "0\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
     click(editor, "addQuestion");
     type(editor.questionText(), QStringLiteral("Le c\u0153ur bat-il\u202F?"));
     type(editor.choiceText(0), QStringLiteral("oui \u2192 toujours"));
@@ -277,14 +278,9 @@ void TestQuestionEditor::lookAlikesAndUnwritable() {
 }
 
 void TestQuestionEditor::textTab() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("brut.qst"));
-    write(path, "1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("brut.qst"), "1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
 
     editor.tabs()->setCurrentIndex(1);
     QCOMPARE(editor.rawText()->toPlainText(), QStringLiteral("1\nUn\n2\na\nb\n1\n"));
@@ -335,15 +331,10 @@ void TestQuestionEditor::textTab() {
 }
 
 void TestQuestionEditor::importQuestions() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("import.qst"));
-    write(path, "1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n");
-    Script script;
+    Opened opened(QStringLiteral("import.qst"), "1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
     script.bank = QStringLiteral(OLMARO_FIXTURES "/workshop/melange.txt");
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QVERIFY(opened.loadAndShow());
     click(editor, "import");
     QCOMPARE(script.told,
              QStringList{QStringLiteral("3 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
@@ -401,14 +392,9 @@ void TestQuestionEditor::importQuestions() {
 }
 
 void TestQuestionEditor::tryTheQuestions() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("essai.qst"));
-    write(path, "0\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("essai.qst"), "0\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
     QSignalSpy tried(&editor, &QuestionEditor::tryRequested);
 
     click(editor, "try");
@@ -432,11 +418,8 @@ void TestQuestionEditor::tryTheQuestions() {
 }
 
 void TestQuestionEditor::opensABrokenFileAsText() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("casse.qst"));
-    write(path, "2\r\nUn\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
+    Opened opened(QStringLiteral("casse.qst"), "2\r\nUn\r\n");
+    auto& [dir, path, script, editor] = opened;
     QVERIFY(editor.load(nullptr));
     QCOMPARE(editor.tabs()->currentIndex(), 1);
     QCOMPARE(editor.rawText()->toPlainText(), QStringLiteral("2\nUn\n"));
@@ -451,14 +434,9 @@ void TestQuestionEditor::opensABrokenFileAsText() {
 }
 
 void TestQuestionEditor::closingOffersToSave() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ferme.qst"));
-    write(path, "1\r\nUn\r\n1\r\na\r\n1\r\n");
-    Script script;
-    QuestionEditor editor(path, script.dialogs());
-    QVERIFY(editor.load(nullptr));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    Opened opened(QStringLiteral("ferme.qst"), "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
     QVERIFY(editor.close());  // nothing changed: nothing asked
     QCOMPARE(script.asked, QStringList());
 
