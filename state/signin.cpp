@@ -1,8 +1,12 @@
 #include "state/signin.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -70,21 +74,89 @@ Who checkTeacher(Context& context) {
     return Who::AskAgain;
 }
 
+// What looking at a folder found: there, not there (nothing by that name, or not a folder), not
+// for this account, no answer (what a share whose server is stopped or out of reach gives: an
+// I/O error, a lost connection), or another failure of the system, kept in error.
+enum class Looked { Folder, Missing, NotAFolder, Refused, NoAnswer, Failed };
+
+struct Look {
+    Looked found;
+    int error = 0;
+};
+
+Look lookAt(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        switch (error) {
+            case ENOENT:
+            case ENOTDIR:
+                return {Looked::Missing};
+            case EACCES:
+            case EPERM:
+                return {Looked::Refused};
+            case EIO:
+            case ETIMEDOUT:
+            case ECONNRESET:
+            case ECONNABORTED:
+            case ENOTCONN:
+            case EHOSTDOWN:
+            case EHOSTUNREACH:
+            case ENETDOWN:
+            case ENETUNREACH:
+            case ESTALE:
+                return {Looked::NoAnswer};
+            default:
+                return {Looked::Failed, error};
+        }
+    }
+    if (!S_ISDIR(info.st_mode)) return {Looked::NotAFolder};
+    const QFileInfo folder(path);
+    return {folder.isReadable() && folder.isExecutable() ? Looked::Folder : Looked::Refused};
+}
+
+const QString kNoAnswerHint = QStringLiteral(
+    " (le partage qui la porte n'est peut-être pas monté, ou le serveur de l'école est arrêté)");
+
+QString systemError(int error) {
+    return QStringLiteral(" (erreur du système n° %1)").arg(error);
+}
+
 // Why the library's texts cannot be listed, to follow "… : "; empty when they can. Asked at
 // each sign-in, so that a share mounted since is found at the next F1.
 QString libraryProblem(const Settings& settings) {
-    const QFileInfo root(settings.libraryRoot);
-    if (!root.exists())
-        return QStringLiteral(
-            "ce dossier n'existe pas, ou le partage ou la clé "
-            "USB qui le porte n'est pas branché");
-    if (!root.isDir()) return QStringLiteral("ce n'est pas un dossier");
-    if (!root.isReadable() || !root.isExecutable())
-        return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
-    const QFileInfo texts(textsFolder(settings));
-    if (!texts.isDir()) return QStringLiteral("il ne contient pas de dossier « textes »");
-    if (!texts.isReadable() || !texts.isExecutable())
-        return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+    const Look root = lookAt(settings.libraryRoot);
+    switch (root.found) {
+        case Looked::Missing:
+            return QStringLiteral(
+                "ce dossier n'existe pas, ou le partage ou la clé "
+                "USB qui le porte n'est pas branché");
+        case Looked::NotAFolder:
+            return QStringLiteral("ce n'est pas un dossier");
+        case Looked::Refused:
+            return QStringLiteral("vous n'avez pas le droit de l'ouvrir");
+        case Looked::NoAnswer:
+            return QStringLiteral("ce dossier ne répond pas") + kNoAnswerHint;
+        case Looked::Failed:
+            return QStringLiteral("ce dossier ne peut pas être lu") + systemError(root.error);
+        case Looked::Folder:
+            break;
+    }
+    const Look texts = lookAt(textsFolder(settings));
+    switch (texts.found) {
+        case Looked::Missing:
+        case Looked::NotAFolder:
+            return QStringLiteral("il ne contient pas de dossier « textes »");
+        case Looked::Refused:
+            return QStringLiteral("vous n'avez pas le droit d'ouvrir son dossier « textes »");
+        case Looked::NoAnswer:
+            return QStringLiteral("son dossier « textes » ne répond pas") + kNoAnswerHint;
+        case Looked::Failed:
+            return QStringLiteral("son dossier « textes » ne peut pas être lu") +
+                   systemError(texts.error);
+        case Looked::Folder:
+            break;
+    }
     return {};
 }
 

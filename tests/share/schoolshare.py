@@ -5,9 +5,11 @@ SchoolShare starts its own smbd (configuration, state, locks, logs and pid in a 
 its own; it listens on 127.0.0.1, ports 445 and 4455, in a network namespace of its own, so that
 it meets no other server on this machine and two runs never meet), with users of its own given through libnss-wrapper (nothing is added to /etc/passwd).
 One library folder is exported twice: « eleves », read-only, for the pupils' account, and
-« maitre », writable, for the teacher's. Each is mounted by its own smbnetfs process, as a classroom
+« maitre », writable, for the teacher's; a class results folder of its own, « resultats », is
+writable for both. Each is mounted by its own smbnetfs process, as a classroom
 PC and the teacher's PC would: SchoolShare.pupils and SchoolShare.teacher are the two mount points
-of the library. Everything it started is stopped when it ends, even on failure or a signal; the
+of the library; with results=True the pupils' PC also mounts the results folder, SchoolShare.results.
+Everything it started is stopped when it ends, even on failure or a signal; the
 children die with this process if it is killed outright.
 
     with SchoolShare(Path("/tmp/x")) as share:
@@ -15,6 +17,8 @@ children die with this process if it is killed outright.
         share.pupils         # the library as the pupils' PCs see it (read-only)
         share.teacher        # the library as the teacher's PC sees it (writable)
         share.teacher2       # the same from a second teacher's PC (with second_teacher=True)
+        share.results_folder # the results folder on the server's disk
+        share.results        # the results folder as the pupils' PCs see it (with results=True)
         share.stop_server(); share.start_server(); share.freeze_server(); share.thaw_server()
 
 Run alone, it sets everything up, prints the mount points and waits for Ctrl-C; with --check it
@@ -101,7 +105,7 @@ def nss_wrapper_path():
 
 
 class SchoolShare:
-    def __init__(self, folder, log=print, second_teacher=False):
+    def __init__(self, folder, log=print, second_teacher=False, results=False):
         self.root = Path(folder)
         self.log = log
         self.address = "127.0.0.1"
@@ -109,6 +113,9 @@ class SchoolShare:
         self.smbd = None
         self.mounts = []  # (mount point, smbnetfs process)
         self.library = self.root / "srv/olmaro"
+        self.results_folder = self.root / "srv/resultats"
+        self.results = None  # mounted on the pupils' PC only when asked for
+        self.with_results = results
         self.pupils = None
         self.teacher = None
         self.second_teacher = second_teacher
@@ -125,7 +132,8 @@ class SchoolShare:
             if not folder.stat().st_mode & 0o001:
                 raise ShareError(f"{folder} cannot be crossed by other accounts (chmod o+x): the "
                                  f"server could not reach the library below it")
-        for sub in ("etc", "private", "lock", "state", "cache", "pid", "log", "srv/olmaro"):
+        for sub in ("etc", "private", "lock", "state", "cache", "pid", "log", "srv/olmaro",
+                    "srv/resultats"):
             (r / sub).mkdir(parents=True, exist_ok=True)
         (r / "etc/passwd").write_text(
             f"root:x:0:0:root:/root:/bin/sh\n"
@@ -168,6 +176,11 @@ class SchoolShare:
   path = {self.library}
   read only = no
   valid users = {TEACHER_USER}
+
+[resultats]
+  path = {self.results_folder}
+  read only = no
+  valid users = {PUPIL_USER} {TEACHER_USER}
 """)
         self.env = dict(os.environ, LD_PRELOAD=nss_wrapper_path(),
                         NSS_WRAPPER_PASSWD=str(r / "etc/passwd"),
@@ -179,6 +192,8 @@ class SchoolShare:
         # The library belongs to the teacher's account on the server; pupils only read it.
         os.chown(self.library, TEACHER_UID, TEACHER_UID)
         self.library.chmod(0o755)
+        # The results are written by the pupils' account and read by the teacher's.
+        self.results_folder.chmod(0o777)
 
     def _make_network(self):
         """A network namespace with only a loopback, held by its descriptor."""
@@ -251,16 +266,20 @@ class SchoolShare:
 
     # --- the clients ------------------------------------------------------------------------
 
-    def _mount(self, name, user, password, share):
+    def _mount(self, name, user, password, share, results=False):
         home = self.root / f"client-{name}"
         (home / ".smb").mkdir(parents=True, exist_ok=True)
         (home / ".smb/smb.conf").write_text(
             "[global]\n  client min protocol = SMB2\n  client max protocol = SMB3\n"
             "  workgroup = ECOLE\n")
         conf = home / ".smb/smbnetfs.conf"
+        # The pupils' PCs also mount the class results folder, beside the library.
+        links = f'link "olmaro" "{self.address}/{share}"\n'
+        if results:
+            links += f'link "resultats" "{self.address}/resultats"\n'
         conf.write_text(
             f'auth "{self.address}" "ECOLE/{user}" "{password}"\n'
-            f'link "olmaro" "{self.address}/{share}"\n'
+            + links +
             f'smb_query_browsers "false"\n'
             f'use_libsecret "false"\n'
             f'smb_timeout {SMB_TIMEOUT_MS}\n')
@@ -294,7 +313,10 @@ class SchoolShare:
         self._make_network()
         self._write_server_config()
         self.start_server()
-        self.pupils = self._mount("eleve", PUPIL_USER, PUPIL_PASSWORD, "eleves")
+        self.pupils = self._mount("eleve", PUPIL_USER, PUPIL_PASSWORD, "eleves",
+                                  results=self.with_results)
+        if self.with_results:
+            self.results = self.pupils.parent / "resultats"
         self.teacher = self._mount("maitre", TEACHER_USER, TEACHER_PASSWORD, "maitre")
         if self.second_teacher:
             self.teacher2 = self._mount("maitre2", TEACHER_USER, TEACHER_PASSWORD, "maitre")

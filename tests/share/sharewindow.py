@@ -3,12 +3,14 @@
 
 Starts the share (schoolshare.py) with the sample library on the server, and a desktop of its
 own (Xvfb, openbox, the real olmaro binary; see tests/gui/realwindow.py). On a pupils' PC, whose
-library is the read-only share: a whole pupil's run with the report written to the pupil's own
-Documents folder, nothing written into the library and no call made there that could change it
+library is the read-only share and whose results folder is the class results share: a whole
+pupil's run with the report written to the pupil's own Documents folder and its record to the
+results share, nothing written into the library and no call made there that could change it
 (traced with strace); a second pupil's run during which the server is stopped (the run goes on,
-F1 still brings the sign-in box within seconds), then the next F1 once the server is back finds
-the library again; the teacher there is told « bibliothèque
-en lecture seule » when browsing starts. On the teacher's PC, whose library is the writable
+F1 still brings the sign-in box within seconds, the run's record waits), then the next F1 once the
+server is back finds the library again; the teacher there is told « bibliothèque en lecture
+seule » when browsing starts, and the waiting record is written once the teacher signs in. On
+the teacher's PC, whose library is the writable
 share: a save while the server hangs ends with a message within seconds while the window's clock
 goes on, leaves the file as it was and nothing beside it, and the next save goes through.
 
@@ -18,6 +20,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (Samba, FUSE or the desktop tools can
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -32,7 +35,7 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "gui"))
 from schoolshare import SKIP, SchoolShare, Unavailable, check_can_run  # noqa: E402
 import realwindow  # noqa: E402
-from realwindow import (CONTROLS, Desktop, Scenario, TEACHER, PASSWORD, check, log,  # noqa: E402
+from realwindow import (CONTROLS, Desktop, Scenario, PUPIL, TEACHER, PASSWORD, check, log,  # noqa: E402
                         px)
 
 OVERALL_SECONDS = 540
@@ -94,12 +97,42 @@ def calls_into(lines, folder):
     return reading, changing
 
 
-def set_library(desk, root):
+def set_library(desk, root, results=None):
+    """The library, and the results folder (none: no results are kept), for the next start."""
     conf = desk.home / ".config/olmaro/olmaro.conf"
-    lines = [line for line in conf.read_text().splitlines() if not line.startswith("libraryRoot=")]
+    lines = [line for line in conf.read_text().splitlines()
+             if not line.startswith(("libraryRoot=", "resultsFolder="))]
     at = lines.index("[General]") + 1
     lines.insert(at, f"libraryRoot={root}")
+    if results:
+        lines.insert(at + 1, f"resultsFolder={results}")
     conf.write_text("\n".join(lines) + "\n")
+
+
+def records(folder):
+    """The run records in a results folder, by file name, and any other file there."""
+    kept, others = {}, []
+    for path in sorted(folder.iterdir()):
+        if re.fullmatch(r"run-\d{8}-\d{6}-.+\.json", path.name):
+            kept[path.name] = json.loads(path.read_text(encoding="utf-8"))
+        else:
+            others.append(path.name)
+    return kept, others
+
+
+def check_records(share, expected, moment, wait=5):
+    """The results share holds one record per (pupil, finished) expected, and nothing else, within
+    wait seconds (the program writes them as the window goes on)."""
+    deadline = time.monotonic() + wait
+    while True:
+        kept, others = records(share.results_folder)
+        seen = sorted((r["pupil"], r["finished"]) for r in kept.values())
+        if (seen == sorted(expected) and not others) or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    check(not others, f"{moment}: files other than records in the results folder: {others}")
+    check(seen == sorted(expected), f"{moment}: the results folder holds {seen}, not {expected}")
+    return kept
 
 
 def boxes_since(desk, before):
@@ -111,7 +144,12 @@ def pupils_pc(desk, scenario, share):
     calls = FileCalls(desk.program.pid, desk.shots / "pupil-file-calls.txt")
     scenario.pupil_run()
     check(snapshot(share.library) == before_run, "the pupil's run wrote into the library")
-    log("a whole pupil's run on the read-only share; the report is in Documents")
+    kept = check_records(share, [(PUPIL, True)], "after the first pupil's run")
+    record = next(iter(kept.values()))
+    check(record["followUp"].count("V") == record["right"] and record["questionCount"] >= 3,
+          f"the record does not agree with itself: {record}")
+    log("a whole pupil's run on the read-only share; the report is in Documents, the record "
+        "on the results share")
 
     # The second pupil: the server stops in the middle of the run.
     desk.activate(scenario.main)
@@ -149,6 +187,8 @@ def pupils_pc(desk, scenario, share):
     desk.wait_gone(told)
     scenario.find_main("Tom")
     desk.shot("server-stopped-empty-list")
+    # Tom's run, left with F1 while the server was stopped, could not be kept yet.
+    check_records(share, [(PUPIL, True)], "with the server stopped")
 
     share.start_server()
     log("server started again")
@@ -209,6 +249,11 @@ def pupils_pc(desk, scenario, share):
     desk.key("Return")
     desk.wait_gone(greeting)
     scenario.find_main(TEACHER)
+    # The teacher's sign-in wrote the record that waited: Tom's run, unfinished.
+    check_records(share, [(PUPIL, True), ("Tom", False)], "after the teacher's sign-in")
+    check(not boxes_since(desk, before), "the teacher's sign-in brought a box: "
+          f"{list(boxes_since(desk, before).values())}")
+    log("the record that waited while the server was stopped is on the results share")
     before = set(desk.windows())
     desk.activate(scenario.main)
     desk.key("alt+f")
@@ -348,7 +393,7 @@ def main():
         desks = []
 
         def on_share():
-            with SchoolShare(Path(tmp) / "school") as share:
+            with SchoolShare(Path(tmp) / "school", results=True) as share:
                 shutil.copytree(SAMPLE_LIBRARY, share.library, dirs_exist_ok=True)
                 subprocess.run(["chown", "-R", "41001:41001", str(share.library)], check=True)
                 home = Path(tmp) / "home"
@@ -359,7 +404,7 @@ def main():
                 scenario = Scenario(desk)
                 scenario.library = share.library
                 scenario.set_password()
-                set_library(desk, share.pupils)
+                set_library(desk, share.pupils, share.results)
                 desk.start_program()
                 pupils_pc(desk, scenario, share)
                 set_library(desk, share.teacher)

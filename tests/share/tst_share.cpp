@@ -25,6 +25,7 @@
 #include "library/paths.h"
 #include "library/sharedfiles.h"
 #include "library/textfile.h"
+#include "state/signin.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
 
@@ -511,7 +512,8 @@ private slots:
     }
 
     // The server stops: opening another text says so within seconds, the pupil's run stays on
-    // screen, and once the server is back the next opening works.
+    // screen, a sign-in says the library does not answer, and once the server is back the next
+    // opening works.
     void serverStopsDuringPupilsRun() {
         Harness h;
         h.settings.libraryRoot = pupils_;
@@ -524,13 +526,32 @@ private slots:
         h.window.selectFile(QStringLiteral("conte.txt"));
         OpenExercise(h.context);
         const qint64 ms = waited.elapsed();
+        // A sign-in meanwhile names the library as not answering, not as lacking its texts
+        // (the folder is there on the server).
+        Harness signing;
+        signing.settings.libraryRoot = pupils_;
+        signing.window.answer(QStringLiteral("Tom"));
+        waited.restart();
+        SignIn(signing.context);
+        const qint64 signInMs = waited.elapsed();
         QVERIFY(server("start"));
-        qInfo("opening on a stopped server gave its message after %lld ms", ms);
+        qInfo(
+            "opening on a stopped server gave its message after %lld ms, the sign-in after %lld ms",
+            ms, signInMs);
         QVERIFY2(ms < 10000, "the window waited far past its bound");
+        QVERIFY2(signInMs < 10000, "the sign-in waited far past its bound");
         QCOMPARE(h.window.messages().size(), 1);
         QVERIFY2(h.window.messages().first().startsWith(QStringLiteral("Le fichier ")) &&
                      h.window.messages().first().contains(QStringLiteral("ne répond pas")),
                  qPrintable(h.window.messages().first()));
+        QCOMPARE(signing.window.messages(),
+                 QStringList{
+                     QStringLiteral("La bibliothèque d'exercices « ") + pupils_ +
+                     QStringLiteral(" » ne peut pas être ouverte : son dossier « textes » ne "
+                                    "répond pas (le partage qui la porte n'est peut-être pas "
+                                    "monté, ou le serveur de l'école est arrêté). Aucun texte ne "
+                                    "peut être ouvert. Prévenez l'enseignant ; une fois la "
+                                    "bibliothèque revenue, appuyez sur F1.")});
         // The run on screen is the one opened before.
         QCOMPARE(h.window.text(), QString::fromLatin1(kTale));
         QCOMPARE(h.state.questionnaire.questionCount, 2);

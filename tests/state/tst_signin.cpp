@@ -354,6 +354,15 @@ private slots:
                                               << "ce n'est pas un dossier";
         QTest::newRow("no texts folder") << "empty folder"
                                          << "il ne contient pas de dossier « textes »";
+        // A folder the system fails to look at is not said to be missing: it says which error
+        // (here a link that leads back to itself; a share's stopped server is tested on the
+        // share, see tests/share).
+        QTest::newRow("library unreadable")
+            << "looping link"
+            << "ce dossier ne peut pas être lu (erreur du système n° 40)";
+        QTest::newRow("texts folder unreadable")
+            << "looping texts"
+            << "son dossier « textes » ne peut pas être lu (erreur du système n° 40)";
     }
     void libraryMissing() {
         QFETCH(QString, library);
@@ -368,6 +377,15 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         if (library == u"empty folder") QVERIFY(QDir().mkpath(root));
+        if (library == u"looping link") {
+            QVERIFY(QDir().mkpath(h.library.filePath(QStringLiteral("partage"))));
+            QVERIFY(QFile::link(root, root));
+        }
+        if (library == u"looping texts") {
+            QVERIFY(QDir().mkpath(root));
+            QVERIFY(
+                QFile::link(root + QStringLiteral("/textes"), root + QStringLiteral("/textes")));
+        }
         const QStringList before =
             QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -388,6 +406,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/textes")));
 
         // The share is mounted meanwhile: the next sign-in says nothing more.
+        QFile::remove(root + QStringLiteral("/textes"));
         QFile::remove(root);
         QVERIFY(QDir().mkpath(root + QStringLiteral("/textes")));
         h.window.answer(QStringLiteral("Zoé"));
