@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -221,8 +222,21 @@ BytesRead bytesFailure(const QString& reason) {
     return result;
 }
 
+// The size of the file at path as the server has it now, not as the client learnt it; nothing
+// when it cannot be asked (the file is missing for a moment, the server does not answer).
+std::optional<qint64> freshSize(const QString& path) {
+    struct statx fresh {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC, STATX_SIZE,
+                &fresh) != 0 ||
+        !(fresh.stx_mask & STATX_SIZE))
+        return std::nullopt;
+    return qint64(fresh.stx_size);
+}
+
 // The whole of a regular file of at most kMaxTextFileBytes; unsettled, when given, tells whether
-// the file changed size while it was read.
+// the bytes may not be the whole of one version of the file: it changed size while it was read,
+// or the server's size of it, asked afresh while it is held open and again once it is let go,
+// is not the length read or cannot be had.
 BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
@@ -236,6 +250,13 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         return bytesFailure(QStringLiteral(
             "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"));
     if (info.st_size > kMaxTextFileBytes) return bytesFailure(tooLargeReason(info.st_size));
+
+    // A network client may still go by the size it learnt of an earlier version of the file, and
+    // would cut the read to it. While this PC holds the file open, an SMB server lets no other PC
+    // replace it: the size the server gives now is that of the version being read, and asking
+    // for it also sets the client's size right before the read.
+    std::optional<qint64> whileHeld;
+    if (unsettled != nullptr) whileHeld = freshSize(path);
 
     // The file may grow while it is read: read one byte past the limit to notice it.
     QByteArray bytes;
@@ -254,16 +275,13 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     }
     bytes.truncate(done);
     if (unsettled != nullptr) {
-        *unsettled = done != qsizetype(info.st_size);
-        // A network client may go by the size it learnt before another PC replaced the file, and
-        // then reads that much of the new one: the server is asked for the size afresh, once the
-        // file is let go (a file held open keeps the teacher's PC from replacing it).
+        // Asked again once the file is let go (a file held open keeps the teacher's PC from
+        // replacing it): a file replaced meanwhile, or one that cannot be asked about (being
+        // replaced), is read again, never taken as whole.
         ::close(file.fd);
         file.fd = -1;
-        struct statx fresh {};
-        if (!*unsettled && ::statx(AT_FDCWD, QFile::encodeName(path).constData(),
-                                   AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh) == 0)
-            *unsettled = qsizetype(fresh.stx_size) != done;
+        const std::optional<qint64> afterwards = freshSize(path);
+        *unsettled = whileHeld != qint64(done) || afterwards != qint64(done);
     }
     BytesRead result;
     result.ok = true;
@@ -314,6 +332,10 @@ TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds 
         read = readOnce(path, &unsettled);
         if (read.ok && !unsettled && !read.text.isEmpty()) return read;
     }
+    // Bytes that may be part of one version and part of another, or cut short, are no text.
+    if (read.ok && unsettled)
+        return readFailure(QStringLiteral(
+            "il est en train d'être remplacé depuis un autre poste ; réessayez dans un instant"));
     return read;
 }
 

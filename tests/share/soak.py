@@ -8,7 +8,9 @@ outcome on the server's disk. Prints every count; fails on any torn, empty or mi
 a reader, any failed save reported as a success or a failed one that changed the file, and any
 temporary file left on the server.
 
-    soak.py --client build/tests/share/share_soakclient [--readers 30] [--saves 1000]
+    soak.py --client build/tests/share/share_soakclient [--readers 30] [--saves 1000] [--plan]
+
+With --plan it only prints how many readers and saves it would run on this machine, and exits.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (Samba or FUSE cannot run here).
 """
@@ -37,12 +39,18 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--readers", type=int, default=30)
     parser.add_argument("--saves", type=int, default=1000)
+    parser.add_argument("--plan", action="store_true")
     args = parser.parse_args()
-    if (os.cpu_count() or 1) <= 2 and args.saves > 500:
+    # The cores this process may run on, not the machine's: CI pins its jobs to a few.
+    cores = len(os.sched_getaffinity(0))
+    if cores <= 2 and args.saves > 500:
         # Two cores run 30 readers, two file system daemons and the server: half the saves keep
         # the soak within a couple of minutes there.
-        print(f"only {os.cpu_count()} cores: {args.saves} saves scaled down to 500")
+        print(f"only {cores} cores: {args.saves} saves scaled down to 500")
         args.saves = 500
+    if args.plan:
+        print(f"plan: {args.readers} readers, {args.saves} saves")
+        return 0
     try:
         check_can_run()
     except Unavailable as why:

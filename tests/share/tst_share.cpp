@@ -4,6 +4,8 @@
 // mount), OLMARO_SHARE_SERVER (the library on the server's own disk) and OLMARO_SHARE_CONTROL
 // (a socket that stops, starts, freezes and thaws the server).
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -288,6 +290,53 @@ private slots:
         QVERIFY2(read.ok, qPrintable(read.message));
         QCOMPARE(read.questionnaire.questionCount, 3);
         QCOMPARE(read.questionnaire.entries[3].choiceText[1], QStringLiteral("Dans un terrier"));
+    }
+
+    // A pupil's PC that still goes by the size of the text it read last opens the teacher's new,
+    // longer text just as the teacher's PC moves it aside for a moment (a save that meets
+    // another PC holding the file): the first read is cut to the old size and the server cannot
+    // be asked about the file right after. The text is read again, never taken cut short.
+    void readerCutToOldSizeWhileTextMovedAside() {
+        const QString seen = pupils_ + QStringLiteral("/textes/conte.txt");
+        const QByteArray onServer =
+            QFile::encodeName(server_ + QStringLiteral("/textes/conte.txt"));
+        const QByteArray aside =
+            QFile::encodeName(server_ + QStringLiteral("/textes/.conte.txt.mis-de-cote"));
+        const QByteArray written =
+            QFile::encodeName(server_ + QStringLiteral("/textes/.conte.txt.nouveau"));
+        const QByteArray longer = kTale + QByteArrayLiteral("Puis il rentra dormir.\r\n");
+        int cut = 0, opened = 0;
+        for (int round = 0; round < 10; ++round) {
+            QVERIFY(writeBytes(QFile::decodeName(onServer), kTale));
+            // The mount learns the length of the short text.
+            QCOMPARE(readSettledTextFile(seen).text, QString::fromLatin1(kTale));
+            QVERIFY(writeBytes(QFile::decodeName(written), longer));
+            QCOMPARE(::rename(written.constData(), onServer.constData()), 0);
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            QVERIFY(watch >= 0);
+            QVERIFY(::inotify_add_watch(watch, onServer.constData(), IN_OPEN) >= 0);
+            // As soon as the server opens the file for the pupil's PC, it is moved aside for a
+            // moment, then put back.
+            std::thread teacher([&] {
+                pollfd wait{watch, POLLIN, 0};
+                if (::poll(&wait, 1, 3000) == 1) {
+                    ++opened;
+                    ::rename(onServer.constData(), aside.constData());
+                    QThread::msleep(300);
+                    ::rename(aside.constData(), onServer.constData());
+                }
+            });
+            const TextFileRead read = readSettledTextFile(seen);
+            teacher.join();
+            ::close(watch);
+            if (!read.ok || read.text != QString::fromLatin1(longer)) {
+                ++cut;
+                qWarning("round %d: %s %lld characters", round, read.ok ? "read" : "failed",
+                         qlonglong(read.text.size()));
+            }
+        }
+        QCOMPARE(opened, 10);
+        QCOMPARE(cut, 0);
     }
 
     // The pupils' share refuses writes although its modes and access(W_OK) say yes: the probe
