@@ -2,14 +2,12 @@
 // deleting records.
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QTemporaryDir>
 
 #include "results/journal.h"
 #include "results/summary.h"
 #include "tests/results/resultsfiles.h"
+#include "tests/support/unprivileged.h"
 
 using namespace olmaro::results;
 using namespace olmaro::testing;
@@ -41,29 +39,11 @@ const QDateTime kMoment(QDate(2026, 3, 2), QTime(9, 0, 40));
 
 // What writing into folder gives to a process without root's rights (root writes anywhere).
 QString writeAsNobody(const QString& folder) {
-    int fds[2];
-    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const QStringList said = withoutRoot([&] {
         const WriteOutcome outcome = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
-        const QByteArray message = outcome.ok ? QByteArray("ok") : outcome.error.toUtf8();
-        const bool written =
-            ::write(fds[1], message.constData(), size_t(message.size())) == message.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    QByteArray bytes;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("child failed with status %1").arg(status);
-    return QString::fromUtf8(bytes);
+        return QStringList{outcome.ok ? QStringLiteral("ok") : outcome.error};
+    });
+    return said.join(u'\n');
 }
 
 }  // namespace
