@@ -34,8 +34,10 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/nextdialog.h"
 
 using namespace olmaro;
+using olmaro::testing::onNextDialog;
 
 Q_DECLARE_METATYPE(Qt::Key)
 
@@ -75,23 +77,6 @@ SeenDialog look(QWidget* dialog) {
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
         seen.buttons.append(button->text().remove(QLatin1Char('&')));
     return seen;
-}
-
-// Deals with the next modal dialog as soon as it is open: act sees it and closes it.
-void onNextDialog(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        // A question's answer box leaves the window usable: it is not modal.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
 }
 
 void press(QWidget* dialog, QDialogButtonBox::StandardButton which) {

@@ -23,8 +23,10 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/nextdialog.h"
 
 using namespace olmaro;
+using olmaro::testing::onNextDialog;
 
 namespace {
 
@@ -58,23 +60,6 @@ private:
 
 QRgb middleOf(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage().pixel(8, 8);
-}
-
-// Deals with the next modal box as soon as it is open.
-void onNextDialog(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        // A question's answer box leaves the window usable: it is not modal.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
 }
 
 // The icons of a box's buttons, drawn first as the pupil sees them; then the box is closed.
