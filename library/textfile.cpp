@@ -239,8 +239,16 @@ std::optional<qint64> freshSize(const QString& path) {
 // is not the length read or cannot be had.
 BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
-    Descriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // A network client keeps one cache of a file's pages for its name, whichever version of it
+    // each opening holds: another program of this PC still reading an earlier version fills
+    // that cache while this one reads, and the read would take part of one version and part of
+    // the other. On a network file system the bytes are asked of the server on this opening's
+    // own behalf, not taken from that cache; a client that cannot do so is read as usual.
+    const bool uncached = isNetworkFileSystem(path);
+    Descriptor file{uncached ? ::open(name.constData(), flags | O_DIRECT) : -1};
+    if (file.fd < 0 && (!uncached || errno == EINVAL)) file.fd = ::open(name.constData(), flags);
     if (file.fd < 0) return bytesFailure(fileErrorReason(errno, path));
 
     struct stat info {};
@@ -269,6 +277,10 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINVAL && (::fcntl(file.fd, F_GETFL) & O_DIRECT) != 0) {
+            // A client that takes the uncached opening but not its reads: read as usual.
+            if (::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_DIRECT) == 0) continue;
+        }
         if (n < 0) return bytesFailure(fileErrorReason(errno, path));
         if (n == 0) break;
         done += n;
