@@ -342,8 +342,16 @@ private slots:
     // Another program of the pupil's PC still reads the text it opened before the teacher's PC
     // replaced it by one of the same length, while the reader opens the new one: what the other
     // program reads lands in the client's cache of the file's pages, but the reader gets the new
-    // text whole, nothing of the old one.
+    // text whole, nothing of the old one. The other program reads the whole text, or only from
+    // its second page on (the reader would then get the first page new and the rest old).
+    void readerBesideProgramReadingEarlierVersion_data() {
+        QTest::addColumn<int>("from");
+        QTest::newRow("the whole text") << 0;
+        QTest::newRow("from the second page") << 4096;
+    }
+
     void readerBesideProgramReadingEarlierVersion() {
+        QFETCH(int, from);
         const QString seen = pupils_ + QStringLiteral("/textes/conte.txt");
         const QByteArray onServer =
             QFile::encodeName(server_ + QStringLiteral("/textes/conte.txt"));
@@ -380,11 +388,11 @@ private slots:
                 pollfd wait{watch, POLLIN, 0};
                 if (::poll(&wait, 1, 3000) != 1) return;
                 ++opened;
-                QByteArray buffer(before.size(), '\0');
+                QByteArray buffer(before.size() - from, '\0');
                 const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
                 while (std::chrono::steady_clock::now() < end) {
-                    ::posix_fadvise(other, 0, 0, POSIX_FADV_DONTNEED);
-                    if (::pread(other, buffer.data(), size_t(buffer.size()), 0) < 0) break;
+                    ::posix_fadvise(other, from, 0, POSIX_FADV_DONTNEED);
+                    if (::pread(other, buffer.data(), size_t(buffer.size()), from) < 0) break;
                 }
             });
             const TextFileRead read = readSettledTextFile(seen);
