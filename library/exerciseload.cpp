@@ -9,21 +9,19 @@
 namespace olmaro {
 
 QuestionFileResult readSettledQuestionFile(const QString& path, std::chrono::milliseconds settle) {
-    const bool share = isNetworkFileSystem(path);
-    // On a share the file is first read until it is whole as the server has it, not cut to a size
-    // the client learnt before another PC replaced it; the questions are then read from it.
-    if (share) readSettledTextFile(path, settle);
-    QuestionFileResult read = readQuestionFile(path);
-    if (read.ok || !share) return read;
+    if (!isNetworkFileSystem(path)) return readQuestionFile(path);
+    // On a share the file is read until it is whole as the server has it, not cut to a size the
+    // client learnt before another PC replaced it, and the questions are taken from that reading;
+    // a file that is whole but does not parse may be caught between two saves: it is read again.
     const auto deadline = std::chrono::steady_clock::now() + settle;
     std::chrono::milliseconds pause{20};
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+        const TextFileRead file = readSettledTextFile(path, settle);
+        QuestionFileResult read = questionsFromFile(file, path);
+        if (read.ok || !file.ok || std::chrono::steady_clock::now() >= deadline) return read;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(250));
-        read = readQuestionFile(path);
-        if (read.ok) return read;
     }
-    return read;
 }
 
 ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,

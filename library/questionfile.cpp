@@ -214,7 +214,10 @@ QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& pat
 }
 
 QuestionFileResult readQuestionFile(const QString& path) {
-    const TextFileRead file = readTextFile(path);
+    return questionsFromFile(readTextFile(path), path);
+}
+
+QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path) {
     if (!file.ok) {
         QuestionFileResult result;
         result.message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")

@@ -55,6 +55,9 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path);
 // Reads the question file at path and parses it.
 QuestionFileResult readQuestionFile(const QString& path);
+struct TextFileRead;
+// The questions of a question file already read (a failed read says why in the message).
+QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path);
 
 // Reads the whole question file at questionPath and, only when it is complete and correct,
 // copies the slots it read into questionnaire: slots beyond the new counts keep what an earlier

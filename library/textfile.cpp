@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include "library/fileerror.h"
+#include "library/readturn.h"
 #include "library/sharedfiles.h"
 
 namespace olmaro {
@@ -238,6 +239,15 @@ std::optional<qint64> freshSize(const QString& path) {
 // or the server's size of it, asked afresh while it is held open and again once it is let go,
 // is not the length read or cannot be had.
 BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
+    // A network client keeps one cache of a file's pages for its name, whichever version of it
+    // each opening holds: another program of this PC still reading an earlier version refills
+    // that cache while this one reads, and the read would get the earlier version, or part of
+    // each. On a network file system the bytes are asked of the server for this opening alone,
+    // and the programs of this PC take turns (see ReadTurn).
+    const bool network = isNetworkFileSystem(path);
+    std::optional<ReadTurn> turn;
+    if (network) turn.emplace(path);
+
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
     Descriptor file{
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -250,6 +260,9 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         return bytesFailure(QStringLiteral(
             "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"));
     if (info.st_size > kMaxTextFileBytes) return bytesFailure(tooLargeReason(info.st_size));
+
+    // A client that refuses reads past its cache is read through it.
+    bool direct = network && ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) | O_DIRECT) == 0;
 
     // A network client may still go by the size it learnt of an earlier version of the file, and
     // would cut the read to it. While this PC holds the file open, an SMB server lets no other PC
@@ -269,6 +282,12 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         }
         const ssize_t n = ::read(file.fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINVAL && direct) {
+            // A client that takes such reads but then refuses them: read through its cache.
+            direct = false;
+            if (::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_DIRECT) == 0) continue;
+            errno = EINVAL;
+        }
         if (n < 0) return bytesFailure(fileErrorReason(errno, path));
         if (n == 0) break;
         done += n;
@@ -280,6 +299,7 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         // replaced), is read again, never taken as whole.
         ::close(file.fd);
         file.fd = -1;
+        turn.reset();
         const std::optional<qint64> afterwards = freshSize(path);
         *unsettled = whileHeld != qint64(done) || afterwards != qint64(done);
     }

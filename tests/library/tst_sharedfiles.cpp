@@ -1,13 +1,19 @@
 // Saving where a server refuses to replace a file that other PCs hold open, with the server's
 // answers scripted (the real share is in tests/share): the old text or the new one is always
 // whole on disk, a failure says why, and nothing is left beside the file. And the bounded wait
-// that keeps the window alive while a file operation hangs.
+// that keeps the window alive while a file operation hangs. And the turns that the programs of one
+// PC take at reading a file of a share.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include <QTimer>
 #include <QtTest>
 
+#include "library/readturn.h"
 #include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
@@ -220,6 +226,119 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(bool, inside);
         QCOMPARE(olmaro::isInLibrary(folder, QStringLiteral("/srv/olmaro")), inside);
+    }
+
+    // Turns at one file: a second program waits while the first holds it, and goes without once
+    // its wait is over; a turn at another file is had at once; the turn is had again once let go,
+    // also by a program that was waiting for it.
+    void readTurnsOfPrograms() {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString text = QStringLiteral("/srv/ecole/textes/conte.txt");
+        const QString other = QStringLiteral("/srv/ecole/textes/fable.txt");
+
+        // Another program of the PC holds the turn at the text until told to let go.
+        int held[2], letGo[2];
+        QCOMPARE(::pipe(held), 0);
+        QCOMPARE(::pipe(letGo), 0);
+        const pid_t program = ::fork();
+        QVERIFY(program >= 0);
+        if (program == 0) {
+            ::close(held[0]);
+            ::close(letGo[1]);
+            const ReadTurn turn(text);
+            const char answer = turn.held() ? 'y' : 'n';
+            (void)!::write(held[1], &answer, 1);
+            char ignored;
+            (void)!::read(letGo[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(letGo[0]);
+        char answer = 0;
+        QCOMPARE(::read(held[0], &answer, 1), ssize_t(1));
+        QCOMPARE(answer, 'y');
+
+        QVERIFY(!ReadTurn(text, std::chrono::milliseconds(100)).held());
+        QVERIFY(ReadTurn(other, std::chrono::milliseconds(0)).held());
+        // The same text named another way is the same turn.
+        QVERIFY(!ReadTurn(QStringLiteral("/srv/ecole/textes/../textes/conte.txt"),
+                          std::chrono::milliseconds(0))
+                     .held());
+
+        // Waiting when the other program lets go: the turn comes.
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::close(letGo[1]);
+        });
+        const ReadTurn waited(text, std::chrono::milliseconds(20000));
+        release.join();
+        int status = 0;
+        QCOMPARE(::waitpid(program, &status, 0), program);
+        ::close(held[0]);
+        QVERIFY(waited.held());
+        QVERIFY(QFileInfo::exists(runtime.filePath(QStringLiteral("olmaro-lectures.lock"))));
+        // Two threads of one program take turns as two programs do.
+        QVERIFY(!ReadTurn(text, std::chrono::milliseconds(0)).held());
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Where the lock file goes: the account's runtime folder when only the account can reach
+    // it, else a folder of the account's own in the temporary folder; when even that one is
+    // open to others (somebody else made it), there are no turns.
+    void lockFileOfTurns_data() {
+        QTest::addColumn<QString>("runtime");  // "private", "open", "relative" or "" (unset)
+        QTest::addColumn<bool>("ownFolderOpen");
+        QTest::addColumn<QString>("expected");  // "runtime", "temporary" or "" (none)
+        QTest::newRow("private runtime folder") << "private" << false << "runtime";
+        QTest::newRow("runtime folder open to others") << "open" << false << "temporary";
+        QTest::newRow("relative runtime folder") << "relative" << false << "temporary";
+        QTest::newRow("no runtime folder") << "" << false << "temporary";
+        QTest::newRow("own temporary folder open to others") << "" << true << "";
+    }
+
+    void lockFileOfTurns() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, ownFolderOpen);
+        QFETCH(QString, expected);
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const QString runtimeFolder = place.filePath(QStringLiteral("run"));
+        const QString temporary = place.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(runtimeFolder));
+        QVERIFY(QDir().mkpath(temporary));
+        ::chmod(QFile::encodeName(runtimeFolder).constData(), runtime == "open" ? 0755 : 0700);
+        const QString own = temporary + QStringLiteral("/olmaro-%1").arg(::geteuid());
+        if (ownFolderOpen) {
+            QVERIFY(QDir().mkpath(own));
+            ::chmod(QFile::encodeName(own).constData(), 0777);
+        }
+        const QByteArray savedTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR",
+                    runtime == "relative" ? QByteArray("run") : QFile::encodeName(runtimeFolder));
+        const QString lockFile = readTurnLockFile();
+        const bool turnHeld = ReadTurn(QStringLiteral("/srv/ecole/textes/conte.txt")).held();
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", savedTemporary);
+
+        const QString wanted = expected == "runtime"     ? runtimeFolder + "/olmaro-lectures.lock"
+                               : expected == "temporary" ? own + "/lectures.lock"
+                                                         : QString();
+        QCOMPARE(lockFile, wanted);
+        QCOMPARE(turnHeld, !expected.isEmpty());
+        if (expected == "temporary") {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(own).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        }
     }
 
     // The wait gives the job's result, or nothing past its limit (the job ends on its own

@@ -339,6 +339,78 @@ private slots:
         QCOMPARE(cut, 0);
     }
 
+    // Another program of the pupil's PC still reads the text it opened before the teacher's PC
+    // replaced it by one of the same length, while the reader opens the new one: what the other
+    // program reads lands in the client's cache of the file's pages, but the reader gets the new
+    // text whole, nothing of the old one. The other program reads the whole text, or only from
+    // its second page on (the reader would then get the first page new and the rest old).
+    void readerBesideProgramReadingEarlierVersion_data() {
+        QTest::addColumn<int>("from");
+        QTest::newRow("the whole text") << 0;
+        QTest::newRow("from the second page") << 4096;
+    }
+
+    void readerBesideProgramReadingEarlierVersion() {
+        QFETCH(int, from);
+        const QString seen = pupils_ + QStringLiteral("/textes/conte.txt");
+        const QByteArray onServer =
+            QFile::encodeName(server_ + QStringLiteral("/textes/conte.txt"));
+        const QByteArray written =
+            QFile::encodeName(server_ + QStringLiteral("/textes/.conte.txt.nouveau"));
+        // Two versions of the same length, on more pages than one.
+        const auto version = [](char mark) {
+            QByteArray bytes;
+            for (int line = 0; line < 200; ++line)
+                bytes += QByteArray(60, mark) + QByteArrayLiteral("\r\n");
+            return bytes;
+        };
+        int wrong = 0, opened = 0;
+        for (int round = 0; round < 10; ++round) {
+            const QByteArray before = version(char('a' + round % 2));
+            const QByteArray after = version(char('A' + round % 2));
+            QVERIFY(writeBytes(QFile::decodeName(onServer), before));
+            QCOMPARE(readSettledTextFile(seen).text, QString::fromLatin1(before));
+            const int other = ::open(QFile::encodeName(seen).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(other >= 0);
+            // The new version takes the name on the server, with the same times as the old.
+            struct stat old {};
+            QCOMPARE(::stat(onServer.constData(), &old), 0);
+            QVERIFY(writeBytes(QFile::decodeName(written), after));
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, written.constData(), times, 0), 0);
+            QCOMPARE(::rename(written.constData(), onServer.constData()), 0);
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            QVERIFY(watch >= 0);
+            QVERIFY(::inotify_add_watch(watch, onServer.constData(), IN_OPEN) >= 0);
+            // Once the server opens the new file for the reader, the other program reads the old
+            // one again and again for a while.
+            std::thread reading([&] {
+                pollfd wait{watch, POLLIN, 0};
+                if (::poll(&wait, 1, 3000) != 1) return;
+                ++opened;
+                QByteArray buffer(before.size() - from, '\0');
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (std::chrono::steady_clock::now() < end) {
+                    ::posix_fadvise(other, from, 0, POSIX_FADV_DONTNEED);
+                    if (::pread(other, buffer.data(), size_t(buffer.size()), from) < 0) break;
+                }
+            });
+            const TextFileRead read = readSettledTextFile(seen);
+            reading.join();
+            ::close(watch);
+            ::close(other);
+            if (!read.ok || read.text != QString::fromLatin1(after)) {
+                ++wrong;
+                const char* what = !read.ok                                   ? "failed"
+                                   : read.text == QString::fromLatin1(before) ? "the old text"
+                                                                              : "both texts";
+                qWarning("round %d: %s", round, what);
+            }
+        }
+        QCOMPARE(opened, 10);
+        QCOMPARE(wrong, 0);
+    }
+
     // The pupils' share refuses writes although its modes and access(W_OK) say yes: the probe
     // finds out, and leaves nothing behind.
     void probeTellsReadOnlyShare() {
