@@ -265,9 +265,11 @@ bool saveOpenedFile(Context& context) {
     opened.encoding = encoding;
     opened.stamp = stampWritten(path, encoded.bytes);
 
-    // A question file is read back as one, so that the teacher learns at once what to fix.
+    // A question file is checked as the pupils' program will read it, so that the teacher learns
+    // at once what to fix: in the bytes just written, without going back to a disk or a share
+    // that may no longer answer (this runs on the window's thread).
     if (isQuestionFilePath(path)) {
-        const QuestionFileResult check = readQuestionFile(path);
+        const QuestionFileResult check = parseQuestionFile(encoded.bytes, path);
         if (!check.ok)
             window.messageBox(check.message + QStringLiteral("\r\rLe fichier a tout de même été "
                                                              "sauvé : corrigez-le, puis sauvez "

@@ -119,6 +119,7 @@ private slots:
     void rightsComeFromSignIn();
     void savedQuestionFileChecked_data();
     void savedQuestionFileChecked();
+    void savedQuestionFileCheckedAsWritten();
 };
 
 void TestEditing::editeShowsTheLists() {
@@ -666,6 +667,28 @@ void TestEditing::savedQuestionFileChecked() {
                                                        ": corrigez-le, puis sauvez de "
                                                        "nouveau.")});
     QCOMPARE(t.h.state.textContent, edited);
+}
+
+// The saved question file is checked in the bytes written, not read back from the disk: the
+// check tells what the file holds even when it cannot be read again at once (here a file that
+// its owner may write but not read; on a share, a server that stops answering after the save,
+// which would hold the window).
+void TestEditing::savedQuestionFileCheckedAsWritten() {
+    Teacher t;
+    QVERIFY(
+        t.open(QStringLiteral("qcm/heure.qst"), fixtureBytes(QStringLiteral("conte_crlf.qst"))));
+    t.h.window.type(QStringLiteral("1\nQuelle heure est-il ?\n2\nMidi\nMinuit\n2\n"));
+    const QString path = t.path(QStringLiteral("qcm/heure.qst"));
+    QVERIFY(giveToUnprivilegedUser(t.dir.path()));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const auto save = [&] {
+        save_Click(t.h.context);
+        return t.h.window.messages();
+    };
+    QCOMPARE(withoutRoot(save), QStringList());
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readBytes(path),
+             QByteArray("1\r\nQuelle heure est-il ?\r\n2\r\nMidi\r\nMinuit\r\n2\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEditing)
