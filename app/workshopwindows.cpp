@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "library/paths.h"
+#include "library/sharedfiles.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/settings.h"
@@ -84,6 +85,7 @@ void WorkshopWindows::editQuestions(const QString& path, int line) {
         made->setAttribute(Qt::WA_DeleteOnClose);
         made->resize(780, 520);
         made->setDialogs(realDialogs(made, context_.settings.libraryRoot));
+        made->setLibraryRoot(context_.settings.libraryRoot);
         QString message;
         if (!made->load(&message)) {
             delete made;
@@ -92,7 +94,11 @@ void WorkshopWindows::editQuestions(const QString& path, int line) {
         }
         connect(made, &QuestionEditor::tryRequested, this,
                 [this, path](const Questionnaire& questions) {
-                    StartTrial(context_, questions, textOfQuestionFile(path));
+                    // Its text is looked for away from the window; not found in time, the
+                    // trial runs on the text shown.
+                    const std::optional<QString> text =
+                        runWithin(kFileWaitLimit, [path]() { return textOfQuestionFile(path); });
+                    StartTrial(context_, questions, text.value_or(QString()));
                     window_->raise();
                     window_->activateWindow();
                 });
@@ -115,16 +121,20 @@ void WorkshopWindows::editQuestionsOfText() {
                                    kEditorTitle);
         return;
     }
-    if (!QFileInfo::exists(path)) {
+    // Away from the window, for a bound: the library may lie on a share that stops answering.
+    const std::optional<NewFile> made = runWithin(kFileWaitLimit, [path]() {
+        NewFile there;
+        there.existed = QFileInfo::exists(path);
+        if (there.existed) return there;
         QDir().mkpath(QFileInfo(path).path());
-        const NewFile made = createFileOnce(path, questionFileBytes({}).bytes);
-        if (!made.ok && !made.existed) {
-            context_.window.messageBox(
-                QStringLiteral("Le fichier de questions %1 n'a pas pu être créé : %2.")
-                    .arg(path, made.reason),
-                kEditorTitle);
-            return;
-        }
+        return createFileOnce(path, questionFileBytes({}).bytes);
+    });
+    if (!made || (!made->ok && !made->existed)) {
+        context_.window.messageBox(
+            QStringLiteral("Le fichier de questions %1 n'a pas pu être créé : %2.")
+                .arg(path, made ? made->reason : serverSilentReason(kFileWaitLimit)),
+            kEditorTitle);
+        return;
     }
     editQuestions(path);
 }

@@ -1,11 +1,18 @@
 #include "workshop/check.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include "library/fileerror.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
 #include "library/textfile.h"
@@ -45,14 +52,53 @@ QString wantedQuestionName(const QString& textName) {
     return QFileInfo(questionPathFor(QStringLiteral("/"), textName)).fileName().toLower();
 }
 
-QStringList filesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+// The files and the folders in folder (links followed), each sorted by name; nothing when the
+// folder cannot be listed whole, with errno telling why: a share that stopped answering lists
+// nothing, which must not pass for an empty library.
+struct Listing {
+    QStringList files;
+    QStringList folders;
+};
+std::optional<Listing> listingOf(const QString& folder) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) return std::nullopt;
+    Listing listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;  // a broken link
+        if (S_ISREG(info.st_mode)) listing.files << QFile::decodeName(name);
+        if (S_ISDIR(info.st_mode)) listing.folders << QFile::decodeName(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    listing.files.sort();
+    listing.folders.sort();
+    return listing;
 }
 
-void checkTextsFolder(const QString& folder, LibraryCheck& check) {
-    const QStringList texts = filesOf(folder);
-    const QStringList questionFolders =
-        QDir(folder).entryList({}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+QString unlistedReason(const QString& folder, int error) {
+    return QStringLiteral("le dossier %1 ne peut pas être lu : %2")
+        .arg(folder, fileErrorReason(error, folder + QStringLiteral("/.")));
+}
+
+// false, and check.error set, when a folder cannot be listed.
+bool checkTextsFolder(const QString& folder, LibraryCheck& check) {
+    const std::optional<Listing> top = listingOf(folder);
+    if (!top) {
+        check.error = unlistedReason(folder, errno);
+        return false;
+    }
+    const QStringList& texts = top->files;
+    const QStringList& questionFolders = top->folders;
 
     QSet<QString> wanted;
     for (const QString& text : texts) wanted.insert(wantedQuestionName(text));
@@ -61,7 +107,12 @@ void checkTextsFolder(const QString& folder, LibraryCheck& check) {
     for (const QString& sub : questionFolders) {
         if (sub.compare(kQuestionFolderName, Qt::CaseInsensitive) != 0) continue;
         const QString questionFolder = joinPath(folder, sub);
-        for (const QString& name : filesOf(questionFolder)) {
+        const std::optional<Listing> inside = listingOf(questionFolder);
+        if (!inside) {
+            check.error = unlistedReason(questionFolder, errno);
+            return false;
+        }
+        for (const QString& name : inside->files) {
             if (!name.endsWith(kQuestionFileSuffix, Qt::CaseInsensitive)) continue;
             const QString path = joinPath(questionFolder, name);
             ++check.questionFiles;
@@ -88,6 +139,7 @@ void checkTextsFolder(const QString& folder, LibraryCheck& check) {
                  QStringLiteral("le texte n'a pas de fichier de questions : on attendait %1.")
                      .arg(questionPathFor(folder, text))});
     }
+    return true;
 }
 
 bool byPlace(const LibraryProblem& a, const LibraryProblem& b) {
@@ -100,19 +152,25 @@ bool byPlace(const LibraryProblem& a, const LibraryProblem& b) {
 LibraryCheck checkLibrary(const QString& path) {
     LibraryCheck check;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        check.error = QStringLiteral("%1 n'existe pas").arg(path);
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) {
+        check.error = errno == ENOENT || errno == ENOTDIR
+                          ? QStringLiteral("%1 n'existe pas").arg(path)
+                          : QStringLiteral("%1 ne peut pas être lu : %2")
+                                .arg(path, fileErrorReason(errno, path));
         return check;
     }
-    if (info.isDir()) {
-        const QString texts = QFileInfo(joinPath(path, kTextsFolderName)).isDir()
-                                  ? joinPath(path, kTextsFolderName)
-                                  : path;
-        if (!QFileInfo(texts).isReadable() || !QFileInfo(texts).isExecutable()) {
-            check.error = QStringLiteral("le dossier %1 ne peut pas être lu").arg(texts);
+    if (S_ISDIR(found.st_mode)) {
+        // A library holds its texts in « textes »; a folder without one is a texts folder.
+        const QString inside = joinPath(path, kTextsFolderName);
+        struct stat textsFound {};
+        const bool hasTexts = ::stat(QFile::encodeName(inside).constData(), &textsFound) == 0;
+        if (!hasTexts && errno != ENOENT && errno != ENOTDIR) {
+            check.error = unlistedReason(inside, errno);
             return check;
         }
-        checkTextsFolder(texts, check);
+        const QString texts = hasTexts && S_ISDIR(textsFound.st_mode) ? inside : path;
+        if (!checkTextsFolder(texts, check)) return check;
     } else if (isQuestionFilePath(path)) {
         ++check.questionFiles;
         checkQuestionFile(path, check.problems);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "library/sharedfiles.h"
 #include "workshop/check.h"
 
 namespace olmaro {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kLineRole = Qt::UserRole + 1;
+// A library of a thousand exercises is checked in a few seconds, on a share too.
+constexpr std::chrono::milliseconds kCheckWaitLimit{15000};
 
 }  // namespace
 
@@ -53,12 +56,16 @@ LibraryCheckView::LibraryCheckView(const QString& library, QWidget* parent)
 
 void LibraryCheckView::refresh() {
     list_->clear();
-    const LibraryCheck check = checkLibrary(library_);
-    if (!check.ran) {
-        summary_->setText(
-            QStringLiteral("La vérification n'a pas pu se faire : %1.").arg(check.error));
+    // Away from the window, for a bound: the library may lie on a share that stops answering.
+    const QString library = library_;
+    const std::optional<LibraryCheck> checked =
+        runWithin(kCheckWaitLimit, [library]() { return checkLibrary(library); });
+    if (!checked || !checked->ran) {
+        summary_->setText(QStringLiteral("La vérification n'a pas pu se faire : %1.")
+                              .arg(checked ? checked->error : serverSilentReason(kCheckWaitLimit)));
         return;
     }
+    const LibraryCheck& check = *checked;
     for (const LibraryProblem& problem : check.problems) {
         // The file named from the library's folder, which the summary names.
         const QString relative = QDir(library_).relativeFilePath(problem.file);

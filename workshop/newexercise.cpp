@@ -134,8 +134,14 @@ NewFile createFileOnce(const QString& path, const QByteArray& bytes) {
     return result;
 }
 
-NewExercise createExercise(const QString& textsFolder, const QString& title) {
+NewExercise createExercise(const QString& textsFolder, const QString& title,
+                           const std::atomic<bool>* cancelled) {
     NewExercise result;
+    const auto calledOff = [cancelled, &result] {
+        if (cancelled == nullptr || !cancelled->load()) return false;
+        result.message = QStringLiteral("La création du nouvel exercice a été abandonnée.");
+        return true;
+    };
     const ExerciseName name = exerciseName(title);
     if (!name.ok) {
         result.message = name.message;
@@ -166,8 +172,16 @@ NewExercise createExercise(const QString& textsFolder, const QString& title) {
         return result;
     }
 
-    if (!QFileInfo(textsFolder).isDir()) {
-        result.message = QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
+    struct stat folder {};
+    const bool found = ::stat(QFile::encodeName(textsFolder).constData(), &folder) == 0;
+    const int error = found ? 0 : errno;
+    if (!found || !S_ISDIR(folder.st_mode)) {
+        // A share that does not answer is said as such, not taken for a missing folder.
+        result.message =
+            !found && error != ENOENT && error != ENOTDIR
+                ? QStringLiteral("Le dossier des textes %1 ne peut pas être lu : %2.")
+                      .arg(textsFolder, fileErrorReason(error, textsFolder))
+                : QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
         return result;
     }
     const bool clash =
@@ -180,12 +194,14 @@ NewExercise createExercise(const QString& textsFolder, const QString& title) {
                              .arg(name.baseName, textsFolder);
         return result;
     }
+    if (calledOff()) return result;
     if (!QFileInfo(questionFolder).isDir() && !QDir(textsFolder).mkdir(kQuestionFolderName)) {
         result.message =
             QStringLiteral("Le dossier des questions %1 n'a pas pu être créé.").arg(questionFolder);
         return result;
     }
 
+    if (calledOff()) return result;
     const NewFile textFile = createFileOnce(result.textPath, text.bytes);
     if (!textFile.ok) {
         result.message = textFile.existed ? QStringLiteral(
@@ -194,6 +210,10 @@ NewExercise createExercise(const QString& textsFolder, const QString& title) {
                                                 .arg(name.baseName, textsFolder)
                                           : QStringLiteral("Le texte %1 n'a pas pu être créé : %2.")
                                                 .arg(result.textPath, textFile.reason);
+        return result;
+    }
+    if (calledOff()) {
+        QFile::remove(result.textPath);
         return result;
     }
     const NewFile questionFile = createFileOnce(result.questionPath, questionFileBytes({}).bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,8 +30,11 @@ struct NewExercise {
 // Makes textsFolder/NAME.txt, holding the title as its first line, and textsFolder/qcm/NAME.qst,
 // the question file of an exercise with no questions yet, both Windows-1252 with CR LF line ends.
 // Each file appears whole or not at all, and neither replaces a file that exists, whatever the
-// case of its name: the teacher is told to choose another title instead.
-NewExercise createExercise(const QString& textsFolder, const QString& title);
+// case of its name: the teacher is told to choose another title instead. Once cancelled is set
+// (the window stopped waiting for a share that did not answer), nothing more is made, and a text
+// already made goes again.
+NewExercise createExercise(const QString& textsFolder, const QString& title,
+                           const std::atomic<bool>* cancelled = nullptr);
 
 // Writes bytes to a new file at path in one step; a file already there is never replaced.
 // On failure, reason says why, to follow "… : " in a sentence that names the file.

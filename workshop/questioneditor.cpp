@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "library/lookalike.h"
+#include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "workshop/bank.h"
 
@@ -221,13 +222,19 @@ QRadioButton* QuestionEditor::rightChoice(int index) const {
 }
 
 bool QuestionEditor::load(QString* message) {
-    const TextFileRead file = readTextFile(path_);
-    if (!file.ok) {
+    // Every file operation runs away from the window, for a bound: the file may lie on a share
+    // that stops answering.
+    const QString path = path_;
+    const std::optional<TextFileRead> opened =
+        runWithin(kFileWaitLimit, [path]() { return readTextFile(path); });
+    if (!opened || !opened->ok) {
         if (message)
-            *message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
-                           .arg(path_, file.reason);
+            *message =
+                QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                    .arg(path_, opened ? opened->reason : serverSilentReason(kFileWaitLimit));
         return false;
     }
+    const TextFileRead& file = *opened;
     const QuestionsRead read = questionsFromText(file.text, path_);
     showing_ = true;
     raw_->setPlainText(file.text);
@@ -387,13 +394,25 @@ void QuestionEditor::importQuestions() {
     if (!dialogs_.chooseBank) return;
     const QString bank = dialogs_.chooseBank();
     if (bank.isEmpty()) return;
-    QFile file(bank);
-    if (!file.open(QIODevice::ReadOnly)) {
+    struct BankBytes {
+        QByteArray bytes;
+        QString error;  // empty when read
+    };
+    const std::optional<BankBytes> read = runWithin(kFileWaitLimit, [bank]() {
+        BankBytes result;
+        QFile file(bank);
+        if (file.open(QIODevice::ReadOnly))
+            result.bytes = file.read(kMaxBankBytes + 1);
+        else
+            result.error = file.errorString();
+        return result;
+    });
+    if (!read || !read->error.isEmpty()) {
         dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être lue : %2.")
-                            .arg(bank, file.errorString()));
+                            .arg(bank, read ? read->error : serverSilentReason(kFileWaitLimit)));
         return;
     }
-    const QByteArray bytes = file.read(kMaxBankBytes + 1);
+    const QByteArray& bytes = read->bytes;
     const BankImport result = importBank(bytes, guessBankFormat(bank, bytes));
     QList<BankProblem> left = result.problems;
     int taken = 0;
@@ -630,7 +649,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
                             .arg(path_, file.message));
         return false;
     }
-    const FileWrite written = replaceFile(path_, file.bytes);
+    const FileWrite written = replaceFileWithin(path_, file.bytes, libraryRoot_);
     if (!written.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
                                        "%2.")
@@ -638,8 +657,11 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
         return false;
     }
     // Read back as a pupil's run will read it.
-    const TextFileRead back = readTextFile(path_);
-    const QuestionsRead again = back.ok ? questionsFromText(back.text, path_) : QuestionsRead{};
+    const QString path = path_;
+    const std::optional<TextFileRead> back =
+        runWithin(kFileWaitLimit, [path]() { return readTextFile(path); });
+    const QuestionsRead again =
+        back && back->ok ? questionsFromText(back->text, path_) : QuestionsRead{};
     const Questions expected = withLookAlikesReplaced(questions);
     if (!again.ok || again.questions != expected) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 a été écrit, mais il ne se "
@@ -681,7 +703,7 @@ bool QuestionEditor::saveRaw() {
                             .arg(describeCharacter(encoded.badCharacter)));
         return false;
     }
-    const FileWrite written = replaceFile(path_, encoded.bytes);
+    const FileWrite written = replaceFileWithin(path_, encoded.bytes, libraryRoot_);
     if (!written.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
                                        "%2.")

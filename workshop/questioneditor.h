@@ -47,6 +47,9 @@ public:
 
     const QString& path() const { return path_; }
     void setDialogs(EditorDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    // The library the file lies in: a save into it on a share that this PC may only read says
+    // « bibliothèque en lecture seule ».
+    void setLibraryRoot(const QString& root) { libraryRoot_ = root; }
     const Questions& questions() const { return questions_; }
     // The faults that block the save, one line each, naming the question; empty when none.
     QStringList faults() const;
@@ -96,6 +99,7 @@ private:
     QPushButton* makeButton(const QString& name, const QString& text);
 
     QString path_;
+    QString libraryRoot_;
     EditorDialogs dialogs_;
     Questions questions_;
     int current_ = -1;        // the question shown, -1 when none

@@ -1,5 +1,8 @@
 #include "workshop/teacher.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,6 +10,7 @@
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/paths.h"
+#include "library/sharedfiles.h"
 #include "library/textfile.h"
 #include "state/clock.h"
 #include "state/context.h"
@@ -36,9 +40,28 @@ void nouvelExercice_Click(Context& context) {
     if (title.trimmed().isEmpty()) return;  // Cancel
 
     const QString texts = textsFolder(context.settings);
-    const NewExercise made = createExercise(texts, title);
-    if (!made.ok) {
-        window.messageBox(made.message, kNewExerciseTitle);
+    const QString root = context.settings.libraryRoot;
+    // Away from the window, which a share that stops answering would otherwise hold; a library
+    // that this PC may only read is said as such.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const std::optional<NewExercise> made =
+        runWithin(kFileWaitLimit, [texts, title, root, cancelled]() {
+            if (isInLibrary(texts, root) && isNetworkFileSystem(texts) &&
+                probeFolderWrites(texts) == FolderWrites::ReadOnly) {
+                NewExercise refused;
+                refused.message = QStringLiteral("Le nouvel exercice n'a pas pu être créé : %1.")
+                                      .arg(readOnlyReason(texts, root));
+                return refused;
+            }
+            return createExercise(texts, title, cancelled.get());
+        });
+    if (!made) cancelled->store(true);
+    if (!made || !made->ok) {
+        window.messageBox(made ? made->message
+                               : QStringLiteral("Le nouvel exercice n'a pas pu être créé dans %1 : "
+                                                "%2.")
+                                     .arg(texts, serverSilentReason(kFileWaitLimit)),
+                          kNewExerciseTitle);
         return;
     }
     // Opened as a double click in edit mode opens it: the lists show the texts folder with the
@@ -47,7 +70,7 @@ void nouvelExercice_Click(Context& context) {
     window.setDrive(context.settings.libraryRoot);
     window.setDirFolder(texts);
     window.setFileFolder(texts);
-    context.state.textFileName = QFileInfo(made.textPath).fileName();
+    context.state.textFileName = QFileInfo(made->textPath).fileName();
     OpenExercise(context);
 }
 
@@ -71,7 +94,9 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     // The text to read, unless the teacher is in the middle of changing the one opened. It is
     // then the file opened, as a double click would make it, so that « Sauver » writes to it.
     if (!textPath.isEmpty() && !hasUnsavedEdits(context)) {
-        const TextFileRead text = readTextFile(textPath);
+        const std::optional<TextFileRead> read =
+            runWithin(kFileWaitLimit, [textPath]() { return readTextFile(textPath); });
+        const TextFileRead text = read.value_or(TextFileRead{});
         if (text.ok) {
             state.textContent = text.text;
             state.textEncoding = text.encoding;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,9 @@
 #include "state/signin.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
+#include "workshop/checkview.h"
+#include "workshop/questioneditor.h"
+#include "workshop/teacher.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -674,6 +678,79 @@ private slots:
         QCOMPARE(h.window.text(), QStringLiteral("Le renard a changé d'avis."));
         QCOMPARE(leftoversAfter(server_, 30), QStringList());
         QCOMPARE(readBytes(server_ + QStringLiteral("/textes/conte.txt")), kTale);
+    }
+
+    // The teacher's workshop on a PC that only reads the library: a new exercise and a save of the
+    // question editor say « bibliothèque en lecture seule », and nothing is written.
+    void workshopOnReadOnlyShare() {
+        Harness h;
+        h.settings.libraryRoot = pupils_;
+        h.state.teacherSignedIn = true;
+        h.window.answer(QStringLiteral("Le hérisson"));
+        nouvelExercice_Click(h.context);
+        QCOMPARE(h.window.messages().size(), 1);
+        QVERIFY2(
+            h.window.messages().first().contains(QStringLiteral("bibliothèque en lecture seule")),
+            qPrintable(h.window.messages().first()));
+
+        QStringList told;
+        EditorDialogs dialogs;
+        dialogs.inform = [&told](const QString& message) { told << message; };
+        QuestionEditor editor(pupils_ + QStringLiteral("/textes/qcm/conte.qst"), dialogs);
+        editor.setLibraryRoot(pupils_);
+        QVERIFY(editor.load(nullptr));
+        QVERIFY(!editor.save());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("bibliothèque en lecture seule")),
+                 qPrintable(told.first()));
+        QCOMPARE(readBytes(server_ + QStringLiteral("/textes/qcm/conte.qst")), kTaleQuestions);
+        QCOMPARE(saveLeftovers(server_), QStringList());
+    }
+
+    // The server hangs while the teacher works in the workshop: the question editor's save, a new
+    // exercise and the library check each say within seconds that the server does not answer,
+    // and once it is back the question file is as it was and nothing of them is left.
+    void workshopWhileServerHangs() {
+        Harness h;
+        h.settings.libraryRoot = teacher_;
+        h.state.teacherSignedIn = true;
+        QStringList told;
+        EditorDialogs dialogs;
+        dialogs.inform = [&told](const QString& message) { told << message; };
+        QuestionEditor editor(teacher_ + QStringLiteral("/textes/qcm/conte.qst"), dialogs);
+        editor.setLibraryRoot(teacher_);
+        QVERIFY(editor.load(nullptr));
+
+        QVERIFY(server("freeze"));
+        QElapsedTimer waited;
+        waited.start();
+        const bool saved = editor.save();
+        const qint64 saveMs = waited.restart();
+        h.window.answer(QStringLiteral("Le hérisson"));
+        nouvelExercice_Click(h.context);
+        const qint64 exerciseMs = waited.restart();
+        const LibraryCheckView check(teacher_);
+        const qint64 checkMs = waited.elapsed();
+        QVERIFY(server("thaw"));
+        qInfo(
+            "on a hung server: the editor's save %lld ms, a new exercise %lld ms, the check "
+            "%lld ms",
+            saveMs, exerciseMs, checkMs);
+
+        QVERIFY(!saved);
+        QVERIFY2(saveMs < 15000, "the editor's save waited far past its bound");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("ne répond pas")), qPrintable(told.first()));
+        QVERIFY2(exerciseMs < 15000, "the new exercise waited far past its bound");
+        QCOMPARE(h.window.messages().size(), 1);
+        QVERIFY2(h.window.messages().first().contains(QStringLiteral("ne répond pas")),
+                 qPrintable(h.window.messages().first()));
+        QVERIFY2(checkMs < 25000, "the library check waited far past its bound");
+        QVERIFY2(check.summary()->text().contains(QStringLiteral("ne répond pas")),
+                 qPrintable(check.summary()->text()));
+
+        QCOMPARE(leftoversAfter(server_, 30), QStringList());
+        QCOMPARE(readBytes(server_ + QStringLiteral("/textes/qcm/conte.qst")), kTaleQuestions);
     }
 
     // The server stops in the middle of writing a large file: once it is back, the file is the
