@@ -265,6 +265,23 @@ def pupils_pc(desk, scenario, share):
     desk.key("Return")
     desk.wait_gone(told)
     log("the teacher at a pupils' PC was told the library is read-only")
+
+    # The workshop there too: a new exercise is refused in a box of its own, and nothing is made.
+    before = set(desk.windows())
+    desk.activate(scenario.main)
+    desk.key("alt+f")
+    time.sleep(0.3)
+    desk.key("n")  # « Nouvel exercice... »
+    box = desk.wait_title("Olmaro: nouvel exercice", exclude=before)
+    desk.answer_box(box, "Le hérisson")
+    refused = desk.wait_title("Olmaro: nouvel exercice", timeout=15, exclude=before | {box})
+    desk.shot("new-exercise-read-only")  # the box says « bibliothèque en lecture seule »
+    check(not (share.library / "textes/Le hérisson.txt").exists(),
+          "a new exercise was made on the read-only share")
+    desk.activate(refused)
+    desk.key("Return")
+    desk.wait_gone(refused)
+    log("a new exercise at a pupils' PC was refused, and nothing was made")
     scenario.quit()
 
 
