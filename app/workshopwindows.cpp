@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBlock>
 
+#include "app/dialogs.h"
 #include "library/paths.h"
 #include "library/sharedfiles.h"
 #include "state/context.h"
@@ -28,17 +28,13 @@ const QString kEditorTitle = QStringLiteral("Olmaro: questions");
 
 EditorDialogs realDialogs(QWidget* parentOf, const QString& library) {
     EditorDialogs dialogs;
+    // The program's own boxes: they wrap and fit the screen whatever the length of the text.
     dialogs.inform = [parentOf](const QString& message) {
-        QMessageBox box(QMessageBox::Information, kEditorTitle, message, QMessageBox::Ok, parentOf);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showMessage(parentOf, message, kEditorTitle);
     };
     dialogs.confirm = [parentOf](const QString& question) {
-        QMessageBox box(QMessageBox::Question, kEditorTitle, question,
-                        QMessageBox::Yes | QMessageBox::No, parentOf);
-        box.setTextFormat(Qt::PlainText);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        return askQuestion(parentOf, question, kEditorTitle,
+                           {QStringLiteral("Oui"), QStringLiteral("Non")}, 1) == 0;
     };
     dialogs.chooseBank = [parentOf, library] {
         return QFileDialog::getOpenFileName(
@@ -70,10 +66,11 @@ WorkshopWindows::~WorkshopWindows() {
 void WorkshopWindows::editQuestions(const QString& path, int line) {
     if (editor_ && editor_->path() != path) {
         if (editor_->modified() &&
-            QMessageBox::question(editor_, kEditorTitle,
-                                  QStringLiteral("Les questions de %1 ont changé. Les enregistrer "
-                                                 "avant d'ouvrir %2 ?")
-                                      .arg(editor_->path(), path)) == QMessageBox::Yes &&
+            askQuestion(editor_,
+                        QStringLiteral("Les questions de %1 ont changé. Les enregistrer avant "
+                                       "d'ouvrir %2 ?")
+                            .arg(editor_->path(), path),
+                        kEditorTitle, {QStringLiteral("Oui"), QStringLiteral("Non")}, 0) == 0 &&
             !editor_->save())
             return;
         delete editor_;

@@ -23,24 +23,27 @@ void write(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Answers the next message box with button, once it shows; keeps its text.
-QTimer* answerNextBox(QMessageBox::StandardButton button, QString* text) {
+// Answers the next box (a message box, or one of the window's own) with the button of that label,
+// once it shows; keeps its text, and whether it was one of the window's own boxes, which fit the
+// screen whatever the length of their text.
+QTimer* answerNextBox(const QString& label, QString* text, bool* ownBox = nullptr) {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
+    QObject::connect(timer, &QTimer::timeout, [timer, label, text, ownBox] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (!modal) return;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        // The window's own boxes: their text in their prompt.
+        auto* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));
+        if (!box && !prompt) return;
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+            if (button->text().remove(QLatin1Char('&')).compare(label, Qt::CaseInsensitive) != 0)
+                continue;
             timer->stop();
-            *text = box->text();
-            box->button(button)->click();
+            *text = box ? box->text() : prompt->text();
+            if (ownBox) *ownBox = !box;
+            button->click();
             return;
         }
-        // The window's own message box: its text in its prompt, its buttons in a button box.
-        auto* prompt = modal ? modal->findChild<QLabel*>(QStringLiteral("prompt")) : nullptr;
-        auto* buttons = modal ? modal->findChild<QDialogButtonBox*>() : nullptr;
-        if (!prompt || !buttons) return;
-        timer->stop();
-        *text = prompt->text();
-        buttons->button(QDialogButtonBox::StandardButton(int(button)))->click();
     });
     timer->start(10);
     return timer;
@@ -167,11 +170,13 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
 
     // The next sign-in closes the editor; its change is offered for saving first.
     QString asked;
-    std::unique_ptr<QTimer> no(answerNextBox(QMessageBox::No, &asked));
+    bool ownBox = false;
+    std::unique_ptr<QTimer> no(answerNextBox(QStringLiteral("Non"), &asked, &ownBox));
     form_->workshop().closeAll();
     QVERIFY(!form_->workshop().editor());
     QCOMPARE(asked, QStringLiteral("Les questions de conte.qst ont changé. Les enregistrer avant "
                                    "de fermer ?"));
+    QVERIFY(ownBox);
 
     // A pupil's double click on a question file opens it as a text would be: no editor.
     form_->state().teacherSignedIn = false;
@@ -180,7 +185,7 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     file1->setCurrentItem(file1->findItems(QStringLiteral("conte.qst"), Qt::MatchExactly).first());
     // The question file of a question file does not exist: the window says so, in a box.
     QString told;
-    std::unique_ptr<QTimer> ok(answerNextBox(QMessageBox::Ok, &told));
+    std::unique_ptr<QTimer> ok(answerNextBox(QStringLiteral("OK"), &told));
     QTest::keyClick(file1, Qt::Key_Return);
     QVERIFY(!form_->workshop().editor());
     QVERIFY2(told.startsWith(QStringLiteral("Le fichier de questions ")), qPrintable(told));
