@@ -846,9 +846,28 @@ class Scenario:
         desk.shot("editor-saved")
         log("new exercise made and its two questions saved from the editor")
 
+        # A question left without its text is not saved: the program's own box says why.
+        before = set(desk.windows())
+        desk.key("alt+n")
+        time.sleep(0.4)
+        desk.key("ctrl+s")
+        told = desk.wait_title("Olmaro: questions", exclude=before)
+        desk.shot("editor-not-saved")
+        desk.activate(told)
+        desk.key("Return")
+        desk.wait_gone(told)
+        check(qst.read_bytes() == expected, "a question without its text was saved")
+        # Closed with that change, the editor asks whether to save it; Escape answers « Non ».
         desk.activate(editor)
+        before = set(desk.windows())
         desk.key("alt+F4")
+        asked = desk.wait_title("Olmaro: questions", exclude=before)
+        desk.shot("editor-close-asked")
+        desk.activate(asked)
+        desk.key("Escape")
         desk.wait_gone(editor)
+        check(qst.read_bytes() == expected, "closing the editor without saving changed the file")
+        log("the editor's boxes: a question without text not saved, closing asked first")
         # The text stays open in the text box for the next step's unsaved edit.
         self.edited_path = text
         self.new_exercise = (title, qst)
