@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "library/sharedfiles.h"
+#include "state/within.h"
 
 namespace olmaro {
 
@@ -55,10 +56,7 @@ QString fileErrorReason(int error) {
 }
 
 QString fileErrorReason(int error, const QString& path) {
-    const bool connection = error == EIO || error == ETIMEDOUT || error == ECONNRESET ||
-                            error == ECONNABORTED || error == ENOTCONN || error == EHOSTDOWN ||
-                            error == EHOSTUNREACH;
-    if (connection && isNetworkFileSystem(QFileInfo(path).absolutePath()))
+    if (isNoAnswerError(error) && isNetworkFileSystem(QFileInfo(path).absolutePath()))
         return QStringLiteral(
             "le serveur de fichiers de l'école ne répond pas (le réseau ou le serveur est "
             "peut-être coupé ; réessayez dans un moment)");

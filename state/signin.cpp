@@ -95,19 +95,8 @@ Look lookAt(const QString& path) {
             case EACCES:
             case EPERM:
                 return {Looked::Refused};
-            case EIO:
-            case ETIMEDOUT:
-            case ECONNRESET:
-            case ECONNABORTED:
-            case ENOTCONN:
-            case EHOSTDOWN:
-            case EHOSTUNREACH:
-            case ENETDOWN:
-            case ENETUNREACH:
-            case ESTALE:
-                return {Looked::NoAnswer};
             default:
-                return {Looked::Failed, error};
+                return {isNoAnswerError(error) ? Looked::NoAnswer : Looked::Failed, error};
         }
     }
     if (!S_ISDIR(info.st_mode)) return {Looked::NotAFolder};

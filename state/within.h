@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -16,6 +17,26 @@ namespace olmaro {
 // client's reply timeout (5 s as the README configures it, 20 s by default): past this limit
 // the window gives up, says so, and goes on.
 inline constexpr std::chrono::milliseconds kFileWaitLimit{4000};
+
+// Whether a file operation's error is what a share gives when its server does not answer (stopped,
+// out of reach, or gone since the file was opened): an I/O error, a lost connection.
+inline bool isNoAnswerError(int error) {
+    switch (error) {
+        case EIO:
+        case ETIMEDOUT:
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ENOTCONN:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ESTALE:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Runs job on a thread of its own and waits at most limit for its result; nothing when it did
 // not end in time (it then ends on its own, and its result is dropped). While it waits, the
