@@ -15,8 +15,8 @@
 #include "access/readingfont.h"
 #include "access/speechvoice.h"
 #include "app/textbox.h"
-#include "canvas/canvaswidget.h"
 #include "canvas/textcanvas.h"
+#include "canvas/ui/canvaswidget.h"
 #include "state/settings.h"
 
 namespace olmaro {

@@ -20,7 +20,7 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include "library/fileerror.h"
+#include "files/fileerror.h"
 
 namespace olmaro::results {
 
