@@ -128,13 +128,13 @@ else
     cat "$work/diff.txt"
 fi
 
-# The example classroom file is README's, line for line.
+# The example classroom file is the technician's guide's, line for line.
 example=$work/unpacked/usr/share/doc/olmaro/examples/olmaro.conf
-sed -n '/^; \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/README.md" | sed '$d' >"$work/readme.conf"
+sed -n '/^; \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/docs/technician.md" | sed '$d' >"$work/readme.conf"
 if [ -s "$work/readme.conf" ] && diff "$work/readme.conf" "$example" >"$work/diff.txt"; then
-    ok "the example olmaro.conf is README's"
+    ok "the example olmaro.conf is the technician's guide's"
 else
-    fail "the example olmaro.conf differs from README's classroom example:"
+    fail "the example olmaro.conf differs from the classroom example of docs/technician.md:"
     cat "$work/diff.txt"
 fi
 
@@ -445,7 +445,7 @@ fi
 answer "$signin" "Nina"
 check_window_and_quit "Nina" 02-pupil-window
 
-# The example classroom file, filled in as README's technicians' section says: the library and the
+# The example classroom file, filled in as docs/technician.md says: the library and the
 # teacher come from the classroom file, the password's hash from the command that makes it. The
 # school's library is root's, as a share mounted read-only for pupils is: the sample library and
 # one more text, not yet given its questions.
