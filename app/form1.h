@@ -111,7 +111,7 @@ private:
     void centreOnScreen();
     void applyWindowIcon();
     void applyControlFonts();
-    void route(const char* handler, void (*call)(Form1&));
+    void route(const Route& row);
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
     void afterSignIn();
