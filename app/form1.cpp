@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -27,6 +28,7 @@
 #include "app/titleclock.h"
 #include "app/workshopwindows.h"
 #include "canvas/ui/canvaswidget.h"
+#include "files/within.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/paths.h"
@@ -173,6 +175,10 @@ void Form1::createControls() {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kClockTickMs);
+
+    heldTimer_ = new QTimer(this);
+    heldTimer_->setSingleShot(true);
+    connect(heldTimer_, &QTimer::timeout, this, &Form1::releaseHeld);
 }
 
 void Form1::createMenus() {
@@ -239,6 +245,9 @@ struct Form1::Route {
     // for saving first, and Annuler, or a save that failed, keeps them and stops the event there.
     // Quitting offers them in closeEvent, which the quit item and F12 go through.
     enum class Text1 { Kept, Replaced };
+    // Whether the event is taken while another handler waits on a file (runWithin), the event
+    // loop running underneath it: held until that handler ended, or run at once.
+    enum class Waiting { Held, Runs };
 
     const char* object;   // the sender's object name; none for the window's load event
     Connector event;      // which of its signals
@@ -247,6 +256,7 @@ struct Form1::Route {
     void (*before)(Form1&);  // what the window does first, or nothing
     void (*call)(Form1&);
     void (*after)(Form1&);  // what the window does once the handler returned, or nothing
+    Waiting waiting = Waiting::Held;
 };
 
 #define OLMARO_ROUTE(object, signal, handler, text)                                          \
@@ -302,7 +312,10 @@ const std::vector<Form1::Route>& Form1::routes() {
               nullptr,
               [](Form1& form) { form.run(fin_Click); },
               [](Form1& form) { results::afterFinish(form.context_, form.journal_); }},
-        OLMARO_ROUTE("Timer1",         &QTimer::timeout,         Timer1_Timer,         keeps),
+        // The clock goes on while a handler waits: it only writes the title.
+        Route{"Timer1", on(&QTimer::timeout), "Timer1_Timer", keeps,
+              nullptr, [](Form1& form) { form.run(Timer1_Timer); }, nullptr,
+              Route::Waiting::Runs},
         Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click", keeps,
               nullptr, [](Form1& form) { form.showClassResults(); }, nullptr},
     };
@@ -322,7 +335,23 @@ void Form1::connectEvents() {
     }
 }
 
+// While a handler waits on a file, the event loop runs underneath it: an event that comes then (a
+// timer's, a screen reader's press of a menu item) must not start another handler on the state
+// the first one is changing. It is held and taken once that handler ended, once however often it
+// came; the event of the handler that waits is not taken again (a second save is not started).
+// Keys and clicks need no holding: the wait leaves input to Qt, which keeps it for later.
 void Form1::route(const Route& row) {
+    if (waitingForFiles() && row.waiting == Route::Waiting::Held) {
+        hold(row);
+        return;
+    }
+    running_.push_back(&row);
+    runRow(row);
+    running_.pop_back();
+    if (running_.empty() && !held_.empty()) heldTimer_->start(0);
+}
+
+void Form1::runRow(const Route& row) {
     if (routeHook_ && routeHook_(QString::fromUtf8(row.handler))) return;
     try {
         if (row.text == Route::Text1::Replaced && !settleUnsavedEdits(context_)) return;
@@ -334,6 +363,26 @@ void Form1::route(const Route& row) {
         messageBox(QStringLiteral("Une erreur inattendue est survenue ; le programme continue.\r") +
                    QString::fromLocal8Bit(error.what()));
     }
+}
+
+void Form1::hold(const Route& row) {
+    const auto has = [&row](const std::vector<const Route*>& rows) {
+        return std::find(rows.begin(), rows.end(), &row) != rows.end();
+    };
+    if (has(running_) || has(held_)) return;
+    held_.push_back(&row);
+    if (!heldTimer_->isActive()) heldTimer_->start(kHeldRetryMs);
+}
+
+void Form1::releaseHeld() {
+    if (waitingForFiles()) {
+        heldTimer_->start(kHeldRetryMs);
+        return;
+    }
+    if (!running_.empty()) return;  // the handler's end releases them
+    const std::vector<const Route*> rows = std::move(held_);
+    held_.clear();
+    for (const Route* row : rows) route(*row);
 }
 
 void Form1::run(void (*handler)(Context&)) {

@@ -15,6 +15,8 @@
 #include "access/zoom.h"
 #include "app/commandline.h"
 #include "app/form1.h"
+#include "files/within.h"
+#include "files/worker.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
 #include "results/csvcommand.h"
@@ -56,9 +58,7 @@ QSettings* openClassroomSettings(QObject* parent) {
                          QStringLiteral("olmaro"), parent);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
     switch (command.action) {
         case olmaro::CommandLine::Action::Help:
@@ -148,4 +148,16 @@ int main(int argc, char** argv) {
     if (window.quitRequested()) return 0;
     window.show();
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every bounded file operation runs on a thread of this worker, and none outlives main.
+    olmaro::FileWorker files;
+    const int code = run(argc, argv);
+    // A job still held by a share gone silent is waited for no longer than any other file
+    // operation; the process then ends with it.
+    if (!files.stop(olmaro::kFileWaitLimit)) olmaro::endProcessNow(code);
+    return code;
 }

@@ -23,6 +23,7 @@
 #include "files/replace.h"
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
+#include "files/worker.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/exerciseload.h"
@@ -124,6 +125,9 @@ void openTale(Harness& h, const QString& root) {
 
 class TestShare : public QObject {
     Q_OBJECT
+
+    // The file operations run on its threads, bounded, as in the program.
+    FileWorker files_;
 
     QString pupils_, teacher_, teacher2_, server_;
     QTemporaryDir local_;
