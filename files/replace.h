@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
@@ -32,5 +33,17 @@ struct ReplaceOptions {
 // share's save do the copies stay, and reason names them.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes,
                       const ReplaceOptions& options = {});
+
+// What replaceFile finds at the path before it writes anything.
+struct ReplaceTarget {
+    bool forbiddenName = false;  // a name the share's server refuses, on a network file system
+    bool exists = false;
+    bool directory = false;
+    int writeError = 0;  // why the existing file may not be written (errno), or 0
+};
+// Why the file found there may not be replaced, or nothing when it may.
+std::optional<QString> refuseReplace(const ReplaceTarget& found);
+// Why the new file beside the target could not be made (open(2)'s error).
+QString freshFileReason(int error, const QString& path);
 
 }  // namespace olmaro
