@@ -20,6 +20,19 @@ struct ExerciseName {
 // with nothing is refused.
 ExerciseName exerciseName(const QString& title);
 
+// What a new exercise will be, decided from its title alone: its two files and their bytes, or
+// why the title gives none.
+struct ExercisePlan {
+    bool ok = false;
+    QString message;  // refused: why, in French
+    QString baseName;
+    QString textPath;      // empty when the title gives no name
+    QString questionPath;  // empty when the title gives no name
+    QByteArray textBytes;
+    QByteArray questionBytes;
+};
+ExercisePlan planExercise(const QString& textsFolder, const QString& title);
+
 // What making a new exercise gave.
 struct NewExercise {
     bool ok = false;

@@ -57,6 +57,8 @@ private slots:
     void openForEditing();
     void exerciseName_data();
     void exerciseName();
+    void exercisePlan_data();
+    void exercisePlan();
     void newExercise();
     void newExerciseClash_data();
     void newExerciseClash();
@@ -205,6 +207,46 @@ void TestFiles::exerciseName() {
     QCOMPARE(made.baseName, name);
     QVERIFY(!made.baseName.contains(QLatin1Char('/')));
     QCOMPARE(made.message.isEmpty(), made.ok);
+}
+
+// A new exercise's two files and their bytes come from its title alone, before any disk is
+// looked at.
+void TestFiles::exercisePlan_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textPath");  // empty: refused
+    QTest::addColumn<QString>("questionPath");
+    QTest::addColumn<QByteArray>("textBytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a title") << "  Le cœur du loup\u202F! "
+                             << "/b/textes/Le cœur du loup !.txt"
+                             << "/b/textes/qcm/Le cœur du loup !.qst"
+                             << QByteArray(
+                                    "Le c\x9C"
+                                    "ur du loup\xA0!\r\n")
+                             << QString();
+    QTest::newRow("an empty title") << "  " << QString() << QString() << QByteArray()
+                                    << "Le titre est vide : donnez un titre à l'exercice.";
+    QTest::newRow("a character the texts cannot hold")
+        << "Vu \u2713"
+        << "/b/textes/Vu \u2713.txt"
+        << "/b/textes/qcm/Vu \u2713.qst" << QByteArray()
+        << "Le titre contient le caractère « ✓ » (U+2713), que les textes de la bibliothèque ne "
+           "peuvent pas contenir. Changez-le.";
+}
+
+void TestFiles::exercisePlan() {
+    QFETCH(QString, title);
+    QFETCH(QString, textPath);
+    QFETCH(QString, questionPath);
+    QFETCH(QByteArray, textBytes);
+    QFETCH(QString, message);
+    const ExercisePlan plan = planExercise(QStringLiteral("/b/textes"), title);
+    QCOMPARE(plan.ok, message.isEmpty());
+    QCOMPARE(plan.message, message);
+    QCOMPARE(plan.textPath, textPath);
+    QCOMPARE(plan.questionPath, questionPath);
+    QCOMPARE(plan.textBytes, textBytes);
+    QCOMPARE(plan.questionBytes, plan.ok ? QByteArray("0\r\n") : QByteArray());
 }
 
 void TestFiles::newExercise() {
