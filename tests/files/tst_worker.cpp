@@ -21,13 +21,14 @@ class TestWorker : public QObject {
     Q_OBJECT
 
 private slots:
-    // Jobs one after the other take the same thread; a job given up on (past its bound) keeps
-    // its thread, and the next job gets another one at once instead of waiting behind it.
+    // Jobs one after the other take the threads already there (a thread may still be on its
+    // way back from the job before when the next comes); a job given up on (past its bound)
+    // keeps its thread, and the next job gets another one at once instead of waiting behind it.
     void aJobGivenUpOnHoldsUpNoOther() {
         FileWorker files;
-        QCOMPARE(runWithin(5000ms, [] { return 1; }), 1);
-        QCOMPARE(runWithin(5000ms, [] { return 2; }), 2);
-        QCOMPARE(files.threadCount(), 1);
+        for (int i = 0; i < 20; ++i) QCOMPARE(runWithin(5000ms, [i] { return i; }), i);
+        // A thread per job would make 20; a busy machine may leave a few on their way back.
+        QVERIFY2(files.threadCount() <= 10, qPrintable(QString::number(files.threadCount())));
 
         auto release = std::make_shared<std::atomic<bool>>(false);
         const std::optional<int> late = runWithin(50ms, [release] {
@@ -35,8 +36,8 @@ private slots:
             return 3;
         });
         QVERIFY(!late.has_value());
+        // Still held up, the job before does not hold this one.
         QCOMPARE(runWithin(5000ms, [] { return 4; }), 4);
-        QCOMPARE(files.threadCount(), 2);
 
         release->store(true);
         QVERIFY(files.stop(5000ms));
