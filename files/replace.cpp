@@ -89,15 +89,11 @@ QString forbiddenNameReason() {
 }
 
 FileWrite writeFailure(const QString& reason) {
-    FileWrite result;
-    result.reason = reason;
-    return result;
+    return FileWrite::failure(reason);
 }
 
 FileWrite written() {
-    FileWrite result;
-    result.ok = true;
-    return result;
+    return FileWrite::success();
 }
 
 // Writes bytes whole into fresh, a new file beside the target, with the target's mode when it

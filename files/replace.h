@@ -8,14 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include "files/outcome.h"
+
 // Replacing a file whole or not at all, on a local disk or a school share.
 namespace olmaro {
 
 // What replacing a file gave; on failure, reason as for TextFileRead.
-struct FileWrite {
-    bool ok = false;
-    QString reason;
-};
+using FileWrite = Outcome<>;
 struct ReplaceOptions {
     // How long to wait for other PCs to let go of a file on a share before giving up.
     std::chrono::milliseconds busyWait{3000};

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "files/textfile.h"
 #include "state/quizstate.h"
 
 namespace olmaro {
@@ -55,7 +56,6 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path);
 // Reads the question file at path and parses it.
 QuestionFileResult readQuestionFile(const QString& path);
-struct TextFileRead;
 // The questions of a question file already read (a failed read says why in the message).
 QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path);
 
