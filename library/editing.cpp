@@ -125,9 +125,9 @@ bool writeSave(Context& context, const SaveWrite& save) {
     if (isQuestionFilePath(path)) {
         const QuestionFileResult check = parseQuestionFile(save.bytes, path);
         if (!check.ok)
-            window.messageBox(check.message + QStringLiteral("\r\rLe fichier a tout de même été "
-                                                             "sauvé : corrigez-le, puis sauvez "
-                                                             "de nouveau."),
+            window.messageBox(check.reason + QStringLiteral("\r\rLe fichier a tout de même été "
+                                                            "sauvé : corrigez-le, puis sauvez "
+                                                            "de nouveau."),
                               kSavingTitle);
     }
     return true;

@@ -94,7 +94,7 @@ void OpenExercise(Context& context) {
     // stay whole, and Question is not offered.
     const QuestionFileResult& questions = *loaded->questions;
     if (!questions.ok) {
-        window.messageBox(questions.message, kOpeningTitle);
+        window.messageBox(questions.reason, kOpeningTitle);
         return;
     }
     copyQuestionSlots(questions.questionnaire, state.questionnaire);

@@ -158,10 +158,10 @@ private:
         const QString expected = describeExpected();
         result_.ok = false;
         result_.line = line;
-        result_.message = QStringLiteral(
-                              "Le fichier de questions %1 est incomplet ou incorrect : à la "
-                              "ligne %2, on attendait %3, mais %4.")
-                              .arg(path_, QString::number(line), expected, instead);
+        result_.reason = QStringLiteral(
+                             "Le fichier de questions %1 est incomplet ou incorrect : à la "
+                             "ligne %2, on attendait %3, mais %4.")
+                             .arg(path_, QString::number(line), expected, instead);
     }
 
     QString endOfFile() const {
@@ -245,8 +245,8 @@ QuestionFileResult readQuestionFile(const QString& path) {
 QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path) {
     if (!file.ok) {
         QuestionFileResult result;
-        result.message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
-                             .arg(path, file.reason);
+        result.reason = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                            .arg(path, file.reason);
         return result;
     }
     return parseQuestionnaire(file.text, path);

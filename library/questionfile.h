@@ -42,21 +42,22 @@ private:
     int line_ = 1;
 };
 
-// What reading a question file gave.
-struct QuestionFileResult {
-    bool ok = false;
+// The questions of a question file.
+struct QuestionFile {
     Questionnaire questionnaire;  // the questions read; on failure, those read before the fault
-    QString message;              // on failure: the file, the line and what was expected there
     int line = 0;                 // on failure: the line of the fault (0 when it was not read)
 };
+// What reading a question file gave; on failure, the reason names the file, the line and what
+// was expected there.
+using QuestionFileResult = Outcome<QuestionFile>;
 
-// The questions of a question file's text; path only names the file in the message.
+// The questions of a question file's text; path only names the file in the reason.
 QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);
 // The same from the file's bytes, decoded as texts are (Windows-1252 or UTF-8).
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path);
 // Reads the question file at path and parses it.
 QuestionFileResult readQuestionFile(const QString& path);
-// The questions of a question file already read (a failed read says why in the message).
+// The questions of a question file already read (a failed read says why in the reason).
 QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path);
 
 // Reads the whole question file at questionPath and, only when it is complete and correct,

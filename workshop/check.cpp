@@ -44,7 +44,7 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
         return;
     }
     const QuestionFileResult read = parseQuestionnaire(file.text, QFileInfo(path).fileName());
-    if (!read.ok) problems.append({path, qMax(1, read.line), read.message});
+    if (!read.ok) problems.append({path, qMax(1, read.line), read.reason});
 }
 
 // The question file name that a text's name asks for, in lower case.

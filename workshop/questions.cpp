@@ -110,7 +110,7 @@ QuestionsRead questionsFromText(const QString& text, const QString& path) {
     }
     const QuestionFileResult read = parseQuestionnaire(text, path);
     if (!read.ok) {
-        result.message = read.message;
+        result.message = read.reason;
         result.line = read.line;
         return result;
     }

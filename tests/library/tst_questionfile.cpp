@@ -230,15 +230,15 @@ void TestQuestionFile::goodFile() {
     QFETCH(QStringList, questions);
 
     const QuestionFileResult result = readQuestionFile(fixture(file));
-    QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(result.message, QString());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(result.reason, QString());
     QCOMPARE(result.questionnaire.questionCount, questions.size());
     QCOMPARE(dump(result.questionnaire, questions.size()), questions);
 }
 
 void TestQuestionFile::largestFile() {
     const QuestionFileResult result = readQuestionFile(fixture(QStringLiteral("max.qst")));
-    QVERIFY2(result.ok, qPrintable(result.message));
+    QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(result.questionnaire.questionCount, 20);
     const QuestionEntry& last = result.questionnaire.entries[20];
     QCOMPARE(last.questionText,
@@ -338,7 +338,7 @@ void TestQuestionFile::badFile() {
     const QuestionFileResult result = readQuestionFile(fixture(file));
     QVERIFY(!result.ok);
     QCOMPARE(result.line, line);
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.reason, message);
 }
 
 // A blank line where a question or a choice belongs is the fault, not the line after it that no
@@ -370,7 +370,7 @@ void TestQuestionFile::blankLineBlamedOnItsLine() {
     const QuestionFileResult result = parseQuestionnaire(text, path);
     QVERIFY(!result.ok);
     QCOMPARE(result.line, line);
-    QCOMPARE(result.message,
+    QCOMPARE(result.reason,
              QStringLiteral("Le fichier de questions /classe/textes/qcm/conte.qst est incomplet ou "
                             "incorrect : à la ligne %1, on attendait %2, mais la ligne est vide.")
                  .arg(line)
@@ -396,8 +396,8 @@ void TestQuestionFile::unreadableFile() {
 
     const QuestionFileResult result = readQuestionFile(fixture(file));
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
-                                 .arg(fixture(file), reason));
+    QCOMPARE(result.reason, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                                .arg(fixture(file), reason));
 }
 
 void TestQuestionFile::loadKeepsSlotsBeyondNewCounts() {
@@ -430,7 +430,7 @@ void TestQuestionFile::failedLoadChangesNothing() {
 
     const QuestionFileResult result = ReadQuestionnaire(fixture(file), loaded);
     QVERIFY(!result.ok);
-    QVERIFY(result.message.contains(fixture(file)));
+    QVERIFY(result.reason.contains(fixture(file)));
     QCOMPARE(loaded.questionCount, 2);
     QCOMPARE(dump(loaded, Questionnaire::kMaxQuestions), before);
 }
@@ -448,10 +448,10 @@ void TestQuestionFile::messageNamesThePathAsItIs() {
 
     const QuestionFileResult result = parseQuestionnaire(u"", path);
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, QStringLiteral("Le fichier de questions ") + path +
-                                 QStringLiteral(" est incomplet ou incorrect : à la ligne 1, on "
-                                                "attendait ") +
-                                 kQuestionCount + QStringLiteral(", mais le fichier est vide."));
+    QCOMPARE(result.reason, QStringLiteral("Le fichier de questions ") + path +
+                                QStringLiteral(" est incomplet ou incorrect : à la ligne 1, on "
+                                               "attendait ") +
+                                kQuestionCount + QStringLiteral(", mais le fichier est vide."));
 }
 
 // Every text that the program installs as its sample library has questions that read whole.
@@ -463,7 +463,7 @@ void TestQuestionFile::sampleLibraryReads() {
         const TextFileRead text = readTextFile(texts + QLatin1Char('/') + name);
         QVERIFY2(text.ok, qPrintable(name + QStringLiteral(": ") + text.reason));
         const QuestionFileResult questions = readQuestionFile(findQuestionFile(texts, name));
-        QVERIFY2(questions.ok, qPrintable(questions.message));
+        QVERIFY2(questions.ok, qPrintable(questions.reason));
     }
 }
 

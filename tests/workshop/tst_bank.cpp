@@ -530,7 +530,7 @@ void TestBank::roundTrip_data() {
 void TestBank::roundTrip() {
     QFETCH(QByteArray, questionFile);
     const QuestionFileResult read = parseQuestionFile(questionFile, QStringLiteral("essai.qst"));
-    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY2(read.ok, qPrintable(read.reason));
     const Questions questions = questionsOf(read.questionnaire);
 
     const BankExport gift = exportGift(questions);
