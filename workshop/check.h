@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
+
 namespace olmaro {
 
 // One problem of the library, in the form compilers use: "FILE:LINE: message".
@@ -18,13 +20,13 @@ struct LibraryProblem {
     }
 };
 
-struct LibraryCheck {
-    bool ran = false;  // false: the check could not run (error says why)
-    QString error;
+// What checking a library found. Not ok: the check could not run (the reason says why).
+struct LibraryFindings {
     QList<LibraryProblem> problems;  // sorted by file, then line
     int texts = 0;                   // what was looked at
     int questionFiles = 0;
 };
+using LibraryCheck = Outcome<LibraryFindings>;
 
 // Checks a library: each text of its texts folder has a question file in qcm that reads whole,
 // with at least one question, and each question file of qcm belongs to a text. path is a library

@@ -64,8 +64,8 @@ BankBytes readBankFile(const QString& path) {
 int runCheck(const QStringList& paths, const QString& library, std::FILE* out, std::FILE* err) {
     const QStringList what = paths.isEmpty() ? QStringList{library} : paths;
     const LibraryCheck check = checkLibraries(what);
-    if (!check.ran) {
-        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.error));
+    if (!check.ok) {
+        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.reason));
         return 2;
     }
     for (const LibraryProblem& problem : check.problems) print(out, problem.text() + '\n');
@@ -105,7 +105,7 @@ int runImport(const QString& bank, const QString& output, const QString& format,
     for (const BankProblem& problem : result.problems)
         print(out, QStringLiteral("%1:%2: %3\n").arg(bank).arg(problem.line).arg(problem.reason));
     if (!result.ok) {
-        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.error));
+        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.reason));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;
     }
     const FileWrite written = replaceFile(output, result.questionFile);
@@ -137,7 +137,7 @@ int runExport(const QString& questionFile, const QString& format, const QString&
     }
     const QuestionsRead read = questionsFromText(file.text, questionFile);
     if (!read.ok) {
-        fail(err, read.message);
+        fail(err, read.reason);
         return 2;
     }
     const BankExport bank =

@@ -66,13 +66,13 @@ ExerciseName exerciseName(const QString& title) {
     while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
     name = name.trimmed();
     if (name.isEmpty()) {
-        result.message = title.trimmed().isEmpty()
-                             ? QStringLiteral("Le titre est vide : donnez un titre à l'exercice.")
-                             : QStringLiteral(
-                                   "Le titre « %1 » ne donne aucun nom de fichier : il ne "
-                                   "contient que des signes qu'un nom de fichier ne peut pas "
-                                   "contenir. Donnez un titre avec des lettres ou des chiffres.")
-                                   .arg(title.trimmed());
+        result.reason = title.trimmed().isEmpty()
+                            ? QStringLiteral("Le titre est vide : donnez un titre à l'exercice.")
+                            : QStringLiteral(
+                                  "Le titre « %1 » ne donne aucun nom de fichier : il ne "
+                                  "contient que des signes qu'un nom de fichier ne peut pas "
+                                  "contenir. Donnez un titre avec des lettres ou des chiffres.")
+                                  .arg(title.trimmed());
         return result;
     }
     result.ok = true;
@@ -138,7 +138,7 @@ ExercisePlan planExercise(const QString& textsFolder, const QString& title) {
     ExercisePlan plan;
     const ExerciseName name = exerciseName(title);
     if (!name.ok) {
-        plan.message = name.message;
+        plan.reason = name.reason;
         return plan;
     }
     plan.baseName = name.baseName;
@@ -151,18 +151,18 @@ ExercisePlan planExercise(const QString& textsFolder, const QString& title) {
     // folder and its qcm. Checked all the same, since a file written elsewhere would be lost.
     if (QFileInfo(plan.textPath).absolutePath() != QFileInfo(textsFolder).absoluteFilePath() ||
         QFileInfo(plan.textPath).fileName() != textName) {
-        plan.message = QStringLiteral("Le titre « %1 » ne donne pas un nom de fichier sûr.")
-                           .arg(title.trimmed());
+        plan.reason = QStringLiteral("Le titre « %1 » ne donne pas un nom de fichier sûr.")
+                          .arg(title.trimmed());
         return plan;
     }
 
     const EncodedText text = encodeText(replaceLookAlikes(title.trimmed()) + QLatin1String("\r\n"),
                                         TextEncoding::Windows1252);
     if (!text.ok) {
-        plan.message = QStringLiteral(
-                           "Le titre contient le caractère %1, que les textes de la "
-                           "bibliothèque ne peuvent pas contenir. Changez-le.")
-                           .arg(describeCharacter(text.badCharacter));
+        plan.reason = QStringLiteral(
+                          "Le titre contient le caractère %1, que les textes de la "
+                          "bibliothèque ne peuvent pas contenir. Changez-le.")
+                          .arg(describeCharacter(text.badCharacter));
         return plan;
     }
     plan.ok = true;
@@ -205,17 +205,17 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
     NewExercise result;
     const auto calledOff = [cancelled, &result] {
         if (cancelled == nullptr || !cancelled->load()) return false;
-        result.message = QStringLiteral("La création du nouvel exercice a été abandonnée.");
+        result.reason = QStringLiteral("La création du nouvel exercice a été abandonnée.");
         return true;
     };
     const ExercisePlan plan = planExercise(textsFolder, title);
     result.textPath = plan.textPath;
     result.questionPath = plan.questionPath;
-    result.message = plan.ok ? folderRefusal(plan, textsFolder) : plan.message;
-    if (!result.message.isEmpty() || calledOff()) return result;
+    result.reason = plan.ok ? folderRefusal(plan, textsFolder) : plan.reason;
+    if (!result.reason.isEmpty() || calledOff()) return result;
     const QString questionFolder = joinPath(textsFolder, kQuestionFolderName);
     if (!QFileInfo(questionFolder).isDir() && !QDir(textsFolder).mkdir(kQuestionFolderName)) {
-        result.message =
+        result.reason =
             QStringLiteral("Le dossier des questions %1 n'a pas pu être créé.").arg(questionFolder);
         return result;
     }
@@ -223,9 +223,9 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
     if (calledOff()) return result;
     const NewFile textFile = createFileOnce(plan.textPath, plan.textBytes);
     if (!textFile.ok) {
-        result.message = textFile.existed ? alreadyThere(plan, textsFolder)
-                                          : QStringLiteral("Le texte %1 n'a pas pu être créé : %2.")
-                                                .arg(plan.textPath, textFile.reason);
+        result.reason = textFile.existed ? alreadyThere(plan, textsFolder)
+                                         : QStringLiteral("Le texte %1 n'a pas pu être créé : %2.")
+                                               .arg(plan.textPath, textFile.reason);
         return result;
     }
     if (calledOff()) {
@@ -236,7 +236,7 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
     if (!questionFile.ok) {
         // The exercise comes whole or not at all: the text just made goes again.
         QFile::remove(plan.textPath);
-        result.message =
+        result.reason =
             questionFile.existed
                 ? alreadyThere(plan, textsFolder)
                 : QStringLiteral("Le fichier de questions %1 n'a pas pu être créé : %2.")

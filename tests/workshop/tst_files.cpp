@@ -146,7 +146,7 @@ void TestFiles::questionFile() {
     QCOMPARE(file.ok, !bytes.isEmpty());
     QCOMPARE(file.bytes, bytes);
     QCOMPARE(file.line, line);
-    QCOMPARE(file.message, message);
+    QCOMPARE(file.reason, message);
 }
 
 void TestFiles::openForEditing_data() {
@@ -168,7 +168,7 @@ void TestFiles::openForEditing() {
     const QuestionsRead read = readQuestionsForEditing(bytes, QStringLiteral("a.qst"));
     QCOMPARE(read.ok, ok);
     QCOMPARE(read.questions.size(), count);
-    QCOMPARE(read.message.isEmpty(), ok);
+    QCOMPARE(read.reason.isEmpty(), ok);
 }
 
 void TestFiles::exerciseName_data() {
@@ -206,7 +206,7 @@ void TestFiles::exerciseName() {
     QCOMPARE(made.ok, !name.isEmpty());
     QCOMPARE(made.baseName, name);
     QVERIFY(!made.baseName.contains(QLatin1Char('/')));
-    QCOMPARE(made.message.isEmpty(), made.ok);
+    QCOMPARE(made.reason.isEmpty(), made.ok);
 }
 
 // A new exercise's two files and their bytes come from its title alone, before any disk is
@@ -242,7 +242,7 @@ void TestFiles::exercisePlan() {
     QFETCH(QString, message);
     const ExercisePlan plan = planExercise(QStringLiteral("/b/textes"), title);
     QCOMPARE(plan.ok, message.isEmpty());
-    QCOMPARE(plan.message, message);
+    QCOMPARE(plan.reason, message);
     QCOMPARE(plan.textPath, textPath);
     QCOMPARE(plan.questionPath, questionPath);
     QCOMPARE(plan.textBytes, textBytes);
@@ -254,7 +254,7 @@ void TestFiles::newExercise() {
     const QString texts = library.filePath(QStringLiteral("textes"));
     QVERIFY(QDir().mkpath(texts));  // no qcm folder yet: it is made
     const NewExercise made = createExercise(texts, QStringLiteral("  Le cœur du loup\u202F! "));
-    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY2(made.ok, qPrintable(made.reason));
     QCOMPARE(made.textPath, texts + QStringLiteral("/Le cœur du loup !.txt"));
     QCOMPARE(made.questionPath, texts + QStringLiteral("/qcm/Le cœur du loup !.qst"));
     QCOMPARE(fileBytes(made.textPath), QByteArray("Le c\x9C"
@@ -285,9 +285,9 @@ void TestFiles::newExerciseClash() {
 
     const NewExercise made = createExercise(texts, QStringLiteral("Le loup"));
     QVERIFY(!made.ok);
-    QCOMPARE(made.message, QStringLiteral("Un exercice nommé « Le loup » existe déjà dans %1. "
-                                          "Choisissez un autre titre.")
-                               .arg(texts));
+    QCOMPARE(made.reason, QStringLiteral("Un exercice nommé « Le loup » existe déjà dans %1. "
+                                         "Choisissez un autre titre.")
+                              .arg(texts));
     QCOMPARE(listing(library.path()), before);
     QCOMPARE(fileBytes(library.filePath(existing)), QByteArray("déjà là\r\n"));
 }
@@ -297,16 +297,16 @@ void TestFiles::newExerciseStaysInside() {
     const QString texts = library.filePath(QStringLiteral("textes"));
     QVERIFY(QDir().mkpath(texts));
     const NewExercise made = createExercise(texts, QStringLiteral("../../qcm/../x"));
-    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY2(made.ok, qPrintable(made.reason));
     QCOMPARE(listing(library.path()),
              (QStringList{"textes", "textes/qcm", "textes/qcm x.txt", "textes/qcm/qcm x.qst"}));
 
     const NewExercise none = createExercise(texts, QStringLiteral("../.."));
     QVERIFY(!none.ok);
-    QCOMPARE(none.message, QStringLiteral("Le titre « ../.. » ne donne aucun nom de fichier : il "
-                                          "ne contient que des signes qu'un nom de fichier ne "
-                                          "peut pas contenir. Donnez un titre avec des lettres "
-                                          "ou des chiffres."));
+    QCOMPARE(none.reason, QStringLiteral("Le titre « ../.. » ne donne aucun nom de fichier : il "
+                                         "ne contient que des signes qu'un nom de fichier ne "
+                                         "peut pas contenir. Donnez un titre avec des lettres "
+                                         "ou des chiffres."));
 }
 
 void TestFiles::checkLibrary() {
@@ -328,7 +328,7 @@ void TestFiles::checkLibrary() {
     write(t + "/qcm/illisible.qst", QByteArray("1\r\nQ\0\r\n", 8));
 
     const LibraryCheck check = olmaro::checkLibrary(root);
-    QVERIFY(check.ran);
+    QVERIFY(check.ok);
     QCOMPARE(check.texts, 6);
     QCOMPARE(check.questionFiles, 6);
     QStringList lines;
@@ -386,14 +386,14 @@ void TestFiles::checkOnePath() {
     write(root + "/ailleurs/qcm/court.qst", "1\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(path.isEmpty() ? root : root + "/" + path);
-    QCOMPARE(check.ran, ran);
+    QCOMPARE(check.ok, ran);
     QStringList lines;
     for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
     QStringList expected;
     for (const QString& line : problems)
         expected.append(root + "/" + QString(line).replace("ROOT", root));
     QCOMPARE(lines, expected);
-    if (!ran) QCOMPARE(check.error, root + QStringLiteral("/absent n'existe pas"));
+    if (!ran) QCOMPARE(check.reason, root + QStringLiteral("/absent n'existe pas"));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -184,7 +184,7 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
         // The text read as the pupils' program will read it, as it is typed.
         const QuestionsRead read =
             questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
-        faultLabel_->setText(read.ok ? QString() : read.message);
+        faultLabel_->setText(read.ok ? QString() : read.reason);
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (showing_) return;
@@ -257,7 +257,7 @@ bool QuestionEditor::load(QString* message) {
         showing_ = true;
         tabs_->setCurrentIndex(kRawTab);
         showing_ = false;
-        faultLabel_->setText(read.message);
+        faultLabel_->setText(read.reason);
     }
     return true;
 }
@@ -436,8 +436,8 @@ void QuestionEditor::importQuestions() {
     QString message = taken == 0
                           ? QStringLiteral("Aucune question n'a été importée de %1").arg(bank)
                           : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
-    message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
-                                                   : QStringLiteral(" : %1.").arg(result.error);
+    message += result.ok || result.reason.isEmpty() ? QStringLiteral(".")
+                                                    : QStringLiteral(" : %1.").arg(result.reason);
     if (!left.isEmpty()) {
         // A box the screen can hold: the first ones, then how many more.
         constexpr qsizetype kShown = 12;
@@ -620,7 +620,7 @@ bool QuestionEditor::formFromRaw() {
     if (!rawEdited_) return true;
     const QuestionsRead read = questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
     if (!read.ok) {
-        faultLabel_->setText(read.message);
+        faultLabel_->setText(read.reason);
         return false;
     }
     questions_ = read.questions;
@@ -647,7 +647,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
     const QuestionFileBytes file = questionFileBytes(questions);
     if (!file.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'est pas enregistré : %2")
-                            .arg(path_, file.message));
+                            .arg(path_, file.reason));
         return false;
     }
     const FileWrite written = replaceFileWithin(path_, file.bytes, libraryRoot_);
@@ -684,7 +684,7 @@ bool QuestionEditor::saveRaw() {
     const QuestionsRead read = questionsFromText(text, QFileInfo(path_).fileName());
     QString problem;
     if (!read.ok)
-        problem = read.message;
+        problem = read.reason;
     else if (read.questions.isEmpty())
         problem = QStringLiteral("il ne contient encore aucune question.");
     if (!problem.isEmpty() &&
