@@ -22,7 +22,8 @@ private slots:
 
 void FacesTest::bareFontconfigGivesAMonospacedDefault() {
     // What the program meets without asking: the fault this module mends.
-    QCOMPARE(QFontInfo(QFont(QStringLiteral("Sans Serif"))).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Sans Serif"))).family(),
+             QStringLiteral("Liberation Mono"));
 }
 
 void FacesTest::controlsAskForLiberationSans() {
