@@ -13,6 +13,7 @@
 # The minimal Debian is made once a day and kept in build-package/minbase/ (each run works on an
 # overlay of it, which is thrown away). Exit 0: all passed; 1: a check failed; 77: skipped, with
 # the reason (not root, or Debian's archive cannot be reached: the package file's checks ran).
+# OLMARO_PACKAGE_PREBUILT=1 skips the build and takes the packages of build-package/.
 # Screenshots and the program's output go to $OLMARO_PACKAGE_SHOTS (build-package/package-screenshots).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -42,7 +43,13 @@ finish() {
 }
 
 step "building the source and binary packages (dpkg-buildpackage -us -uc)"
-deb=$(tools/package.sh build-package | tail -1) && [ -f "$deb" ] || {
+# OLMARO_PACKAGE_PREBUILT=1 takes the packages tools/package.sh built last, for a quicker rerun.
+if [ "${OLMARO_PACKAGE_PREBUILT:-0}" = 1 ]; then
+    deb=$(ls "$root"/build-package/olmaro_*_amd64.deb 2>/dev/null | tail -1)
+else
+    deb=$(tools/package.sh build-package | tail -1)
+fi
+[ -n "$deb" ] && [ -f "$deb" ] || {
     fail "tools/package.sh could not build the package"
     finish
 }
@@ -266,7 +273,6 @@ SOURCES
 # A PC of a French school.
 echo 'LANG=C.UTF-8' >"$pc/etc/default/locale"
 in_pc() { chroot "$pc" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
-sans=$(in_pc fc-match sans-serif 2>/dev/null)
 ok "a bare PC: $(in_pc dpkg-query -W -f='${Package}\n' | wc -l) packages"
 
 step "the classroom's repository (tools/classroom-repository.sh)"
@@ -319,7 +325,7 @@ mkdir -p "$(dirname "$template")"
 sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherName=$teacher|" \
     "$pc/usr/share/doc/olmaro/examples/olmaro.conf" >"$template"
 out=$(printf '%s\n' "$password" | in_pc unshare -m sh -c \
-    'mount --bind /root/classe /etc/xdg && olmaro --set-teacher-password --system' 2>&1)
+    'mkdir -p /etc/xdg && mount --bind /root/classe /etc/xdg && olmaro --set-teacher-password --system' 2>&1)
 rc=$?
 if [ "$rc" -eq 0 ] && grep -qE '^teacherPasswordHash="\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=1\$[^<]' "$template"; then
     ok "the hash is in the template"
@@ -491,7 +497,7 @@ fi
 mv "$work/classroom-aside.conf" "$pc/etc/xdg/olmaro/olmaro.conf"
 
 step "on the PC: the faces of the window"
-echo "   fontconfig's sans-serif on this PC: $sans"
+echo "   fontconfig's sans-serif on this PC: $(in_pc fc-match sans-serif 2>&1)"
 faces=$(chroot --userspec=eleve:eleve "$pc" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/eleve \
     LANG=C.UTF-8 fc-match -f '%{family}\n' 'Liberation Sans' 2>/dev/null)
 [ "$faces" = "Liberation Sans" ] && ok "Liberation Sans, the controls' face, is on the PC" ||
