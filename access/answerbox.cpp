@@ -16,8 +16,8 @@
 #include <QShortcutEvent>
 
 #include "access/placement.h"
-#include "canvas/icons.h"
 #include "canvas/printitem.h"
+#include "canvas/ui/icons.h"
 
 namespace olmaro {
 

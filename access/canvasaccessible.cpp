@@ -4,8 +4,8 @@
 #include <QMap>
 #include <QTimer>
 
-#include "canvas/canvaswidget.h"
 #include "canvas/textcanvas.h"
+#include "canvas/ui/canvaswidget.h"
 
 namespace olmaro {
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "canvas/icons.h"
+#include "canvas/ui/icons.h"
 #include "state/clock.h"
 #include "state/window.h"
 

@@ -1,6 +1,7 @@
 #include "app/faces.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 
@@ -11,6 +12,16 @@ void askForSansSerifControls() {
     if (!QFontInfo(font).fixedPitch()) return;
     font.setFamilies({QString::fromLatin1(kControlsFallbackFace)});
     QApplication::setFont(font);
+}
+
+QString missingReadingFace(const QString& family, const QString& defaultFamily) {
+    if (family == defaultFamily || QFontDatabase::hasFamily(family)) return QString();
+    const QString package = family == QLatin1String("OpenDyslexic")
+                                ? QStringLiteral("fonts-opendyslexic")
+                                : QStringLiteral("fonts-liberation2");
+    return QStringLiteral("readingFont=%1 : cette police n'est pas installée (paquet %2) ; le texte "
+                          "reste en %3.")
+        .arg(family, package, defaultFamily);
 }
 
 QFont listFont() {

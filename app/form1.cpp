@@ -28,7 +28,7 @@
 #include "app/textbox.h"
 #include "app/titleclock.h"
 #include "app/workshopwindows.h"
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/paths.h"
@@ -37,7 +37,7 @@
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "report/report.h"
-#include "results/classview.h"
+#include "results/ui/classview.h"
 #include "state/settings.h"
 #include "state/signin.h"
 #include "workshop/teacher.h"
@@ -263,7 +263,7 @@ const std::vector<Form1::Route>& Form1::routes() {
         Route{"verifier", on(&QAction::triggered), "verifier_Click",
               [](Form1& form) { form.workshop_->showLibraryCheck(); }},
         OLMARO_ROUTE("quit",          &QAction::triggered,               quit_Click),
-        OLMARO_ROUTE("imprésultats",  &QAction::triggered,               imprésultats_Click),
+        OLMARO_ROUTE("imprésultats",  &QAction::triggered,               impresultats_Click),
         OLMARO_ROUTE("Aide",          &QAction::triggered,               Aide_Click),
         OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
         OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "canvas/textcanvas.h"
-#include "library/textfile.h"
+#include "files/textfile.h"
 #include "state/context.h"
 #include "state/settings.h"
 #include "state/window.h"

@@ -12,9 +12,9 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
-#include "canvas/icons.h"
-#include "library/sharedfiles.h"
-#include "state/joinpath.h"
+#include "canvas/ui/icons.h"
+#include "files/joinpath.h"
+#include "files/sharedfiles.h"
 
 namespace olmaro {
 

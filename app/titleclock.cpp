@@ -22,8 +22,4 @@ void Timer1_Timer(Context& context) {
         clockCaption(context.state, secondsSinceMidnight(context.clock.now())));
 }
 
-void quit_Click(Context& context) {
-    context.window.quit();
-}
-
 }  // namespace olmaro

@@ -12,7 +12,5 @@ QString clockCaption(const QuizState& state, int now);
 
 // Every 100 ms: rewrites the window caption.
 void Timer1_Timer(Context& context);
-// Ends the program at once.
-void quit_Click(Context& context);
 
 }  // namespace olmaro

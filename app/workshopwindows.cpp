@@ -8,17 +8,17 @@
 #include <QTextBlock>
 
 #include "app/dialogs.h"
+#include "files/sharedfiles.h"
 #include "library/paths.h"
-#include "library/sharedfiles.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/settings.h"
 #include "state/window.h"
-#include "workshop/checkview.h"
 #include "workshop/newexercise.h"
-#include "workshop/questioneditor.h"
 #include "workshop/questions.h"
 #include "workshop/teacher.h"
+#include "workshop/ui/checkview.h"
+#include "workshop/ui/questioneditor.h"
 
 namespace olmaro {
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "workshop/checkview.h"
-#include "workshop/questioneditor.h"
+#include "workshop/ui/checkview.h"
+#include "workshop/ui/questioneditor.h"
 
 class QWidget;
 

@@ -20,9 +20,9 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
-#include "results/classview.h"
 #include "results/journal.h"
 #include "results/summary.h"
+#include "results/ui/classview.h"
 #include "state/clock.h"
 
 using namespace olmaro::results;

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "files/sharedfiles.h"
 #include "library/exerciseload.h"
-#include "library/sharedfiles.h"
 
 using namespace olmaro;
 

@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 
-#include "library/textfile.h"
+#include "files/textfile.h"
 
 using namespace olmaro;
 

@@ -3,11 +3,12 @@
 #include <QFileInfo>
 
 #include "canvas/textcanvas.h"
+#include "files/replace.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "library/lookalike.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
 #include "state/context.h"
 #include "state/quizstate.h"
 #include "state/settings.h"

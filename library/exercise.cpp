@@ -1,11 +1,11 @@
 #include "library/exercise.h"
 
 #include "canvas/textcanvas.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "library/exerciseload.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/quizstate.h"

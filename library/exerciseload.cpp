@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "files/sharedfiles.h"
 #include "library/paths.h"
-#include "library/sharedfiles.h"
 
 namespace olmaro {
 

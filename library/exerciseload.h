@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "files/textfile.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 
 namespace olmaro {
 

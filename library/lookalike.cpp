@@ -1,6 +1,6 @@
 #include "library/lookalike.h"
 
-#include "library/textfile.h"
+#include "files/textfile.h"
 
 namespace olmaro {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "state/joinpath.h"
+#include "files/joinpath.h"
 
 namespace olmaro {
 

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QStorageInfo>
 
-#include "library/sharedfiles.h"
+#include "files/sharedfiles.h"
 
 #include "state/settings.h"
 

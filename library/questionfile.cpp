@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "library/textfile.h"
+#include "files/textfile.h"
 
 namespace olmaro {
 

@@ -14,8 +14,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include "library/fileerror.h"
-#include "state/joinpath.h"
+#include "files/fileerror.h"
+#include "files/joinpath.h"
 #include "state/settings.h"
 
 namespace olmaro {

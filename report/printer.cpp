@@ -14,8 +14,9 @@
 #include <QStandardPaths>
 
 #include "canvas/textcanvas.h"
-#include "library/fileerror.h"
-#include "library/textfile.h"
+#include "files/fileerror.h"
+#include "files/replace.h"
+#include "files/textfile.h"
 #include "report/report.h"
 
 namespace olmaro {

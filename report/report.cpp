@@ -80,7 +80,7 @@ TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& li
     return page;
 }
 
-void imprésultats_Click(Context& context, ReportPrinter& printer) {
+void impresultats_Click(Context& context, ReportPrinter& printer) {
     // The teacher's trial of questions being edited is not a pupil's work: it is never printed.
     if (context.state.trial) {
         context.window.messageBox(QStringLiteral("Un essai de l'enseignant ne s'imprime pas."),

@@ -24,7 +24,7 @@ QFont reportFont();
 // the report font.
 TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& lines);
 
-// Prints the results report of the finished run.
-void imprésultats_Click(Context& context, ReportPrinter& printer);
+// « imprésultats_Click »: prints the results report of the finished run.
+void impresultats_Click(Context& context, ReportPrinter& printer);
 
 }  // namespace olmaro

@@ -21,7 +21,7 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include "library/fileerror.h"
+#include "files/fileerror.h"
 
 namespace olmaro::results {
 

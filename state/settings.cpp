@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "state/joinpath.h"
+#include "files/joinpath.h"
 
 namespace olmaro {
 

@@ -13,13 +13,13 @@
 #include "canvas/palette.h"
 #include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
+#include "files/within.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/password.h"
 #include "state/quizstate.h"
 #include "state/settings.h"
 #include "state/window.h"
-#include "state/within.h"
 
 namespace olmaro {
 
@@ -268,6 +268,10 @@ void Form_Load(Context& context) {
 
 void open_Click(Context& context) {
     SignIn(context);
+}
+
+void quit_Click(Context& context) {
+    context.window.quit();
 }
 
 }  // namespace olmaro

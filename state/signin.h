@@ -16,5 +16,7 @@ void SignIn(Context& context);
 // Window load and F1 both sign in.
 void Form_Load(Context& context);
 void open_Click(Context& context);
+// F12: ends the program at once.
+void quit_Click(Context& context);
 
 }  // namespace olmaro

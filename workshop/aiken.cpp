@@ -1,6 +1,6 @@
 // Banks in the Aiken format: a question on one line (or several), its choices "A. ..." or
 // "A) ...", then "ANSWER: X" with the letter of the right one.
-#include "library/textfile.h"
+#include "files/textfile.h"
 #include "workshop/bank.h"
 
 namespace olmaro {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "files/textfile.h"
 #include "library/lookalike.h"
-#include "library/textfile.h"
 
 namespace olmaro {
 

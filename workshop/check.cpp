@@ -12,10 +12,10 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "library/fileerror.h"
+#include "files/fileerror.h"
+#include "files/textfile.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 
 namespace olmaro {
 

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "library/textfile.h"
+#include "files/replace.h"
+#include "files/textfile.h"
 #include "workshop/bank.h"
 #include "workshop/check.h"
 #include "workshop/questions.h"

@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
-#include "library/textfile.h"
+#include "files/textfile.h"
 #include "workshop/bank.h"
 
 namespace olmaro {

@@ -12,10 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include "library/fileerror.h"
+#include "files/fileerror.h"
+#include "files/textfile.h"
 #include "library/lookalike.h"
 #include "library/paths.h"
-#include "library/textfile.h"
 #include "workshop/questions.h"
 
 namespace olmaro {

@@ -2,9 +2,9 @@
 
 #include <QList>
 
+#include "files/textfile.h"
 #include "library/lookalike.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 
 namespace olmaro {
 

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 
 #include "canvas/textcanvas.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/paths.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/settings.h"

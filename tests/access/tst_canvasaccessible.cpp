@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "access/canvasaccessible.h"
-#include "canvas/canvaswidget.h"
 #include "canvas/textcanvas.h"
+#include "canvas/ui/canvaswidget.h"
 #include "tests/support/fakewindow.h"
 
 using namespace olmaro;

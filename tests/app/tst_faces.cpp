@@ -18,6 +18,8 @@ private slots:
     void controlsAskForLiberationSans();
     void listsFallBackOnLiberationSans();
     void proportionalDefaultIsKept();
+    void missingReadingFace_data();
+    void missingReadingFace();
 };
 
 void FacesTest::bareFontconfigGivesAMonospacedDefault() {
@@ -47,6 +49,23 @@ void FacesTest::proportionalDefaultIsKept() {
     askForSansSerifControls();
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Serif"));
     QCOMPARE(QApplication::font().pointSize(), 11);
+}
+
+void FacesTest::missingReadingFace_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("OpenDyslexic, recommended, absent")
+        << "OpenDyslexic"
+        << "readingFont=OpenDyslexic : cette police n'est pas installée (paquet fonts-opendyslexic) "
+           "; le texte reste en Comic Sans MS.";
+    QTest::newRow("Liberation Sans, there") << "Liberation Sans" << "";
+    QTest::newRow("the default, always stood in for") << "Comic Sans MS" << "";
+}
+
+void FacesTest::missingReadingFace() {
+    QFETCH(QString, family);
+    QFETCH(QString, told);
+    QCOMPARE(olmaro::missingReadingFace(family, QStringLiteral("Comic Sans MS")), told);
 }
 
 QTEST_MAIN(FacesTest)

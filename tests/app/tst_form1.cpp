@@ -29,7 +29,7 @@
 
 #include "app/form1.h"
 #include "app/lists.h"
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "state/clock.h"
@@ -435,7 +435,7 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("questionsTexte", "questionsTexte_Click");
     item("verifier", "verifier_Click");
     item("quit", "quit_Click");
-    item("imprésultats", "imprésultats_Click");
+    item("imprésultats", "impresultats_Click");
     item("Aide", "Aide_Click");
     item("resolution", "resolution_Click");
     item("Manuel", "Manuel_Click");

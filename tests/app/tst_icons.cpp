@@ -19,7 +19,7 @@
 
 #include "app/form1.h"
 #include "app/lists.h"
-#include "canvas/icons.h"
+#include "canvas/ui/icons.h"
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/titleclock.h"
+#include "state/signin.h"
 #include "tests/support/fakewindow.h"
 
 using namespace olmaro;

@@ -9,8 +9,8 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
-#include "workshop/checkview.h"
-#include "workshop/questioneditor.h"
+#include "workshop/ui/checkview.h"
+#include "workshop/ui/questioneditor.h"
 
 using namespace olmaro;
 

@@ -6,9 +6,9 @@
 
 #include <QTest>
 
-#include "canvas/canvaswidget.h"
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
+#include "canvas/ui/canvaswidget.h"
 
 using namespace olmaro;
 

@@ -9,10 +9,10 @@
 
 #include <QtTest>
 
+#include "files/textfile.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
 #include "tests/support/unprivileged.h"

@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
+#include "files/textfile.h"
 #include "library/exercise.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
 

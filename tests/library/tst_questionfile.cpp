@@ -2,9 +2,9 @@
 // bad file with the message that tells the teacher what to fix, and what a load keeps or replaces.
 #include <QtTest>
 
+#include "files/textfile.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
-#include "library/textfile.h"
 
 using namespace olmaro;
 

@@ -6,9 +6,9 @@
 
 #include <QtTest>
 
+#include "files/textfile.h"
 #include "library/editing.h"
 #include "library/exercise.h"
-#include "library/textfile.h"
 #include "state/password.h"
 #include "state/signin.h"
 #include "tests/library/libraryfiles.h"

@@ -267,7 +267,7 @@ void TestReport::clickPrintsThroughPrinter() {
     h.canvas.printText(QStringLiteral("Travail terminé."));
     RecordingPrinter printer({PrintOutcome::Status(status), path, error});
 
-    imprésultats_Click(h.context, printer);
+    impresultats_Click(h.context, printer);
 
     QCOMPARE(canvasLines(h.canvas),
              (QStringList{"Travail terminé.", "Impression des résultats..."}));
@@ -295,9 +295,9 @@ void TestReport::printingTwiceDiffersOnlyInDate() {
     h.clock.set(kMoment);
     RecordingPrinter printer({PrintOutcome::Status::Printed, {}, {}});
 
-    imprésultats_Click(h.context, printer);
+    impresultats_Click(h.context, printer);
     h.clock.advance(3600 * 24 + 61);
-    imprésultats_Click(h.context, printer);
+    impresultats_Click(h.context, printer);
 
     QCOMPARE(printer.jobs.size(), 2);
     const auto texts = [](const QList<PrintLine>& lines) {
@@ -461,7 +461,7 @@ void TestReport::pdfFolderThatCannotBeMade() {
     Harness h;
     h.state = exampleRun();
     h.clock.set(kMoment);
-    imprésultats_Click(h.context, printer);
+    impresultats_Click(h.context, printer);
 
     QCOMPARE(h.window.messages(),
              QStringList{"Les résultats n'ont pas pu être imprimés.\rLe dossier « " + folder +

@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include "app/form1.h"
-#include "results/classview.h"
 #include "results/printout.h"
+#include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
 

@@ -20,8 +20,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include "files/replace.h"
+#include "files/textfile.h"
 #include "library/exerciseload.h"
-#include "library/textfile.h"
 
 using namespace olmaro;
 

@@ -20,18 +20,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "files/replace.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/exerciseload.h"
 #include "library/paths.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
 #include "state/signin.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/fakewindow.h"
-#include "workshop/checkview.h"
-#include "workshop/questioneditor.h"
 #include "workshop/teacher.h"
+#include "workshop/ui/checkview.h"
+#include "workshop/ui/questioneditor.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;

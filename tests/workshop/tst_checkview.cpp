@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "workshop/checkview.h"
+#include "workshop/ui/checkview.h"
 
 using namespace olmaro;
 

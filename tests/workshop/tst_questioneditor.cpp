@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "workshop/questioneditor.h"
+#include "workshop/ui/questioneditor.h"
 
 using namespace olmaro;
 

@@ -204,7 +204,7 @@ void TestTeacher::trial() {
     QVERIFY(!t.h.window.isMenuEnabled(MenuItem::ImprResultats));
 
     NoPrinter printer;
-    imprésultats_Click(t.h.context, printer);
+    impresultats_Click(t.h.context, printer);
     QCOMPARE(printer.jobs, 0);
     QCOMPARE(t.h.window.messages().last(),
              QStringLiteral("Un essai de l'enseignant ne s'imprime pas."));

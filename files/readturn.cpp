@@ -1,4 +1,4 @@
-#include "library/readturn.h"
+#include "files/readturn.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,9 +13,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "library/readturn.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
+#include "files/readturn.h"
+#include "files/replace.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/unprivileged.h"
 

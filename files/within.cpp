@@ -1,4 +1,4 @@
-#include "state/within.h"
+#include "files/within.h"
 
 #include <QCoreApplication>
 #include <QThread>

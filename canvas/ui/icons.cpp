@@ -1,4 +1,4 @@
-#include "canvas/icons.h"
+#include "canvas/ui/icons.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "results/classview.h"
+#include "results/ui/classview.h"
 
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -18,7 +18,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "library/textfile.h"
+#include "files/replace.h"
+#include "files/textfile.h"
 #include "results/printout.h"
 #include "state/clock.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/canvaswidget.h"
+#include "canvas/ui/canvaswidget.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "state/within.h"
+#include "files/within.h"
 
 namespace olmaro {
 

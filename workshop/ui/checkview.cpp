@@ -1,4 +1,4 @@
-#include "workshop/checkview.h"
+#include "workshop/ui/checkview.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "library/sharedfiles.h"
+#include "files/sharedfiles.h"
 #include "workshop/check.h"
 
 namespace olmaro {

@@ -1,4 +1,4 @@
-#include "workshop/questioneditor.h"
+#include "workshop/ui/questioneditor.h"
 
 #include <algorithm>
 
@@ -19,9 +19,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "files/replace.h"
+#include "files/sharedfiles.h"
+#include "files/textfile.h"
 #include "library/lookalike.h"
-#include "library/sharedfiles.h"
-#include "library/textfile.h"
 #include "workshop/bank.h"
 
 namespace olmaro {

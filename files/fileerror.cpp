@@ -1,12 +1,12 @@
-#include "library/fileerror.h"
+#include "files/fileerror.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <QFileInfo>
 
-#include "library/sharedfiles.h"
-#include "state/within.h"
+#include "files/sharedfiles.h"
+#include "files/within.h"
 
 namespace olmaro {
 

@@ -1,4 +1,4 @@
-#include "library/sharedfiles.h"
+#include "files/sharedfiles.h"
 
 #include <fcntl.h>
 #include <sys/statfs.h>
@@ -14,7 +14,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#include "library/textfile.h"
+#include "files/replace.h"
+#include "files/textfile.h"
 
 namespace olmaro {
 

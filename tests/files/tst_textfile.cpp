@@ -5,7 +5,8 @@
 
 #include <QtTest>
 
-#include "library/textfile.h"
+#include "files/replace.h"
+#include "files/textfile.h"
 #include "tests/support/unprivileged.h"
 
 using namespace olmaro;

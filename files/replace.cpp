@@ -1,0 +1,237 @@
+#include "files/replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QThread>
+
+#include "files/fileerror.h"
+#include "files/readturn.h"
+#include "files/sharedfiles.h"
+
+namespace olmaro {
+
+namespace {
+
+// A file beside target, named after it and hidden: ".conte.txt.olmaro-1f3a….nouveau". The
+// random part keeps two teachers saving the same file on two PCs apart.
+QByteArray besideTarget(const QByteArray& target, const char* kind) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    return folder + '.' + name + ".olmaro-" +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '.' + kind;
+}
+
+bool isBusy(int error) {
+    return error == EBUSY || error == EEXIST || error == ETXTBSY || error == ENOTEMPTY;
+}
+
+void removeQuietly(const QByteArray& path) {
+    // A server that has just been busy may refuse once: a few tries, never a loop.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT) return;
+        QThread::msleep(20);
+    }
+}
+
+// Old versions that an earlier save could not remove, while the file itself is in place.
+void removeStaleOldVersions(const QByteArray& target) {
+    const QFileInfo info(QFile::decodeName(target));
+    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".olmaro-");
+    const QStringList stale =
+        QDir(info.absolutePath())
+            .entryList({prefix + QStringLiteral("*.ancien")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale)
+        ::unlink(QFile::encodeName(QDir(info.absolutePath()).filePath(name)).constData());
+}
+
+// A file of the save that is not to stay. When the server has just gone away the removal fails:
+// it is tried again until the server is back (the save runs away from the window), for a bound.
+void removeTemporary(const QByteArray& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::chrono::milliseconds pause{50};
+    while (::unlink(path.constData()) != 0 && errno != ENOENT &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    }
+}
+
+// Names that SMB servers refuse (the client then says EIO or EINVAL).
+bool hasShareForbiddenCharacter(const QByteArray& path) {
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    for (char c : name)
+        if (c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            c == '\\')
+            return true;
+    return false;
+}
+
+QString forbiddenNameReason() {
+    return QStringLiteral(
+        "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | ou \\) "
+        "; choisissez un nom sans ces caractères");
+}
+
+FileWrite writeFailure(const QString& reason) {
+    FileWrite result;
+    result.reason = reason;
+    return result;
+}
+
+}  // namespace
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
+    QByteArray local = QFile::encodeName(path);
+    // An SMB server refuses these names, and its client then stays unusable for seconds even
+    // after a mere look at one: they are refused before the share is touched.
+    if (hasShareForbiddenCharacter(local) && isNetworkFileSystem(QFileInfo(path).absolutePath()))
+        return writeFailure(forbiddenNameReason());
+    struct stat info {};
+    bool exists = false;
+    if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link is followed: the file it points to is replaced, the link stays.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty()) local = QFile::encodeName(target);
+    }
+    if (::stat(local.constData(), &info) == 0) {
+        exists = true;
+        if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
+        // Replacing a protected file would go round its protection: the folder allows it.
+        if (::access(local.constData(), W_OK) != 0)
+            return writeFailure(errno == EROFS
+                                    ? fileErrorReason(EROFS)
+                                    : QStringLiteral("le fichier est protégé en écriture"));
+    }
+
+    // The new content goes whole into a file beside the old one, then takes its name: the file
+    // is never half-written and never missing for good.
+    const QByteArray fresh = besideTarget(local, "nouveau");
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          exists ? 0600 : 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return writeFailure(QStringLiteral("son dossier n'existe plus"));
+        if (error == EACCES || error == EPERM)
+            return writeFailure(
+                QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier"));
+        return writeFailure(fileErrorReason(error, path));
+    }
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    // On a network file system the server may refuse the data only now.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (error == 0 && exists)
+        ::fchmod(fd, info.st_mode & 07777);  // ignored where modes are not kept
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
+        removeTemporary(fresh);
+        return writeFailure(fileErrorReason(error, path));
+    }
+
+    // On a local disk the first rename replaces the file at once. On an SMB share, a file that
+    // other PCs have open cannot be replaced (EEXIST or EBUSY): the old file is then moved aside
+    // and the new one moved in as soon as the others let go, within options.busyWait.
+    const auto rename = [&options](const char* from, const char* to) {
+        return options.rename ? options.rename(from, to) : ::rename(from, to);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + options.busyWait;
+    std::chrono::milliseconds pause{10};
+    int lastError = 0;
+    for (;;) {
+        if (options.cancelled != nullptr && options.cancelled->load()) {
+            removeTemporary(fresh);
+            return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
+        }
+        if (rename(fresh.constData(), local.constData()) == 0) {
+            if (exists) removeStaleOldVersions(local);
+            FileWrite result;
+            result.ok = true;
+            return result;
+        }
+        lastError = errno;
+        if (!isBusy(lastError)) {
+            struct stat again {};
+            if (exists && ::stat(local.constData(), &again) != 0 && errno == ENOENT) {
+                // The client removed the old file but could not move the new one in: the new
+                // text is the only copy and stays, under its name, for the teacher to find.
+                return writeFailure(
+                    QStringLiteral("%1 ; le nouveau contenu est gardé dans le fichier %2")
+                        .arg(fileErrorReason(lastError, path), QFile::decodeName(fresh)));
+            }
+            removeTemporary(fresh);
+            return writeFailure(fileErrorReason(lastError, path));
+        }
+        if (exists) {
+            const QByteArray old = besideTarget(local, "ancien");
+            if (rename(local.constData(), old.constData()) == 0) {
+                if (rename(fresh.constData(), local.constData()) == 0) {
+                    removeQuietly(old);
+                    FileWrite result;
+                    result.ok = true;
+                    return result;
+                }
+                lastError = errno;
+                // Back where it was; only when even that fails do both copies stay, named.
+                bool restored = rename(old.constData(), local.constData()) == 0;
+                const auto restoreBy = std::chrono::steady_clock::now() + options.recoverWait;
+                for (std::chrono::milliseconds wait{20};
+                     !restored && std::chrono::steady_clock::now() < restoreBy;
+                     wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
+                    std::this_thread::sleep_for(wait);
+                    restored = rename(old.constData(), local.constData()) == 0;
+                }
+                if (!restored)
+                    return writeFailure(
+                        QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et le "
+                                       "nouveau dans le fichier %3")
+                            .arg(fileErrorReason(lastError, path), QFile::decodeName(old),
+                                 QFile::decodeName(fresh)));
+                if (!isBusy(lastError)) {
+                    removeTemporary(fresh);
+                    return writeFailure(fileErrorReason(lastError, path));
+                }
+            } else if (!isBusy(errno) && errno != ENOENT) {
+                lastError = errno;
+                removeTemporary(fresh);
+                return writeFailure(fileErrorReason(lastError, path));
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            removeTemporary(fresh);
+            return writeFailure(QStringLiteral(
+                "il est ouvert sur d'autres postes et n'a pas pu être remplacé à temps ; "
+                "réessayez dans un instant"));
+        }
+        const auto jitter =
+            std::chrono::milliseconds(QRandomGenerator::global()->bounded(int(pause.count()) + 1));
+        std::this_thread::sleep_for(pause + jitter);
+        pause = std::min(pause * 2, std::chrono::milliseconds(200));
+    }
+}
+
+}  // namespace olmaro

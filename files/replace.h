@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+
+// Replacing a file whole or not at all, on a local disk or a school share.
+namespace olmaro {
+
+// What replacing a file gave; on failure, reason as for TextFileRead.
+struct FileWrite {
+    bool ok = false;
+    QString reason;
+};
+struct ReplaceOptions {
+    // How long to wait for other PCs to let go of a file on a share before giving up.
+    std::chrono::milliseconds busyWait{3000};
+    // Set by a caller that stopped waiting: the save is abandoned before it replaces anything.
+    const std::atomic<bool>* cancelled = nullptr;
+    // How long to keep trying to put the old file back when the server failed between the two
+    // renames (the save runs away from the window: it may wait for the server to return).
+    std::chrono::milliseconds recoverWait{60000};
+    // rename(2) as the file system answers it; tests stand in for a server's refusals.
+    std::function<int(const char* from, const char* to)> rename;
+};
+// Replaces the file at path with bytes: afterwards the file is either wholly the new bytes or
+// exactly as it was, and no file of the save is left beside it. A file that exists must be
+// writable; its permissions are kept. Only when the server fails between the two renames of a
+// share's save do the copies stay, and reason names them.
+FileWrite replaceFile(const QString& path, const QByteArray& bytes,
+                      const ReplaceOptions& options = {});
+
+}  // namespace olmaro

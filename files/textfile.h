@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+
+#include <QByteArray>
+#include <QString>
+
+#include "files/filetypes.h"
+#include "files/textcodec.h"
+
+namespace olmaro {
+
+// The largest file the program reads. A reading text is far smaller; anything bigger is not one,
+// and the text box would take seconds to show it.
+inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
+
+// What reading a whole text file gave. On failure, reason says why, in French, written to
+// follow "… : " in a sentence that names the file.
+struct TextFileRead {
+    bool ok = false;
+    QString text;
+    TextEncoding encoding = TextEncoding::Windows1252;
+    QString reason;
+    FileStamp stamp;  // the file as it was read
+};
+// Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
+// is UTF-16, no NUL byte).
+TextFileRead readTextFile(const QString& path);
+
+// The stamp of bytes that were just written at path.
+FileStamp stampWritten(const QString& path, const QByteArray& bytes);
+
+// How the file at path stands against the stamp taken when it was read or last written.
+struct DiskCheck {
+    enum class Kind {
+        Same,         // as it was
+        Changed,      // someone else wrote it since
+        Removed,      // it is no longer there, its folder is
+        FolderMoved,  // its folder now lies on another file system (unmounted stick or share)
+                      // and the file is not found there as it was
+    };
+    Kind kind = Kind::Same;
+};
+// A folder that cannot be reached, or a file that cannot be read now, counts as Same: the write
+// that follows fails and says why.
+DiskCheck checkOnDisk(const QString& path, const FileStamp& stamp);
+
+// readTextFile for a file that the teacher may be replacing from another PC: on a network file
+// system, a file that is missing, cannot be read, or changes while it is read is read again,
+// for at most budget.
+inline constexpr std::chrono::milliseconds kSettleBudget{3000};
+TextFileRead readSettledTextFile(const QString& path,
+                                 std::chrono::milliseconds budget = kSettleBudget);
+
+}  // namespace olmaro
