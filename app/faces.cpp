@@ -19,8 +19,9 @@ QString missingReadingFace(const QString& family, const QString& defaultFamily) 
     const QString package = family == QLatin1String("OpenDyslexic")
                                 ? QStringLiteral("fonts-opendyslexic")
                                 : QStringLiteral("fonts-liberation2");
-    return QStringLiteral("readingFont=%1 : cette police n'est pas installée (paquet %2) ; le texte "
-                          "reste en %3.")
+    return QStringLiteral(
+               "readingFont=%1 : cette police n'est pas installée (paquet %2) ; le texte "
+               "reste en %3.")
         .arg(family, package, defaultFamily);
 }
 

@@ -56,10 +56,13 @@ void FacesTest::missingReadingFace_data() {
     QTest::addColumn<QString>("told");
     QTest::newRow("OpenDyslexic, recommended, absent")
         << "OpenDyslexic"
-        << "readingFont=OpenDyslexic : cette police n'est pas installée (paquet fonts-opendyslexic) "
+        << "readingFont=OpenDyslexic : cette police n'est pas installée (paquet "
+           "fonts-opendyslexic) "
            "; le texte reste en Comic Sans MS.";
-    QTest::newRow("Liberation Sans, there") << "Liberation Sans" << "";
-    QTest::newRow("the default, always stood in for") << "Comic Sans MS" << "";
+    QTest::newRow("Liberation Sans, there") << "Liberation Sans"
+                                            << "";
+    QTest::newRow("the default, always stood in for") << "Comic Sans MS"
+                                                      << "";
 }
 
 void FacesTest::missingReadingFace() {
