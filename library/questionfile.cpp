@@ -206,6 +206,13 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
         entry.correctChoice = *correct;
     }
     result.ok = true;
+    // What follows is read by no one: named, so that a count that is too low is seen.
+    for (int at = reader.line(); const std::optional<QString> rest = reader.ReadLineField();
+         at = reader.line()) {
+        if (QStringView(*rest).trimmed().isEmpty()) continue;
+        if (result.extraFrom == 0) result.extraFrom = at;
+        result.extraTo = at;
+    }
     return result;
 }
 

@@ -171,11 +171,11 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     // The next sign-in closes the editor; its change is offered for saving first.
     QString asked;
     bool ownBox = false;
-    std::unique_ptr<QTimer> no(answerNextBox(QStringLiteral("Non"), &asked, &ownBox));
+    std::unique_ptr<QTimer> no(
+        answerNextBox(QStringLiteral("Ne pas enregistrer"), &asked, &ownBox));
     form_->workshop().closeAll();
     QVERIFY(!form_->workshop().editor());
-    QCOMPARE(asked, QStringLiteral("Les questions de conte.qst ont changé. Les enregistrer avant "
-                                   "de fermer ?"));
+    QCOMPARE(asked, QStringLiteral("Enregistrer les modifications de conte.qst ?"));
     QVERIFY(ownBox);
 
     // A pupil's double click on a question file opens it as a text would be: no editor.
