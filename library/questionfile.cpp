@@ -216,6 +216,11 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     return result;
 }
 
+bool holdsNoQuestionYet(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("0");
+}
+
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path) {
     return parseQuestionnaire(decodeText(bytes).text, path);
 }

@@ -53,6 +53,10 @@ struct QuestionFileResult {
     int extraTo = 0;
 };
 
+// Whether a question file's text is a new exercise's, with no question yet: "0" alone, or
+// nothing but blanks.
+bool holdsNoQuestionYet(QStringView text);
+
 // The questions of a question file's text; path only names the file in the message.
 QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);
 // The same from the file's bytes, decoded as texts are (Windows-1252 or UTF-8).

@@ -188,7 +188,13 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     std::unique_ptr<QTimer> ok(answerNextBox(QStringLiteral("OK"), &told));
     QTest::keyClick(file1, Qt::Key_Return);
     QVERIFY(!form_->workshop().editor());
-    QVERIFY2(told.startsWith(QStringLiteral("Le fichier de questions ")), qPrintable(told));
+    QCOMPARE(told, QStringLiteral("Les questions de ce texte ne sont pas encore prêtes. Tu peux "
+                                  "lire le texte ; pour répondre à des questions, choisis-en un "
+                                  "autre, et dis-le à ton enseignant."));
+    QCOMPARE(form_->state().problemsForTeacher.size(), 1);
+    QVERIFY2(form_->state().problemsForTeacher.first().startsWith(
+                 QStringLiteral("Le fichier de questions ")),
+             qPrintable(form_->state().problemsForTeacher.first()));
     QCOMPARE(form_->state().textPath, texts() + "/qcm/conte.qst");
 }
 
