@@ -222,8 +222,8 @@ void SignIn(Context& context) {
                                              "de sauvegarde."),
                           QStringLiteral("Olmaro: édition"));
         if (!state.problemsForTeacher.isEmpty()) {
-            window.messageBox(QStringLiteral("Depuis le lancement du programme, des élèves n'ont "
-                                             "pas pu faire ces exercices :\r\r") +
+            window.messageBox(QStringLiteral("Depuis le lancement du programme, des élèves ont "
+                                             "rencontré ces problèmes :\r\r") +
                                   state.problemsForTeacher.join(QStringLiteral("\r\r")),
                               QStringLiteral("Olmaro: édition"));
             state.problemsForTeacher.clear();

@@ -516,8 +516,8 @@ private slots:
         SignIn(h.context);
         QCOMPARE(h.window.messages(),
                  (QStringList{kGreeting,
-                              "Depuis le lancement du programme, des élèves n'ont pas pu faire "
-                              "ces exercices :\r\rLe fichier de questions /b/q.qst est vide.\r\r"
+                              "Depuis le lancement du programme, des élèves ont rencontré ces "
+                              "problèmes :\r\rLe fichier de questions /b/q.qst est vide.\r\r"
                               "Le fichier /b/t.txt n'a pas pu être ouvert."}));
         QVERIFY(h.state.problemsForTeacher.isEmpty());
         h.window.answerAll({QStringLiteral("Régent"), kPassword});
