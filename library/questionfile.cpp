@@ -149,6 +149,17 @@ public:
         return field;
     }
 
+    // The first and the last of the lines left that hold more than blanks; from stays 0 when
+    // there are none.
+    void unreadLines(int& from, int& to) {
+        for (int at = reader_.line(); const std::optional<QString> rest = reader_.ReadLineField();
+             at = reader_.line()) {
+            if (QStringView(*rest).trimmed().isEmpty()) continue;
+            if (from == 0) from = at;
+            to = at;
+        }
+    }
+
 private:
     // One arg() call for all four: a path holding "%1" must not take the place of what follows.
     // What was expected is described only when the file fails: a well-formed file of 20
@@ -231,7 +242,14 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
     for (int q = 1; q <= *count; ++q)
         if (!readEntry(fields, q, read.entries[q])) return result;
     result.ok = true;
+    // What follows is read by no one: named, so that a count that is too low is seen.
+    fields.unreadLines(result.extraFrom, result.extraTo);
     return result;
+}
+
+bool holdsNoQuestionYet(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("0");
 }
 
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path) {

@@ -48,6 +48,9 @@ QuestionFileBytes questionFileBytes(const Questions& questions);
 struct EditedQuestions {
     Questions questions;
     int line = 0;
+    // Lines after the last question that hold more than blanks, as the reader found them.
+    int extraFrom = 0;
+    int extraTo = 0;
 };
 using QuestionsRead = Outcome<EditedQuestions>;
 // The questions of a question file's bytes for editing: a file that holds only "0" (or nothing
