@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "files/outcome.h"
 #include "files/replace.h"
 #include "files/textfile.h"
 #include "workshop/bank.h"
@@ -27,36 +28,22 @@ QString plural(int count, const QString& one, const QString& many) {
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? many : one);
 }
 
-struct BankBytes {
-    bool ok = false;
+struct Bytes {
     QByteArray bytes;
-    QString reason;
 };
+using BankBytes = Outcome<Bytes>;
 
 BankBytes readBankFile(const QString& path) {
-    BankBytes result;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        result.reason = QStringLiteral("il n'existe pas");
-        return result;
-    }
-    if (!info.isFile()) {
-        result.reason = QStringLiteral("ce n'est pas un fichier ordinaire");
-        return result;
-    }
+    if (!info.exists()) return BankBytes::failure(QStringLiteral("il n'existe pas"));
+    if (!info.isFile())
+        return BankBytes::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly)) return BankBytes::failure(file.errorString());
     // One byte past the limit tells a bank that is too large, however its size was given.
-    result.bytes = file.read(kMaxBankBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.reason = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    QByteArray bytes = file.read(kMaxBankBytes + 1);
+    if (file.error() != QFileDevice::NoError) return BankBytes::failure(file.errorString());
+    return BankBytes::success({std::move(bytes)});
 }
 
 }  // namespace
