@@ -21,7 +21,7 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, std::FILE* out
     }
     const JournalRead read = readJournal(folder);
     if (!read.ok) {
-        say(err, QStringLiteral("olmaro : ") + read.error + u'\n');
+        say(err, QStringLiteral("olmaro : ") + read.reason + u'\n');
         return 1;
     }
     const QByteArray csv = runsCsv(filtered(read.entries, filter));

@@ -36,9 +36,9 @@ QString native(const QString& path) {
 constexpr mode_t kRecordMode = 0640;
 
 WriteOutcome failure(const QString& folder, int error) {
-    return {false, QString(),
-            QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : %2.")
-                .arg(native(folder), fileErrorReason(error))};
+    return WriteOutcome::failure(
+        QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : %2.")
+            .arg(native(folder), fileErrorReason(error)));
 }
 
 // Writes all of bytes or says why not; a short write with no error (a full share) is an error.
@@ -109,10 +109,10 @@ QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid,
 
 WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const QDateTime& moment) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {false, QString(),
-                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
-                               "réseau débranché ?).")
-                    .arg(native(folder))};
+        return WriteOutcome::failure(
+            QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                           "réseau débranché ?).")
+                .arg(native(folder)));
     const QByteArray bytes = encodeRecord(record);
     const QString host = QSysInfo::machineHostName();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -122,17 +122,17 @@ WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const Q
         const QString name =
             recordFileName(moment, host, pid, QRandomGenerator::system()->generate());
         error = writeUnder(folder, name, bytes);
-        if (error == 0) return {true, folder + QLatin1Char('/') + name, QString()};
+        if (error == 0) return WriteOutcome::success({folder + QLatin1Char('/') + name});
     }
     return failure(folder, error);
 }
 
 WriteOutcome probeFolder(const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {false, QString(),
-                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
-                               "réseau débranché ?).")
-                    .arg(native(folder))};
+        return WriteOutcome::failure(
+            QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                           "réseau débranché ?).")
+                .arg(native(folder)));
     const QByteArray probe = QFile::encodeName(
         folder + QStringLiteral("/.probe-%1-%2")
                      .arg(hostNamePart(QSysInfo::machineHostName()))
@@ -143,7 +143,7 @@ WriteOutcome probeFolder(const QString& folder) {
     if (::close(fd) != 0 && error == 0) error = errno;
     ::unlink(probe.constData());
     if (error != 0) return failure(folder, error);
-    return {true, folder, QString()};
+    return WriteOutcome::success({folder});
 }
 
 namespace {
@@ -236,11 +236,11 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     DIR* dir = folder.isEmpty() ? nullptr : ::opendir(path.constData());
     if (!dir) {
         const int error = errno;
-        read.error = error == EACCES || error == EPERM
-                         ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
-                               .arg(native(folder))
-                         : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
-                               .arg(native(folder));
+        read.reason = error == EACCES || error == EPERM
+                          ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
+                                .arg(native(folder))
+                          : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
+                                .arg(native(folder));
         return read;
     }
     read.ok = true;

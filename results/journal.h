@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
 #include "results/record.h"
 
 namespace olmaro::results {
@@ -19,11 +20,11 @@ QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid,
 // The computer's name made fit for a file name: lower-case letters, digits and hyphens only.
 QString hostNamePart(const QString& host);
 
-struct WriteOutcome {
-    bool ok = false;
-    QString path;   // the record written
-    QString error;  // in French, naming the folder, when not ok
+// What writing a record gave; when not ok, the reason in French names the folder.
+struct RecordWritten {
+    QString path;  // the record written
 };
+using WriteOutcome = Outcome<RecordWritten>;
 
 // Writes one record into folder, which must exist, under a name no other writer can take at the
 // same moment. The bytes go to a hidden temporary file that is then renamed, never over an
@@ -53,12 +54,12 @@ struct SkippedFiles {
     bool operator==(const SkippedFiles&) const = default;
 };
 
-struct JournalRead {
-    bool ok = false;              // false when the folder itself cannot be listed
-    QString error;                // in French
+// The records of a folder. Not ok when the folder itself cannot be listed (the reason in French).
+struct Journal {
     QList<JournalEntry> entries;  // by date, start time, then file name
     SkippedFiles skipped;
 };
+using JournalRead = Outcome<Journal>;
 
 // Reads every record of folder. Hidden files (records still being written) and subfolders are
 // left out; any other file that is no record is skipped and counted, never fatal.

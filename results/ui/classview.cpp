@@ -381,7 +381,7 @@ void ClassResultsDialog::reload() {
     heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
                                      .arg(QDir::toNativeSeparators(folder_))
                                      .arg(read_.entries.size())
-                               : read_.error);
+                               : read_.reason);
     skipped_->setText(skippedText());
     skipped_->setVisible(!skipped_->text().isEmpty());
     fillRuns();
