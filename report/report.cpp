@@ -113,7 +113,7 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
             break;
         case PrintOutcome::Status::Failed:
             context.window.messageBox(
-                QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.error,
+                QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.reason,
                 kPrintTitle);
             break;
     }

@@ -303,8 +303,8 @@ DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames)
         }
         const int error = errno;
         ++outcome.failed;
-        if (outcome.error.isEmpty())
-            outcome.error =
+        if (outcome.reason.isEmpty())
+            outcome.reason =
                 QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
                     .arg(native(folder + QLatin1Char('/') + name), fileErrorReason(error));
     }

@@ -71,7 +71,7 @@ std::optional<RunRecord> readRecordFile(const QString& path);
 struct DeleteOutcome {
     int deleted = 0;
     int failed = 0;
-    QString error;  // the first failure, in French
+    QString reason;  // the first failure, in French
 };
 
 // Deletes the named record files of folder; a file already gone counts as deleted.

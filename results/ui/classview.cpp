@@ -538,7 +538,7 @@ void ClassResultsDialog::deleteFiles(const QStringList& files, const QString& wh
         asker_.inform(this, QStringLiteral("%1 séance(s) supprimée(s), %2 n'ont pas pu l'être.\n%3")
                                 .arg(outcome.deleted)
                                 .arg(outcome.failed)
-                                .arg(outcome.error));
+                                .arg(outcome.reason));
 }
 
 void ClassResultsDialog::deleteRunsOfPupil() {
@@ -592,7 +592,7 @@ void ClassResultsDialog::printSummary() {
                                     .arg(QDir::toNativeSeparators(outcome.path)));
             break;
         case PrintOutcome::Status::Failed:
-            asker_.inform(this, outcome.error);
+            asker_.inform(this, outcome.reason);
             break;
     }
 }
