@@ -1,5 +1,7 @@
 #include "app/aids.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFontMetricsF>
 #include <QMainWindow>
@@ -17,6 +19,7 @@
 #include "app/textbox.h"
 #include "canvas/textcanvas.h"
 #include "canvas/ui/canvaswidget.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
 
 namespace olmaro {
@@ -105,10 +108,11 @@ QList<QRect> ReadingAids::keepClear() const {
     return rects;
 }
 
-std::optional<QString> ReadingAids::askQuestion(const QString& prompt, const QString& title,
-                                                const QString& defaultText) {
-    const AnswerPrompt parsed = parseAnswerPrompt(prompt);
-    if (parsed.choices.isEmpty()) return std::nullopt;
+QString ReadingAids::askAnswer(const QuestionEntry& entry, const QString& title,
+                               const QString& defaultText) {
+    AnswerPrompt parsed{entry.questionText, {}};
+    const int count = std::clamp(entry.choiceCount, 0, QuestionEntry::kMaxChoices);
+    for (int i = 1; i <= count; ++i) parsed.choices.append(entry.choiceText[i]);
     // A reading of the text stops: the question comes now.
     readAloud_->stop();
     AnswerBox box(parsed, title, defaultText, window_);

@@ -20,6 +20,7 @@ namespace olmaro {
 class CanvasAnnouncer;
 class CanvasWidget;
 class TextBox;
+struct QuestionEntry;
 struct Settings;
 
 // The reading aids wired into the window: read-aloud (a menu item and F5), the answer box that
@@ -36,10 +37,8 @@ public:
 
     // Once the window first shows, never before the sign-in box: labels, the canvas's text.
     void windowShown();
-    // Asks a question's answer in the answer box while Text1 stays readable; nullopt when the
-    // prompt is not a question's (the sign-in's), which the ordinary input box then asks.
-    std::optional<QString> askQuestion(const QString& prompt, const QString& title,
-                                       const QString& defaultText);
+    // Asks a question's answer in the answer box while Text1 stays readable.
+    QString askAnswer(const QuestionEntry& entry, const QString& title, const QString& defaultText);
 
     // The voices read-aloud makes; the system's voice unless a test gives another.
     void setVoiceFactory(ReadAloud::VoiceFactory factory);

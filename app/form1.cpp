@@ -484,13 +484,16 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    // A question's answer box leaves the text readable.
-    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
-        afterDialog();
-        return *answer;
-    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
+    afterDialog();
+    return answer;
+}
+
+QString Form1::askAnswer(const QuestionEntry& entry, const QString& title,
+                         const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    const QString answer = aids_->askAnswer(entry, title, defaultText);
     afterDialog();
     return answer;
 }

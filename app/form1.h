@@ -87,6 +87,8 @@ public:
     void messageBox(const QString& text, const QString& title = QString()) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    QString askAnswer(const QuestionEntry& entry, const QString& title,
+                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title,
                         const QDateTime& notBefore = QDateTime()) override;
     int question(const QString& text, const QString& title, const QStringList& buttons,

@@ -6,6 +6,8 @@
 
 namespace olmaro {
 
+struct QuestionEntry;
+
 // Controls that the handlers show or hide.
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
 
@@ -59,6 +61,10 @@ public:
     // Modal input box; lines of the prompt are separated by "\r". Empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
+    // The answer box of a question: the question and its choices as the entry holds them, under
+    // title, its field preset to defaultText. Returns the typed text, empty on Cancel.
+    virtual QString askAnswer(const QuestionEntry& entry, const QString& title,
+                              const QString& defaultText) = 0;
     // Modal input box whose field is masked; until notBefore (by the window's clock) its OK
     // stays disabled and the box counts the seconds down. Empty text on Cancel.
     virtual QString passwordBox(const QString& prompt, const QString& title,

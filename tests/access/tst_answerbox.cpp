@@ -19,8 +19,9 @@ using namespace olmaro;
 namespace {
 
 AnswerPrompt castorPrompt() {
-    return parseAnswerPrompt(
-        QStringLiteral("Où vit le castor ?\r 1- Dans la forêt\r 2- Près de l'eau\r 3- En ville\r"));
+    return AnswerPrompt{QStringLiteral("Où vit le castor ?"),
+                        {QStringLiteral("Dans la forêt"), QStringLiteral("Près de l'eau"),
+                         QStringLiteral("En ville")}};
 }
 
 // A window like the real one: a long text, a file list and two actions with keys.
@@ -202,7 +203,7 @@ void AnswerBoxTest::keysOfTheTextScrollIt() {
 }
 
 void AnswerBoxTest::promptWithoutChoices() {
-    AnswerBox box(parseAnswerPrompt(QStringLiteral("Tape ton nom.")), QStringLiteral("Nom"),
+    AnswerBox box(AnswerPrompt{QStringLiteral("Tape ton nom."), {}}, QStringLiteral("Nom"),
                   QString());
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));

@@ -27,6 +27,7 @@
 #include "app/form1.h"
 #include "report/printer.h"
 #include "state/clock.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
 
 using namespace olmaro;
@@ -52,6 +53,15 @@ private:
     QStringList* said_;
     QString failure_;
 };
+
+QuestionEntry entryOf(const QString& question, const QStringList& choices) {
+    QuestionEntry entry;
+    entry.questionText = question;
+    entry.choiceCount = int(choices.size());
+    for (int i = 0; i < choices.size(); ++i) entry.choiceText[i + 1] = choices[i];
+    entry.correctChoice = 1;
+    return entry;
+}
 
 QWidget* answerBox() {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -161,8 +171,9 @@ void AidsInWindowTest::readsOpenQuestionWithChoices() {
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Down);
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
     });
-    answered = w.form.inputBox(
-        QStringLiteral("Quand le hérisson se réveille-t-il ?\r 1- Au printemps\r 2- En hiver\r"),
+    answered = w.form.askAnswer(
+        entryOf(QStringLiteral("Quand le hérisson se réveille-t-il ?"),
+                {QStringLiteral("Au printemps"), QStringLiteral("En hiver")}),
         QStringLiteral("Question n° 1 de 3    Utilisateur: Léa"), QStringLiteral("0"));
     QVERIFY(sawBox);
     QCOMPARE(answered, QStringLiteral("1"));
@@ -209,8 +220,9 @@ void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
         QTest::keyClick(w.text1, Qt::Key_F1);
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
     });
-    w.form.inputBox(QStringLiteral("Où vit le castor ?\r 1- Dans l'eau\r 2- En ville\r"),
-                    QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
+    w.form.askAnswer(entryOf(QStringLiteral("Où vit le castor ?"),
+                             {QStringLiteral("Dans l'eau"), QStringLiteral("En ville")}),
+                     QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
     QVERIFY2(scrolled > 0, "the wheel did not scroll Text1");
     QCOMPARE(routed, QStringList{});
     QCOMPARE(files->currentRow(), -1);

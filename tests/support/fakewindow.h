@@ -99,6 +99,10 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    // Recorded as an input box whose prompt is the question, then each choice after its number
+    // (" 1- A"), each line ended by "\r", as an input box would have shown them.
+    QString askAnswer(const QuestionEntry& entry, const QString& title,
+                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title,
                         const QDateTime& notBefore = QDateTime()) override;
     int question(const QString& text, const QString& title, const QStringList& buttons,
