@@ -57,17 +57,18 @@ ReadingGate::ReadingGate(QWidget* window, QAbstractScrollArea* reading, QWidget*
                          QList<QAction*> allowed)
     : window_(window), reading_(reading), box_(box), allowed_(std::move(allowed)) {
     // The pupil reads, and does not type into the text, while answering.
+    // A text that is read-only already (a pupil's) keeps its own way of being read.
     if (auto* text = qobject_cast<QPlainTextEdit*>(reading)) {
         wasReadOnly_ = text->isReadOnly();
-        text->setReadOnly(true);
+        if (!wasReadOnly_) text->setReadOnly(true);
     }
     qApp->installEventFilter(this);
 }
 
 ReadingGate::~ReadingGate() {
     qApp->removeEventFilter(this);
-    if (auto* text = qobject_cast<QPlainTextEdit*>(reading_.data()))
-        text->setReadOnly(wasReadOnly_);
+    auto* text = qobject_cast<QPlainTextEdit*>(reading_.data());
+    if (text && !wasReadOnly_) text->setReadOnly(false);
 }
 
 bool ReadingGate::scrollWithKey(QKeyEvent* event) {

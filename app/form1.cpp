@@ -238,6 +238,12 @@ bool replacesText1(const char* handler) {
     return handlers.contains(QByteArray(handler));
 }
 
+// The handlers that leave a pupil's run for the next sign-in: the child is asked first. Quitting
+// asks in closeEvent.
+bool leavesRun(const char* handler) {
+    return QByteArray(handler) == "open_Click";
+}
+
 }  // namespace
 
 struct Form1::Route {
@@ -308,6 +314,7 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
     try {
         // Annuler, or a save that failed, keeps the edits and stops here.
         if (replacesText1(handler) && !settleUnsavedEdits(context_)) return;
+        if (leavesRun(handler) && !confirmLeavingRun(context_)) return;
         call(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
@@ -325,6 +332,8 @@ void Form1::run(void (*handler)(Context&)) {
 }
 
 void Form1::afterSignIn() {
+    // A pupil reads the text and never types into it; the teacher edits it.
+    text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
     results::afterSignIn(context_, journal_);
 }
@@ -531,7 +540,7 @@ void Form1::quit() {
 // The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
 // within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
-    if (!settleUnsavedEdits(context_)) {
+    if (!confirmLeavingRun(context_) || !settleUnsavedEdits(context_)) {
         event->ignore();
         return;
     }

@@ -63,6 +63,7 @@ struct QuizState {
     int startTime = 0;   // seconds since midnight when the exercise was opened
     int endTime = 0;     // when the last question got a valid answer
     bool trial = false;  // the teacher tries questions being edited: nothing is printed
+    bool finished = false;  // the run reached its end screen
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;
     // What was typed for each question's valid answer (slot 0 unused), for the class journal.

@@ -255,6 +255,7 @@ void SignIn(Context& context) {
     state.correctCount = 0;
     state.successPercent.reset();
     state.trial = false;
+    state.finished = false;
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 

@@ -119,6 +119,7 @@ private slots:
     void shortcutsReachTheirHandlers();
     void f1SignsInThroughTheRealDialogs();
     void f12AndTheTitleBarButtonEndTheProgram();
+    void pupilTypingLeavesTheText();
     void timerTicksReachTheClock();
     void showHideAndCaptions();
     void text1GivesBackWhatItHolds_data();
@@ -598,6 +599,27 @@ void Form1Test::f12AndTheTitleBarButtonEndTheProgram() {
     QVERIFY(!form().quitRequested());
     QCOMPARE(endsTheLoop([this] { form().close(); }), 0);
     QVERIFY(form().quitRequested());
+}
+
+// For a pupil the text is only read: Enter, Space and letters pressed « to go on » leave it as it
+// was, while the keys still move through it and select.
+void Form1Test::pupilTypingLeavesTheText() {
+    showAndActivate();
+    answerWith(QStringLiteral("Léa"));
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_F1);
+    QVERIFY(!form().state().teacherSignedIn);
+    form().setText(QStringLiteral("Le castor construit un barrage.\r\nIl ronge le bois."));
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    text1->setFocus();
+    QTest::keyClicks(text1, QStringLiteral("zz"));
+    QTest::keyClick(text1, Qt::Key_Return);
+    QTest::keyClick(text1, Qt::Key_Space);
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QCOMPARE(form().text(), QStringLiteral("Le castor construit un barrage.\nIl ronge le bois."));
+    QTest::keyClick(text1, Qt::Key_Home);
+    QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text1->textCursor().selectedText(), QStringLiteral("Le"));
 }
 
 void Form1Test::timerTicksReachTheClock() {

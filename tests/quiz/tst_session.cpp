@@ -38,6 +38,8 @@ class SessionTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void pupilSession();
+    void leavingAsksOnlyMidRun_data();
+    void leavingAsksOnlyMidRun();
 };
 
 void SessionTest::pupilSession() {
@@ -103,6 +105,52 @@ void SessionTest::pupilSession() {
     QCOMPARE(h.state.questionNo, 1);
     QVERIFY(!h.window.isMenuEnabled(MenuItem::ImprResultats));
     QCOMPARE(h.state.questionnaire.questionCount, 3);
+}
+
+void SessionTest::leavingAsksOnlyMidRun_data() {
+    QTest::addColumn<QStringList>("typed");  // the answers given to the three questions
+    QTest::addColumn<bool>("finished");      // « Fin » pressed
+    QTest::addColumn<QString>("button");     // the child's choice; empty when nothing is asked
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("no answer yet") << QStringList{} << false << "" << true;
+    QTest::newRow("one answer, then Non") << QStringList{"2"} << false << "Non" << false;
+    QTest::newRow("one answer, then Oui") << QStringList{"2"} << false << "Oui" << true;
+    QTest::newRow("a number no choice has") << QStringList{"7"} << false << "Non" << false;
+    QTest::newRow("every answer, « Fin » not pressed")
+        << QStringList{"2", "2", "3"} << false << "Non" << false;
+    QTest::newRow("the end screen") << QStringList{"2", "2", "3"} << true << "" << true;
+}
+
+// Leaving a pupil's run (the window closed, F12, F1) asks first only between the first answer and
+// the end screen, « Non » by default and last (Escape and the close box give it).
+void SessionTest::leavingAsksOnlyMidRun() {
+    QFETCH(QStringList, typed);
+    QFETCH(bool, finished);
+    QFETCH(QString, button);
+    QFETCH(bool, leaves);
+    QTemporaryDir root;
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    h.window.answer(QStringLiteral("Léa"));
+    SignIn(h.context);
+    QVERIFY(confirmLeavingRun(h.context));  // signed in, no text yet
+    h.window.selectFile(QStringLiteral("le-herisson.txt"));
+    File1_DblClick(h.context);
+    for (const QString& answer : typed) {
+        h.window.answer(answer);
+        Question_Click(h.context);
+    }
+    if (finished) fin_Click(h.context);
+    const int before = int(h.window.dialogs.size());
+    if (!button.isEmpty()) h.window.choose(button);
+    QCOMPARE(confirmLeavingRun(h.context), leaves);
+    const QList<Dialog> asked = h.window.dialogs.mid(before);
+    QCOMPARE(asked.size(), button.isEmpty() ? 0 : 1);
+    if (button.isEmpty()) return;
+    QCOMPARE(asked[0].kind, Dialog::Kind::Question);
+    QCOMPARE(asked[0].text, QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"));
+    QCOMPARE(asked[0].buttons, (QStringList{"Non", "Oui"}));  // the default one first
 }
 
 QTEST_MAIN(SessionTest)
