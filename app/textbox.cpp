@@ -173,8 +173,7 @@ QString TextBox::rawText() const {
 
 void TextBox::setReadingOnly(bool reading) {
     setReadOnly(reading);
-    if (reading)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (reading) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {

@@ -64,9 +64,9 @@ bool runUnderWay(const QuizState& state) {
 bool confirmLeavingRun(Context& context) {
     if (!runUnderWay(context.state)) return true;
     // « Non », the second and last button, is the default and what Escape gives.
-    return context.window.question(
-               QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"), QString(),
-               {QStringLiteral("Oui"), QStringLiteral("Non")}, 1) == 0;
+    return context.window.question(QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"),
+                                   QString(), {QStringLiteral("Oui"), QStringLiteral("Non")},
+                                   1) == 0;
 }
 
 }  // namespace olmaro

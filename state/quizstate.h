@@ -60,9 +60,9 @@ struct QuizState {
     QString verdict;     // last judged answer, not yet in followUp
     int correctCount = 0;
     std::optional<int> successPercent;
-    int startTime = 0;   // seconds since midnight when the exercise was opened
-    int endTime = 0;     // when the last question got a valid answer
-    bool trial = false;  // the teacher tries questions being edited: nothing is printed
+    int startTime = 0;      // seconds since midnight when the exercise was opened
+    int endTime = 0;        // when the last question got a valid answer
+    bool trial = false;     // the teacher tries questions being edited: nothing is printed
     bool finished = false;  // the run reached its end screen
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;
