@@ -160,6 +160,23 @@ void Form1::createControls() {
     question_->setGeometry(twips(840, 4440, 2412, 492));
     question_->setAutoDefault(false);
 
+    // The end screen tells the child how to hand over, below the results in the column left of
+    // the text: the button does what F1 does.
+    leavePlace_ = new QLabel(QStringLiteral("Laisse ta place"), client);
+    leavePlace_->setObjectName(QStringLiteral("laisseTaPlace"));
+    leavePlace_->setGeometry(twips(360, 6000, 4080, 480));
+    leavePlace_->setAlignment(Qt::AlignCenter);
+    QPalette onBlue = leavePlace_->palette();
+    onBlue.setColor(QPalette::WindowText, Qt::white);
+    leavePlace_->setPalette(onBlue);
+    leavePlace_->hide();
+    nextPupil_ = new QPushButton(QStringLiteral("Élève suivant"), client);
+    nextPupil_->setObjectName(QStringLiteral("eleveSuivant"));
+    nextPupil_->setGeometry(twips(360, 6540, 4080, 1080));
+    nextPupil_->setAutoDefault(false);
+    nextPupil_->hide();
+    connect(nextPupil_, &QPushButton::clicked, this, [this] { open_->trigger(); });
+
     picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client);
     picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client);
 
@@ -167,7 +184,8 @@ void Form1::createControls() {
     setTabOrder(text1_, file1_);
     setTabOrder(file1_, dir1_);
     setTabOrder(dir1_, fin_);
-    setTabOrder(fin_, question_);
+    setTabOrder(fin_, nextPupil_);
+    setTabOrder(nextPupil_, question_);
     setTabOrder(question_, picture1_);
     setTabOrder(picture1_, picture2_);
 
@@ -329,6 +347,16 @@ void Form1::run(void (*handler)(Context&)) {
     handler(context_);
     if (handler == fin_Click) results::afterFinish(context_, journal_);
     if (handler == open_Click || handler == Form_Load) afterSignIn();
+    showHandOver();
+}
+
+void Form1::showHandOver() {
+    const bool shown = state_.finished && !state_.teacherSignedIn && !state_.trial;
+    // Not given the focus: Enter pressed « to go on » must not hand over before the results
+    // are printed.
+    if (shown != nextPupil_->isHidden()) return;
+    leavePlace_->setVisible(shown);
+    nextPupil_->setVisible(shown);
 }
 
 void Form1::afterSignIn() {
@@ -624,6 +652,11 @@ void Form1::applyControlFonts() {
         list->setFont(msSansSerif());
     for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
         control->setFont(comicSans12());
+    QFont large = comicSans12();
+    large.setPointSize(18);
+    large.setBold(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{leavePlace_, nextPupil_})
+        control->setFont(large);
 }
 
 }  // namespace olmaro

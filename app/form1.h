@@ -117,6 +117,8 @@ private:
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
     void afterSignIn();
+    // The end screen's hand-over: « Laisse ta place » and « Élève suivant », for a pupil only.
+    void showHandOver();
     void showClassResults();
     void afterDialog();
     QWidget* widgetOf(Control control) const;
@@ -144,6 +146,8 @@ private:
     QLabel* picture1_ = nullptr;
     QPushButton* question_ = nullptr;
     QPushButton* fin_ = nullptr;
+    QLabel* leavePlace_ = nullptr;
+    QPushButton* nextPupil_ = nullptr;
     DirList* dir1_ = nullptr;
     FileList* file1_ = nullptr;
     PlaceList* drive1_ = nullptr;

@@ -120,6 +120,7 @@ private slots:
     void f1SignsInThroughTheRealDialogs();
     void f12AndTheTitleBarButtonEndTheProgram();
     void pupilTypingLeavesTheText();
+    void endScreenHandsOver();
     void timerTicksReachTheClock();
     void showHideAndCaptions();
     void text1GivesBackWhatItHolds_data();
@@ -620,6 +621,30 @@ void Form1Test::pupilTypingLeavesTheText() {
     QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(text1->textCursor().selectedText(), QStringLiteral("Le"));
+}
+
+// Once a pupil's run reached its end screen, « Laisse ta place » and a large « Élève suivant »
+// show in the column left of the text, below the results; the button does what F1 does.
+void Form1Test::endScreenHandsOver() {
+    showAndActivate();
+    answerWith(QStringLiteral("Léa"));
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_F1);
+    auto* next = control<QPushButton>("eleveSuivant");
+    auto* words = control<QLabel>("laisseTaPlace");
+    QTest::qWait(250);  // a tick of the clock
+    QVERIFY(next->isHidden() && words->isHidden());
+    form().state().finished = true;
+    QTRY_VERIFY(next->isVisible());
+    QVERIFY(words->isVisible());
+    QCOMPARE(next->text(), QStringLiteral("Élève suivant"));
+    QCOMPARE(words->text(), QStringLiteral("Laisse ta place"));
+    const QRect text1 = control<QWidget>("Text1")->geometry();
+    QVERIFY(!next->geometry().intersects(text1) && !words->geometry().intersects(text1));
+    QVERIFY(next->height() >= 60 && next->width() >= 250);
+    QVERIFY(!next->hasFocus());  // Enter pressed to go on does not hand over
+    recordEventsOnly();
+    next->click();
+    QCOMPARE(routed(), QStringList{QStringLiteral("open_Click")});
 }
 
 void Form1Test::timerTicksReachTheClock() {
