@@ -52,6 +52,8 @@ CONTROLS = {
 }
 # A place where the canvas always shows through once the lists are hidden.
 CANVAS_SPOT = (150, 520)
+# The middle of the end screen's « Élève suivant » button.
+NEXT_PUPIL = (160, 472)
 
 PUPIL = "Léa"
 SECOND_PUPIL = "Tom"
@@ -505,6 +507,8 @@ class Scenario:
                 plan += [(q, str(right))]
         follow_up = ""
         for step, (q, answer) in enumerate(plan):
+            if step == 3:
+                self.leaving_mid_run_asked()
             verdict = self.ask(q, count, PUPIL, answer, questions)
             follow_up += verdict
             time.sleep(0.3)
@@ -578,11 +582,57 @@ class Scenario:
         check(re.search(r"\d\d-\d\d-\d{4} +\d\d:\d\d:\d\d", text), "no date and time line")
         log("report read back from the PDF")
 
+    def leaving_mid_run_asked(self):
+        """Mid-run, closing the window (Alt+F4, through the window manager) and F12 ask the child
+        first; « Non » (Return, the default; Escape) keeps the run as it was. Typing into the text
+        leaves it as it was."""
+        desk = self.desk
+        for how, key, answer in (("close", "alt+F4", "Return"), ("F12", "F12", "Escape")):
+            known = set(desk.windows())
+            desk.activate(self.main)
+            desk.key(key)
+            box, title = desk.wait_new_window(known, timeout=10)
+            check(title == "Olmaro 3", f"{how} mid-run showed a box titled {title!r}")
+            desk.shot(f"leave-mid-run-{how}")
+            desk.activate(box)
+            desk.key(answer)
+            desk.wait_gone(box)
+            time.sleep(0.3)
+            check(desk.alive() and self.main in desk.windows(),
+                  f"« Non » after {how} mid-run did not keep the window")
+        log("closing and F12 mid-run asked the child; « Non » kept the run")
+        # The story cannot be typed into: letters, Space and Enter pressed « to go on ».
+        left, top, width, height = CONTROLS["Text1"]
+        desk.activate(self.main)
+        desk.click(px(left) + 40, px(top) + 12)
+        desk.key("Tab")  # the focus elsewhere: no cursor in the picture
+        time.sleep(0.3)
+        shot = desk.shot("text-before-typing")
+        desk.click(px(left) + 40, px(top) + 12)
+        desk.type("zz ")
+        desk.key("Return", "BackSpace", "Delete")
+        desk.key("Tab")  # the focus elsewhere: no cursor in the picture
+        time.sleep(0.3)
+        after = desk.shot("text-after-typing")
+        region = (px(left) + 2, px(top) + 2, px(width) - 24, px(height) - 4)
+        check(self.region_pixels(shot, *region) == self.region_pixels(after, *region),
+              "the pupil's typing changed the text")
+        log("the pupil's typing left the text as it was")
+
+    def region_pixels(self, shot, x, y, width, height):
+        desk = self.desk
+        rx, ry = desk.origin[0] + x, desk.origin[1] + y
+        return subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{rx}+{ry}",
+                               "-depth", "8", "rgb:-"], capture_output=True, timeout=30,
+                              check=True).stdout
+
     def interrupted_run_then_teacher(self):
         desk = self.desk
-        # F1 after the finished run: the next pupil.
+        # « Élève suivant » on the end screen: the next pupil, at once.
         desk.activate(self.main)
-        desk.key("F1")
+        shot = desk.shot("end-screen-hand-over")
+        check(desk.pixel(shot, *CANVAS_SPOT) == BLUE, "the end screen is not dark blue")
+        desk.click(*NEXT_PUPIL)
         self.sign_in(SECOND_PUPIL)
         self.find_main(SECOND_PUPIL)
         name = self.open_first_text(SECOND_PUPIL)
@@ -590,10 +640,14 @@ class Scenario:
         self.ask(1, len(questions), SECOND_PUPIL, str(questions[0][2]), questions)
         desk.shot("second-pupil-mid-run")
 
-        # F1 in the middle of the run: the sign-in box comes back; the teacher signs in.
+        # F1 in the middle of the run asks the child first; « Oui »: the sign-in box comes back
+        # and the teacher signs in.
         desk.activate(self.main)
         before = set(desk.windows())
         desk.key("F1")
+        asked = desk.wait_title("Olmaro 3", exclude=before)
+        desk.shot("f1-mid-run-asked")
+        confirm_leaving(desk, asked)
         box = desk.wait_title("Olmaro 3.0", exclude=before)
         desk.shot("f1-mid-run")
         desk.answer_box(box, TEACHER)
@@ -937,6 +991,13 @@ class Scenario:
         log("F12 ended the program")
 
 
+def confirm_leaving(desk, box):
+    """« Oui » in the box that asks whether to leave a run under way: « Non » has the focus."""
+    desk.activate(box)
+    desk.key("shift+Tab", "space")
+    desk.wait_gone(box)
+
+
 def screen_run(olmaro, shots, screen):
     """A pupil, then the teacher, on a screen of another size: the window centred in its frame, a
     question box, the password box and the teacher's greeting that fit the screen, then F12."""
@@ -981,6 +1042,7 @@ def screen_run(olmaro, shots, screen):
             desk.activate(scenario.main)
             before = set(desk.windows())
             desk.key("F1")
+            confirm_leaving(desk, desk.wait_title("Olmaro 3", exclude=before))
             box = desk.wait_title("Olmaro 3.0", exclude=before)
             desk.answer_box(box, TEACHER)
             pw_box, _ = desk.wait_new_window(before | {box})
