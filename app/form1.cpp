@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -530,7 +531,14 @@ QString Form1::inputBox(const QString& prompt, const QString& title, const QStri
 QString Form1::askAnswer(const QuestionEntry& entry, const QString& title,
                          const QString& defaultText) {
     // A question's answer box leaves the text readable.
-    const QString answer = aids_->askAnswer(entry, title, defaultText);
+    // One run: one pupil, one text, from its opening.
+    const QString run = state_.userName + QLatin1Char('\n') + state_.textPath + QLatin1Char('\n') +
+                        QString::number(state_.startTime);
+    QList<QuestionEntry> entries;
+    const int count =
+        std::clamp(state_.questionnaire.questionCount, 0, Questionnaire::kMaxQuestions);
+    for (int q = 1; q <= count; ++q) entries.append(state_.questionnaire.entries[q]);
+    const QString answer = aids_->askAnswer(entry, title, defaultText, run, entries);
     afterDialog();
     return answer;
 }

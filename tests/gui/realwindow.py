@@ -61,7 +61,7 @@ TEACHER = "Régent"
 PASSWORD = "Craie-Verte-42"
 
 LIGHT_BLUE, BLACK, BLUE = (0, 0, 255), (0, 0, 0), (0, 0, 128)
-OVERALL_SECONDS = 420  # the whole test; ctest's own timeout is longer, so cleanup always runs
+OVERALL_SECONDS = 540  # the whole test; ctest's own timeout is longer, so cleanup always runs
 
 
 class Failure(Exception):
@@ -991,6 +991,16 @@ class Scenario:
         log("F12 ended the program")
 
 
+LONG_CHOICES = [
+    "Pour construire un barrage qui retient l'eau et fait monter le niveau de la rivière autour "
+    "de sa hutte, afin que l'entrée reste cachée sous l'eau",
+    "Parce qu'il aime ronger le bois très dur des vieux chênes et qu'il veut user ses dents qui "
+    "ne s'arrêtent jamais de pousser pendant toute sa vie",
+    "Pour se faire une provision d'écorce et de jeunes branches qu'il mangera pendant l'hiver, "
+    "quand la rivière sera couverte de glace",
+]
+
+
 def confirm_leaving(desk, box):
     """« Oui » in the box that asks whether to leave a run under way: « Non » has the focus."""
     desk.activate(box)
@@ -1014,6 +1024,18 @@ def screen_run(olmaro, shots, screen):
             text = conf.read_text()
             conf.write_text(text.replace("[General]\n", "[General]\nscale=1\n", 1)
                             if "[General]\n" in text else "[General]\nscale=1\n" + text)
+            # A library of one text whose first question has three long choices (1,800 pixels
+            # wide on one line), the second four short ones.
+            (scenario.library / "textes/qcm").mkdir(parents=True)
+            (scenario.library / "textes/castor.txt").write_bytes(
+                "Le castor construit sa hutte au bord de la rivière.\r\n".encode("cp1252"))
+            (scenario.library / "textes/qcm/castor.qst").write_bytes("\r\n".join([
+                "3", "Pourquoi le castor coupe-t-il des arbres au bord de la rivière ?", "3",
+                LONG_CHOICES[0], LONG_CHOICES[1], LONG_CHOICES[2], "2",
+                "Où vit le castor ?", "4", "Dans la forêt", "Près de l'eau", "En ville",
+                "Sous la terre", "2",
+                "Que mange le castor ?", "2", "De l'écorce", "Des poissons", "1", ""]
+            ).encode("cp1252"))
             desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
             scenario.sign_in(PUPIL)
             scenario.find_main(PUPIL)
@@ -1037,7 +1059,22 @@ def screen_run(olmaro, shots, screen):
             time.sleep(0.3)
             desk.shot(f"{screen[0]}x{screen[1]}-question-box")
             on_screen("the question box", box)
+            first = desk.frame(box)
             desk.answer_box(box, str(questions[0][2]))
+
+            # The next question's box: at the same place, as wide, though its choices are short.
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.click_control("Question")
+            box = desk.wait_title(f"Question n°{number_text(2)} de{number_text(3)}    "
+                                  f"Utilisateur: {PUPIL}", exclude=before)
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-second-question-box")
+            on_screen("the second question box", box)
+            second = desk.frame(box)
+            check(second[:3] == first[:3], f"the answer box moved or changed its width from "
+                  f"{first} to {second}")
+            desk.answer_box(box, str(questions[1][2]))
 
             desk.activate(scenario.main)
             before = set(desk.windows())
@@ -1133,7 +1170,7 @@ def main():
             desk.stop()
             desk.stdout.close()
             desk.stdout = None
-            for screen in ((800, 600), (1920, 1080)):
+            for screen in ((800, 600), (1280, 1024), (1920, 1080)):
                 screen_run(args.olmaro.resolve(), args.shots, screen)
                 log(f"{screen[0]}x{screen[1]}: centred, the boxes of pupil and teacher on the screen")
 
