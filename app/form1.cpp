@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -563,6 +564,12 @@ void Form1::afterDialog() {
     // Without a window manager the focus stays nowhere once a dialog closes; F1 and F12 must
     // keep working.
     if (isVisible()) activateWindow();
+}
+
+void Form1::noteForTeacher(const QString& text) {
+    std::fputs(qPrintable(QStringLiteral("olmaro : ") + QString(text).replace(u'\r', u'\n') +
+                          QLatin1Char('\n')),
+               stderr);
 }
 
 void Form1::beep() {

@@ -94,6 +94,7 @@ public:
     int question(const QString& text, const QString& title, const QStringList& buttons,
                  int defaultButton = 0) override;
     void beep() override;
+    void noteForTeacher(const QString& text) override;
     void quit() override;
 
 protected:

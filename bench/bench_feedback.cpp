@@ -70,6 +70,7 @@ public:
         return int(buttons.size()) - 1;
     }
     void beep() override {}
+    void noteForTeacher(const QString&) override {}
     void quit() override {}
 
 private:

@@ -73,6 +73,9 @@ public:
     // otherwise, the last taken by Escape and the close box; returns the index of the chosen one.
     virtual int question(const QString& text, const QString& title, const QStringList& buttons,
                          int defaultButton = 0) = 0;
+    // What went wrong, in full (a command, a path, a reason), where the teacher looks and a
+    // child does not: the program's terminal. The child is told in words of its own.
+    virtual void noteForTeacher(const QString& text) = 0;
     // The system's default sound.
     virtual void beep() = 0;
     // Ends the program, as closing the window does: unsaved edits are offered for saving first.

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "library/exercise.h"
 #include "quiz/finish.h"
 #include "quiz/question.h"
+#include "report/printer.h"
+#include "report/report.h"
 #include "state/signin.h"
 #include "tests/support/fakewindow.h"
 
@@ -40,6 +43,7 @@ private slots:
     void pupilSession();
     void leavingAsksOnlyMidRun_data();
     void leavingAsksOnlyMidRun();
+    void pupilsMessagesHoldNothingTechnical();
 };
 
 void SessionTest::pupilSession() {
@@ -151,6 +155,83 @@ void SessionTest::leavingAsksOnlyMidRun() {
     QCOMPARE(asked[0].kind, Dialog::Kind::Question);
     QCOMPARE(asked[0].text, QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"));
     QCOMPARE(asked[0].buttons, (QStringList{"Non", "Oui"}));  // the default one first
+}
+
+namespace {
+
+class OutcomePrinter : public ReportPrinter {
+public:
+    explicit OutcomePrinter(PrintOutcome outcome) : outcome_(std::move(outcome)) {}
+    PrintOutcome print(const ReportJob&) override { return outcome_; }
+
+private:
+    PrintOutcome outcome_;
+};
+
+}  // namespace
+
+// Every box a pupil can meet in a run, from a name that is the teacher's to printing with each
+// printer outcome: none holds a path, a command or an English word. The detail goes to the
+// teacher's terminal.
+void SessionTest::pupilsMessagesHoldNothingTechnical() {
+    QTemporaryDir root;
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    // The teacher's name typed with no password set, then with a damaged one.
+    h.window.answerAll({QStringLiteral("Régent"), QStringLiteral("Léa")});
+    SignIn(h.context);
+    h.settings.teacherPasswordHash = QByteArrayLiteral("n'importe quoi");
+    h.window.answerAll({QStringLiteral("Régent"), QStringLiteral("Léa")});
+    SignIn(h.context);
+    // A run: a number no choice has, a wrong answer, leaving asked, the end.
+    h.window.selectFile(QStringLiteral("le-herisson.txt"));
+    File1_DblClick(h.context);
+    h.window.answerAll({QStringLiteral("9"), QStringLiteral("1")});
+    Question_Click(h.context);
+    Question_Click(h.context);
+    h.window.choose(QStringLiteral("Non"));
+    QVERIFY(!confirmLeavingRun(h.context));
+    h.window.answerAll({QStringLiteral("1"), QStringLiteral("1")});
+    Question_Click(h.context);
+    Question_Click(h.context);
+    fin_Click(h.context);
+    // Printing, whatever the printer does.
+    for (const PrintOutcome& outcome :
+         {PrintOutcome{PrintOutcome::Status::Held, QStringLiteral("HP_LaserJet_Salle_12"), {}},
+          PrintOutcome{PrintOutcome::Status::SavedAsPdf,
+                       QStringLiteral("/home/lea/Documents/Olmaro/Léa.pdf"),
+                       {}},
+          PrintOutcome{PrintOutcome::Status::Failed,
+                       {},
+                       QStringLiteral("/tmp/x: Permission denied (error 13)")}}) {
+        OutcomePrinter printer(outcome);
+        impresultats_Click(h.context, printer);
+    }
+
+    static const QRegularExpression technical(
+        QStringLiteral("/|\\\\|--|\\bolmaro\\b|\\.pdf|\\.txt|\\.qst|\\b(error|failed|file|printer|"
+                       "permission|denied|password|settings|queue|not|the|of|is|set|teacher)\\b"));
+    for (const Dialog& dialog : h.window.dialogs) {
+        if (dialog.kind == Dialog::Kind::Input && !dialog.title.startsWith(u"Question")) continue;
+        for (const QString& text : QStringList{dialog.text, dialog.title} + dialog.buttons) {
+            QVERIFY2(!technical.match(text).hasMatch(), qPrintable(text));
+        }
+    }
+    QCOMPARE(h.window.messages(),
+             (QStringList{"Ce nom est réservé à l'enseignant.",
+                          "Ce nom est réservé à l'enseignant.", "Travail terminé.",
+                          "L'imprimante est arrêtée : ta feuille de résultats sortira quand elle "
+                          "sera remise en marche. Dis-le à ton enseignant.",
+                          "Il n'y a pas d'imprimante : ta feuille de résultats est enregistrée, "
+                          "montre ton écran à ton enseignant.",
+                          "Ta feuille de résultats n'a pas pu être imprimée. Montre ton écran à "
+                          "ton enseignant."}));
+    // Where the teacher looks: the command, the queue, the file, the reason.
+    const QString notes = h.window.teacherNotes.join(u'\n');
+    for (const char* detail : {"olmaro --set-teacher-password", "HP_LaserJet_Salle_12",
+                               "/home/lea/Documents/Olmaro/Léa.pdf", "Permission denied"})
+        QVERIFY2(notes.contains(QString::fromUtf8(detail)), detail);
 }
 
 QTEST_MAIN(SessionTest)

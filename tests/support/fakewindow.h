@@ -67,6 +67,7 @@ public:
     QList<Dialog> dialogs;         // every dialog, in order
     QStringList messages() const;  // texts of the message boxes, in order
     int beeps = 0;
+    QStringList teacherNotes;  // what noteForTeacher was given, in order
     bool quitCalled = false;
     QStringList captions;  // every window caption set, in order
     // Called as each dialog opens, before it is recorded or answered: a test takes its picture
@@ -108,6 +109,7 @@ public:
     int question(const QString& text, const QString& title, const QStringList& buttons,
                  int defaultButton = 0) override;
     void beep() override { ++beeps; }
+    void noteForTeacher(const QString& text) override { teacherNotes.append(text); }
     void quit() override { quitCalled = true; }
 
 private:
