@@ -44,6 +44,7 @@ private slots:
     void leavingAsksOnlyMidRun_data();
     void leavingAsksOnlyMidRun();
     void pupilsMessagesHoldNothingTechnical();
+    void emptyChoiceRunsForThePupil();
 };
 
 void SessionTest::pupilSession() {
@@ -232,6 +233,37 @@ void SessionTest::pupilsMessagesHoldNothingTechnical() {
     for (const char* detail : {"olmaro --set-teacher-password", "HP_LaserJet_Salle_12",
                                "/home/lea/Documents/Olmaro/Léa.pdf", "Permission denied"})
         QVERIFY2(notes.contains(QString::fromUtf8(detail)), detail);
+}
+
+// A question file made elsewhere may hold an empty choice: the pupil still runs it, the choice
+// shown as its number alone, and answering it is judged as any other.
+void SessionTest::emptyChoiceRunsForThePupil() {
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.path() + "/textes/qcm"));
+    QFile text(root.path() + "/textes/castor.txt");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Le castor.\r\n");
+    text.close();
+    QFile questions(root.path() + "/textes/qcm/castor.qst");
+    QVERIFY(questions.open(QIODevice::WriteOnly));
+    questions.write("1\r\nQue mange le castor ?\r\n3\r\nDu bois\r\n\r\nDes poissons\r\n1\r\n");
+    questions.close();
+
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    h.window.answer(QStringLiteral("Léa"));
+    SignIn(h.context);
+    h.window.selectFile(QStringLiteral("castor.txt"));
+    File1_DblClick(h.context);
+    QCOMPARE(h.window.messages(), QStringList{});
+    QVERIFY(h.window.isControlShown(Control::Question));
+    h.window.answer(QStringLiteral("2"));
+    Question_Click(h.context);
+    const QList<Dialog> asked = inputBoxes(h.window.dialogs);
+    QCOMPARE(asked.last().text,
+             QStringLiteral("Que mange le castor ?\r 1- Du bois\r 2- \r 3- Des poissons\r"));
+    QCOMPARE(h.state.verdict, QStringLiteral("F"));
+    QVERIFY(canvasLines(h.canvas).contains(QStringLiteral("               ERREUR !")));
 }
 
 QTEST_MAIN(SessionTest)
