@@ -616,6 +616,8 @@ void Form1::centreOnScreen() {
         // A frame taller or wider than the screen keeps its title bar on it.
         frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
         move(frame.topLeft());
+        placedAt_ = frame.topLeft();
+        placedOn_ = where->name();
     }
 }
 
@@ -633,6 +635,37 @@ void Form1::centreInFrameOnce() {
 void Form1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     centreInFrameOnce();
+    keepInPlace();
+}
+
+void Form1::keepInPlace() {
+    // Only once framed: the window manager's own move as it frames the window is taken above.
+    if (!centredInFrame_ || !placedAt_) return;
+    const QScreen* where = screen();
+    if (where && where->name() != placedOn_) {
+        centreOnScreen();
+        return;
+    }
+    // Once the move is over: going back from inside a drag would only fight it.
+    if (!settle_) {
+        settle_ = new QTimer(this);
+        settle_->setSingleShot(true);
+        settle_->setInterval(150);
+        connect(settle_, &QTimer::timeout, this, [this] {
+            if (!placedAt_ || pos() == *placedAt_) {
+                movesBack_ = 0;
+                return;
+            }
+            // A window manager that keeps putting it elsewhere has the last word.
+            if (++movesBack_ > 3) {
+                placedAt_ = pos();
+                movesBack_ = 0;
+                return;
+            }
+            move(*placedAt_);
+        });
+    }
+    settle_->start();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -105,6 +106,9 @@ protected:
 
 private:
     void centreInFrameOnce();
+    // Moved by the user or the window manager, the window goes back to where it was put; on
+    // another screen it is centred there.
+    void keepInPlace();
     void createControls();
     void createMenus();
     struct Route;
@@ -176,6 +180,10 @@ private:
     bool quitRequested_ = false;
     bool shownOnce_ = false;
     bool centredInFrame_ = false;
+    std::optional<QPoint> placedAt_;  // where centreOnScreen put the window's frame
+    QString placedOn_;                // on which screen
+    QTimer* settle_ = nullptr;        // a move is over when none follows it for a moment
+    int movesBack_ = 0;               // going back in a row, which a window manager may refuse
     bool iconApplied_ = false;
 };
 

@@ -479,6 +479,11 @@ class Scenario:
         self.sign_in(PUPIL)
         self.find_main(PUPIL)
         self.check_centred()
+        # Moved away (as a drag or the window manager would), the window goes back.
+        desk.xdo("windowmove", "--sync", self.main, 20, 30, check_rc=False)
+        time.sleep(0.5)
+        self.check_centred()
+        log("moved away, the window went back to its place")
         self.find_main(PUPIL)  # the client area's place, once centred
         shot = desk.shot("pupil-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "the canvas is not light blue after"
