@@ -94,13 +94,20 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
     const PrintOutcome outcome = printer.print(job);
 
     // A child reads what happened in words of its own; the queue, the file and the reason go
-    // to the terminal for the teacher.
+    // to the terminal, and to the teacher's next sign-in.
     Window& window = context.window;
+    const auto tellTeacher = [&context](const QString& detail) {
+        context.window.noteForTeacher(detail);
+        QString told = detail;
+        told[0] = told[0].toUpper();
+        QStringList& waiting = context.state.problemsForTeacher;
+        if (!context.state.teacherSignedIn && !waiting.contains(told)) waiting.append(told);
+    };
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             break;
         case PrintOutcome::Status::Held:
-            window.noteForTeacher(
+            tellTeacher(
                 QStringLiteral("l'imprimante « %1 » est arrêtée : les résultats de %2 attendent "
                                "dans sa file d'impression.")
                     .arg(outcome.path, context.state.userName));
@@ -110,7 +117,7 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
                               kPrintTitle);
             break;
         case PrintOutcome::Status::SavedAsPdf:
-            window.noteForTeacher(
+            tellTeacher(
                 QStringLiteral("aucune imprimante n'est disponible. Les résultats de %1 ont été "
                                "enregistrés dans le fichier %2")
                     .arg(context.state.userName, QDir::toNativeSeparators(outcome.path)));
@@ -121,9 +128,9 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
                               kPrintTitle);
             break;
         case PrintOutcome::Status::Failed:
-            window.noteForTeacher(QStringLiteral("les résultats de %1 n'ont pas pu être "
-                                                 "imprimés : %2")
-                                      .arg(context.state.userName, outcome.error));
+            tellTeacher(QStringLiteral("les résultats de %1 n'ont pas pu être "
+                                       "imprimés : %2")
+                            .arg(context.state.userName, outcome.error));
             window.messageBox(QStringLiteral("Ta feuille de résultats n'a pas pu être imprimée. "
                                              "Montre ton écran à ton enseignant."),
                               kPrintTitle);

@@ -284,6 +284,9 @@ void TestReport::clickPrintsThroughPrinter() {
 
     QCOMPARE(canvasLines(h.canvas), QStringList{"Travail terminé."} + canvas);
     QCOMPARE(h.window.teacherNotes, notes);
+    // The same waits for the teacher's next sign-in.
+    QCOMPARE(h.state.problemsForTeacher.size(), notes.size());
+    if (!notes.isEmpty()) QCOMPARE(h.state.problemsForTeacher.first().mid(1), notes.first().mid(1));
     QCOMPARE(printer.jobs.size(), 1);
     QCOMPARE(printer.jobs[0].moment, kMoment);
     QCOMPARE(printer.jobs[0].userName, QStringLiteral("Léa"));
