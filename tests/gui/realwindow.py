@@ -665,6 +665,12 @@ class Scenario:
         desk.activate(greeting)
         desk.key("Return")
         desk.wait_gone(greeting)
+        # Then what pupils met since the start: Léa's sheet saved with no printer, and where.
+        told = desk.wait_title("Olmaro: édition", exclude=before | {greeting})
+        desk.shot("teacher-told-what-pupils-met")
+        desk.activate(told)
+        desk.key("Return")
+        desk.wait_gone(told)
         self.find_main(TEACHER)
         shot = desk.shot("teacher-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "no light blue canvas for the teacher")
