@@ -2,6 +2,8 @@
 // commands (--check, --import, --export) through the real program, with their output and exit
 // status.
 
+#include <sys/stat.h>
+
 #include <QTest>
 #include <QtCore>
 
@@ -20,7 +22,7 @@ class CommandLineTest : public QObject {
         QString out, err;
     };
     // The real program with a home of its own, so that no settings of the machine are read.
-    Run run(const QStringList& arguments, const QString& home) {
+    Run run(const QStringList& arguments, const QString& home, int limit = 60000) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -28,7 +30,8 @@ class CommandLineTest : public QObject {
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(OLMARO_BINARY), arguments);
-        if (!process.waitForFinished(60000)) {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(limit)) {
             process.kill();
             return {};
         }
@@ -52,6 +55,8 @@ private slots:
     void import();
     void importRefusals();
     void exportBothWays();
+    void settingsNotAFile_data();
+    void settingsNotAFile();
 };
 
 void CommandLineTest::parse_data() {
@@ -446,6 +451,42 @@ void CommandLineTest::exportBothWays() {
                            home.path());
     QCOMPARE(broken.status, 2);
     QCOMPARE(broken.out, QString());
+}
+
+// A settings file that is no ordinary file is refused with its name: a named pipe would block
+// every command at its first read, for ever.
+void CommandLineTest::settingsNotAFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("pipe");  // a named pipe; otherwise a folder
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("--check, a named pipe") << QStringList{"--check"} << true << 2;
+    QTest::newRow("--results-csv, a named pipe") << QStringList{"--results-csv"} << true << 1;
+    QTest::newRow("--set-teacher-password, a named pipe")
+        << QStringList{"--set-teacher-password"} << true << 1;
+    QTest::newRow("--check, a folder") << QStringList{"--check"} << false << 2;
+}
+
+void CommandLineTest::settingsNotAFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, pipe);
+    QFETCH(int, status);
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral(".config/olmaro/olmaro.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(settings));
+    const Run result = run(arguments, home.path(), 10000);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(
+        result.err,
+        QStringLiteral("olmaro : Le fichier de réglages « %1 » n'est pas un fichier ordinaire "
+                       "(c'est %2) : il n'est pas lu. Remplacez-le par un fichier de réglages "
+                       "ou supprimez-le.\n")
+            .arg(settings, pipe ? QStringLiteral("un tube nommé") : QStringLiteral("un dossier")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -325,6 +325,11 @@ for _ in $(seq 100); do
 done
 ok "display :$display"
 
+# Runs a command with the folder $1 mounted over /etc/xdg, in a mount namespace of its own: the
+# program reads the classroom file only at /etc/xdg/olmaro/olmaro.conf, and this machine's stays
+# untouched.
+in_classroom=(unshare -m --propagation private sh -c 'mount --bind "$0" /etc/xdg && exec "$@"')
+
 # Starts the installed program for the user whose home folder is $1, with $2 standing for /etc/xdg:
 # nothing of this machine's own settings, no print queue, and a session bus of its own, as every
 # desktop has one (without it the program would first wait for D-Bus). The user is an ordinary
@@ -337,9 +342,10 @@ pupil_env() {  # sets program_env to run a command as that user
     mkdir -p "$home/.config" "$home/runtime" "$classroom"
     chown -R "$pupil_uid:$pupil_gid" "$home"
     chmod 700 "$home" "$home/runtime"
-    program_env=(setpriv --reuid="$pupil_uid" --regid="$pupil_gid" --clear-groups
+    program_env=("${in_classroom[@]}" "$classroom"
+        setpriv --reuid="$pupil_uid" --regid="$pupil_gid" --clear-groups
         env -i PATH=/usr/bin:/bin HOME="$home" USER=nobody DISPLAY=":$display" LANG=C.UTF-8
-        XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$classroom" XDG_RUNTIME_DIR="$home/runtime"
+        XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime"
         XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
         CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb)
 }
@@ -465,8 +471,8 @@ sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherNam
     "$example" >"$classroom_file"
 chmod 644 "$classroom_file"
 # The password for the whole classroom, as root: it replaces the example's hash line.
-out=$(printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
-    XDG_CONFIG_HOME="$work/technician/.config" XDG_CONFIG_DIRS="$work/classroom" \
+out=$(printf '%s\n' "$password" | "${in_classroom[@]}" "$work/classroom" \
+    env -i PATH=/usr/bin:/bin HOME="$work/technician" XDG_CONFIG_HOME="$work/technician/.config" \
     /usr/bin/olmaro --set-teacher-password --system 2>&1)
 rc=$?
 if [ "$rc" -eq 0 ] && grep -qE '^teacherPasswordHash="\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=1\$[^<]' \
