@@ -88,6 +88,17 @@ QString forbiddenNameReason() {
         "; choisissez un nom sans ces caractères");
 }
 
+// Why a file of this kind is not replaced: a named pipe, a device or a socket (or a link to one)
+// would become an ordinary file, taking the device's modes with it.
+QString notAFileReason(mode_t mode) {
+    const QString what = S_ISFIFO(mode) ? QStringLiteral("un tube nommé")
+                         : S_ISCHR(mode) || S_ISBLK(mode)
+                             ? QStringLiteral("un périphérique")
+                             : QStringLiteral("une prise de communication");
+    return QStringLiteral("ce n'est pas un fichier ordinaire (c'est %1) : il n'est pas remplacé")
+        .arg(what);
+}
+
 FileWrite writeFailure(const QString& reason) {
     FileWrite result;
     result.reason = reason;
@@ -112,6 +123,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     if (::stat(local.constData(), &info) == 0) {
         exists = true;
         if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
+        if (!S_ISREG(info.st_mode)) return writeFailure(notAFileReason(info.st_mode));
         // Replacing a protected file would go round its protection: the folder allows it.
         if (::access(local.constData(), W_OK) != 0)
             return writeFailure(errno == EROFS

@@ -3,6 +3,8 @@
 // status.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <QtCore>
@@ -55,6 +57,8 @@ private slots:
     void import();
     void importRefusals();
     void exportBothWays();
+    void outputNotAFile_data();
+    void outputNotAFile();
     void settingsNotAFile_data();
     void settingsNotAFile();
 };
@@ -451,6 +455,70 @@ void CommandLineTest::exportBothWays() {
                            home.path());
     QCOMPARE(broken.status, 2);
     QCOMPARE(broken.out, QString());
+}
+
+// An output that exists and is no ordinary file (or a link to one) is left as it is: replaced,
+// a device would become a file with the device's modes.
+void CommandLineTest::outputNotAFile_data() {
+    QTest::addColumn<bool>("import");   // --import --force; otherwise --export
+    QTest::addColumn<QString>("kind");  // "pipe" or "device"
+    QTest::addColumn<bool>("link");     // the output is a link to it
+    QTest::addColumn<QString>("what");
+
+    for (const bool import : {true, false})
+        for (const bool link : {false, true}) {
+            const QString name = QString::fromLatin1(import ? "--import" : "--export") +
+                                 (link ? QStringLiteral(", a link to ") : QStringLiteral(", "));
+            QTest::newRow(qPrintable(name + QStringLiteral("a named pipe")))
+                << import << "pipe" << link << "un tube nommé";
+            QTest::newRow(qPrintable(name + QStringLiteral("a character device")))
+                << import << "device" << link << "un périphérique";
+        }
+}
+
+void CommandLineTest::outputNotAFile() {
+    QFETCH(bool, import);
+    QFETCH(QString, kind);
+    QFETCH(bool, link);
+    QFETCH(QString, what);
+    if (kind == QLatin1String("device") && ::geteuid() != 0) QSKIP("making a device takes root");
+    QTemporaryDir home;
+    const QString node = home.filePath(QStringLiteral("noeud"));
+    const QByteArray local = QFile::encodeName(node);
+    // The device is /dev/null's own (1, 3), made here: the machine's is never at stake.
+    QCOMPARE(kind == QLatin1String("pipe")
+                 ? ::mkfifo(local.constData(), 0666)
+                 : ::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 3)),
+             0);
+    QCOMPARE(::chmod(local.constData(), 0666), 0);
+    const QString output = link ? home.filePath(QStringLiteral("lien")) : node;
+    if (link) QVERIFY(QFile::link(node, output));
+
+    const QString qst = home.filePath(QStringLiteral("fable.qst"));
+    write(qst, "1\r\nQui perd son fromage ?\r\n2\r\nLe corbeau\r\nLe renard\r\n1\r\n");
+    const QString bank = home.filePath(QStringLiteral("fable.gift"));
+    write(bank, "Qui perd son fromage ? {=Le corbeau ~Le renard}\n");
+    const QStringList arguments =
+        import ? QStringList{QStringLiteral("--import"), bank, QStringLiteral("--output"), output,
+                             QStringLiteral("--force")}
+               : QStringList{QStringLiteral("--export"), qst,
+                             QStringLiteral("--format"), QStringLiteral("gift"),
+                             QStringLiteral("--output"), output};
+    const Run result = run(arguments, home.path(), 10000);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.err,
+             QStringLiteral("olmaro : %1 %2 n'a pas pu être écrit%3 : ce n'est pas un fichier "
+                            "ordinaire (c'est %4) : il n'est pas remplacé.\n")
+                 .arg(import ? QStringLiteral("le fichier de questions")
+                             : QStringLiteral("la banque de questions"),
+                      output, import ? QString() : QStringLiteral("e"), what));
+    struct stat info {};
+    QCOMPARE(::lstat(local.constData(), &info), 0);
+    QVERIFY(kind == QLatin1String("pipe") ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode));
+    QCOMPARE(int(info.st_mode & 07777), 0666);
+    if (link) QVERIFY(QFileInfo(output).isSymLink());
+    QCOMPARE(QDir(home.path()).entryList(QDir::Hidden | QDir::Files | QDir::System).size(),
+             link ? 4 : 3);
 }
 
 // A settings file that is no ordinary file is refused with its name: a named pipe would block
