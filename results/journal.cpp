@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,6 +78,23 @@ int writeUnder(const QString& folder, const QString& name, const QByteArray& byt
     return error;
 }
 
+// Records' temporary files that a writer left behind (killed, or its folder moved away while
+// it wrote) and that no writer, on any PC, can still be writing: older than a few minutes.
+void removeOldParts(const QString& folder) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) return;
+    const std::time_t limit = std::time(nullptr) - 5 * 60;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(".run-") || !name.endsWith(".json.part")) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_mtime < limit)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 QString hostNamePart(const QString& host) {
@@ -114,7 +132,10 @@ WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const Q
         const QString name =
             recordFileName(moment, host, pid, QRandomGenerator::system()->generate());
         error = writeUnder(folder, name, bytes);
-        if (error == 0) return {true, folder + QLatin1Char('/') + name, QString()};
+        if (error == 0) {
+            removeOldParts(folder);
+            return {true, folder + QLatin1Char('/') + name, QString()};
+        }
     }
     return failure(folder, error);
 }

@@ -1,7 +1,10 @@
 // Writing record files into the results folder, reading a folder back with what it skips, and
 // deleting records.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <QtTest>
 
@@ -68,6 +71,7 @@ private slots:
     void onlyOrdinaryFiles_data();
     void onlyOrdinaryFiles();
     void nameNotUtf8();
+    void oldPartsGo();
 };
 
 void JournalTest::fileName() {
@@ -317,6 +321,30 @@ void JournalTest::nameNotUtf8() {
     QCOMPARE(outcome.failed, 0);
     QVERIFY(::access(path.constData(), F_OK) != 0);
     QCOMPARE(readJournal(dir.path()).entries.size(), 0);
+}
+
+// A record's temporary file left behind (its writer killed, or the folder moved away while it
+// wrote) goes at the next record written into the folder, once it is a few minutes old: younger,
+// another PC may still be writing it.
+void JournalTest::oldPartsGo() {
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString& name, int minutesOld) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("{\"pupil\":") <= 0) return false;
+        file.close();
+        const std::time_t then = std::time(nullptr) - minutesOld * 60;
+        const struct timespec times[2] = {{then, 0}, {then, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QVERIFY(make(QStringLiteral(".run-20260302-090000-pc-1-00000001.json.part"), 10));
+    QVERIFY(make(QStringLiteral(".run-20260302-090000-pc-2-00000002.json.part"), 0));
+    QVERIFY(make(QStringLiteral(".notes.json.part"), 10));
+    const WriteOutcome written = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(written.ok);
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{".notes.json.part", ".run-20260302-090000-pc-2-00000002.json.part",
+                          QFileInfo(written.path).fileName()}));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)
