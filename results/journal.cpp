@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -79,8 +81,16 @@ int writeUnder(const QString& folder, const QString& name, const QByteArray& byt
 }
 
 // Records' temporary files that a writer left behind (killed, or its folder moved away while
-// it wrote) and that no writer, on any PC, can still be writing: older than a few minutes.
+// it wrote) and that no writer, on any PC, can still be writing: older than a few minutes. Once
+// a program for each folder: a share's folder of thousands of records is slow to list.
 void removeOldParts(const QString& folder) {
+    static QMutex mutex;
+    static QSet<QString> done;
+    {
+        const QMutexLocker locker(&mutex);
+        if (done.contains(folder)) return;
+        done.insert(folder);
+    }
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (dir == nullptr) return;
     const std::time_t limit = std::time(nullptr) - 5 * 60;
