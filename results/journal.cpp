@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
