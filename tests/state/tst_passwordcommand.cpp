@@ -256,6 +256,27 @@ private slots:
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("reglages/olmaro/olmaro.conf"))));
     }
 
+    // A classroom file that is a named pipe would block the command for ever: it is refused, named.
+    void classroomFileNotAFile() {
+        if (::geteuid() != 0) QSKIP("the classroom's file at its fixed place is tested as root");
+        QTemporaryDir home;
+        QVERIFY(openToNobody(home));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("classe/olmaro/olmaro.conf")))
+                         .constData(),
+                     0644),
+            0);
+        const Run result = runInClassroom(home.filePath(QStringLiteral("classe")), home, "Craie\n",
+                                          {QStringLiteral("--set-teacher-password")}, true);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(QString::fromUtf8(result.err),
+                 QStringLiteral("olmaro : Le fichier de réglages « /etc/xdg/olmaro/olmaro.conf » "
+                                "n'est pas un fichier ordinaire (c'est un tube nommé) : il n'est "
+                                "pas lu. Remplacez-le par un fichier de réglages ou "
+                                "supprimez-le.\n"));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("reglages/olmaro/olmaro.conf"))));
+    }
+
     // A settings file that QSettings cannot read whole (here a line that is no key, as a "#" line
     // is in its INI format) is refused before anything is asked, and left byte for byte as it was.
     void leavesAMalformedFileAlone() {
