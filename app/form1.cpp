@@ -29,8 +29,10 @@
 #include "app/titleclock.h"
 #include "app/workshopwindows.h"
 #include "canvas/ui/canvaswidget.h"
+#include "files/within.h"
 #include "library/editing.h"
 #include "library/exercise.h"
+#include "library/exerciseload.h"
 #include "library/paths.h"
 #include "library/places.h"
 #include "quiz/finish.h"
@@ -449,8 +451,13 @@ void Form1::setText(const QString& text) {
     ++textSets_;
 }
 
-void Form1::setFileFolder(const QString& folder) {
-    file1_->setFolder(folder);
+void Form1::setFileFolder(const QString& folder, FileListing listing) {
+    // The question files are read away from the window, for a bound, as the list is.
+    const QStringList leftOut =
+        listing == FileListing::All ? QStringList() : runWithin(kFileWaitLimit, [folder]() {
+                                                          return textsWithoutQuestions(folder);
+                                                      }).value_or(QStringList());
+    file1_->setFolder(folder, leftOut);
 }
 QString Form1::fileFolder() const {
     return file1_->folder();
