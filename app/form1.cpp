@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -157,6 +158,23 @@ void Form1::createControls() {
     question_->setGeometry(twips(840, 4440, 2412, 492));
     question_->setAutoDefault(false);
 
+    // The end screen tells the child how to hand over, below the results in the column left of
+    // the text: the button does what F1 does.
+    leavePlace_ = new QLabel(QStringLiteral("Laisse ta place"), client);
+    leavePlace_->setObjectName(QStringLiteral("laisseTaPlace"));
+    leavePlace_->setGeometry(twips(360, 6000, 4080, 480));
+    leavePlace_->setAlignment(Qt::AlignCenter);
+    QPalette onBlue = leavePlace_->palette();
+    onBlue.setColor(QPalette::WindowText, Qt::white);
+    leavePlace_->setPalette(onBlue);
+    leavePlace_->hide();
+    nextPupil_ = new QPushButton(QStringLiteral("Élève suivant"), client);
+    nextPupil_->setObjectName(QStringLiteral("eleveSuivant"));
+    nextPupil_->setGeometry(twips(360, 6540, 4080, 1080));
+    nextPupil_->setAutoDefault(false);
+    nextPupil_->hide();
+    connect(nextPupil_, &QPushButton::clicked, this, [this] { open_->trigger(); });
+
     picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client);
     picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client);
 
@@ -164,7 +182,8 @@ void Form1::createControls() {
     setTabOrder(text1_, file1_);
     setTabOrder(file1_, dir1_);
     setTabOrder(dir1_, fin_);
-    setTabOrder(fin_, question_);
+    setTabOrder(fin_, nextPupil_);
+    setTabOrder(nextPupil_, question_);
     setTabOrder(question_, picture1_);
     setTabOrder(picture1_, picture2_);
 
@@ -241,6 +260,9 @@ struct Form1::Route {
     // for saving first, and Annuler, or a save that failed, keeps them and stops the event there.
     // Quitting offers them in closeEvent, which the quit item and F12 go through.
     enum class Text1 { Kept, Replaced };
+    // Whether the handler leaves a pupil's run for the next sign-in: the child is asked first, and
+    // « Non » stops the event there. Quitting asks in closeEvent.
+    enum class PupilRun { Kept, Left };
     // Whether the event is taken while another handler waits on a file (runWithin), the event
     // loop running underneath it: held until that handler ended, or run at once.
     enum class Waiting { Held, Runs };
@@ -249,31 +271,34 @@ struct Form1::Route {
     Connector event;      // which of its signals
     const char* handler;  // the handler's name, as the route hook sees it
     Text1 text;
+    PupilRun run;
     void (*before)(Form1&);  // what the window does first, or nothing
     void (*call)(Form1&);
     void (*after)(Form1&);  // what the window does once the handler returned, or nothing
     Waiting waiting = Waiting::Held;
 };
 
-#define OLMARO_ROUTE(object, signal, handler, text)                                          \
-    Route {                                                                                  \
-        object, on(signal), #handler, text, nullptr, [](Form1& form) { form.run(handler); }, \
-            nullptr                                                                          \
+#define OLMARO_ROUTE(object, signal, handler, text)                         \
+    Route {                                                                 \
+        object, on(signal), #handler, text, Route::PupilRun::Kept, nullptr, \
+            [](Form1& form) { form.run(handler); }, nullptr                 \
     }
 
 const std::vector<Form1::Route>& Form1::routes() {
     // Whether the handler gives Text1 another text.
     constexpr Route::Text1 keeps = Route::Text1::Kept, replaces = Route::Text1::Replaced;
+    // Whether it leaves a pupil's run for the next sign-in.
+    constexpr Route::PupilRun stays = Route::PupilRun::Kept, leaves = Route::PupilRun::Left;
     // clang-format off
     static const std::vector<Route> table = {
         // The window's load event, the first sign-in: connected to no signal, the first row.
-        Route{nullptr, nullptr, "Form_Load", keeps,
+        Route{nullptr, nullptr, "Form_Load", keeps, stays,
               nullptr,
               [](Form1& form) { form.run(Form_Load); },
               [](Form1& form) { form.afterSignIn(); }},
         // The class journal keeps the run in progress when it is left for the next sign-in, which
         // finds the teacher's workshop windows closed.
-        Route{"open", on(&QAction::triggered), "open_Click", replaces,
+        Route{"open", on(&QAction::triggered), "open_Click", replaces, leaves,
               [](Form1& form) {
                   form.workshop_->closeAll();
                   results::beforeLeaving(form.context_, form.journal_);
@@ -283,9 +308,9 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("edite",          &QAction::triggered,      edite_Click,          keeps),
         OLMARO_ROUTE("save",           &QAction::triggered,      save_Click,           keeps),
         OLMARO_ROUTE("nouvelExercice", &QAction::triggered,      nouvelExercice_Click, keeps),
-        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click", keeps,
+        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click", keeps, stays,
               nullptr, [](Form1& form) { form.workshop_->editQuestionsOfText(); }, nullptr},
-        Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps,
+        Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps, stays,
               nullptr, [](Form1& form) { form.workshop_->showLibraryCheck(); }, nullptr},
         OLMARO_ROUTE("quit",           &QAction::triggered,      quit_Click,           keeps),
         OLMARO_ROUTE("imprésultats",   &QAction::triggered,      impresultats_Click,   keeps),
@@ -294,25 +319,25 @@ const std::vector<Form1::Route>& Form1::routes() {
         OLMARO_ROUTE("Manuel",         &QAction::triggered,      Manuel_Click,         replaces),
         OLMARO_ROUTE("vers",           &QAction::triggered,      vers_Click,           keeps),
         // Read-aloud works on the window's own widgets, not through the handlers' window.
-        Route{"lire", on(&QAction::triggered), "lire_Click", keeps,
+        Route{"lire", on(&QAction::triggered), "lire_Click", keeps, stays,
               nullptr, [](Form1& form) { form.aids_->pressReadAloud(); }, nullptr},
         OLMARO_ROUTE("Drive1",         &PlaceList::placeChosen,  Drive1_Change,        keeps),
         OLMARO_ROUTE("Dir1",           &DirList::folderChosen,   Dir1_Change,          keeps),
         // A double click arrives after the click on the same item.
         OLMARO_ROUTE("File1",          &FileList::clickedByUser, File1_Click,          keeps),
-        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick", replaces,
+        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick", replaces, stays,
               nullptr, [](Form1& form) { form.fileDoubleClicked(); }, nullptr},
         OLMARO_ROUTE("Question",       &QPushButton::clicked,    Question_Click,       replaces),
         // The class journal keeps the run once it ended.
-        Route{"fin", on(&QPushButton::clicked), "fin_Click", replaces,
+        Route{"fin", on(&QPushButton::clicked), "fin_Click", replaces, stays,
               nullptr,
               [](Form1& form) { form.run(fin_Click); },
               [](Form1& form) { results::afterFinish(form.context_, form.journal_); }},
         // The clock goes on while a handler waits: it only writes the title.
-        Route{"Timer1", on(&QTimer::timeout), "Timer1_Timer", keeps,
+        Route{"Timer1", on(&QTimer::timeout), "Timer1_Timer", keeps, stays,
               nullptr, [](Form1& form) { form.run(Timer1_Timer); }, nullptr,
               Route::Waiting::Runs},
-        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click", keeps,
+        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click", keeps, stays,
               nullptr, [](Form1& form) { form.showClassResults(); }, nullptr},
     };
     // clang-format on
@@ -351,6 +376,7 @@ void Form1::runRow(const Route& row) {
     if (routeHook_ && routeHook_(QString::fromUtf8(row.handler))) return;
     try {
         if (row.text == Route::Text1::Replaced && !settleUnsavedEdits(context_)) return;
+        if (row.run == Route::PupilRun::Left && !confirmLeavingRun(context_)) return;
         if (row.before) row.before(*this);
         row.call(*this);
         if (row.after) row.after(*this);
@@ -383,9 +409,21 @@ void Form1::releaseHeld() {
 
 void Form1::run(void (*handler)(Context&)) {
     handler(context_);
+    showHandOver();
+}
+
+void Form1::showHandOver() {
+    const bool shown = state_.finished && !state_.teacherSignedIn && !state_.trial;
+    // Not given the focus: Enter pressed « to go on » must not hand over before the results
+    // are printed.
+    if (shown != nextPupil_->isHidden()) return;
+    leavePlace_->setVisible(shown);
+    nextPupil_->setVisible(shown);
 }
 
 void Form1::afterSignIn() {
+    // A pupil reads the text and never types into it; the teacher edits it.
+    text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
     results::afterSignIn(context_, journal_);
 }
@@ -550,13 +588,23 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    // A question's answer box leaves the text readable.
-    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
-        afterDialog();
-        return *answer;
-    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
+    afterDialog();
+    return answer;
+}
+
+QString Form1::askAnswer(const QuestionEntry& entry, const QString& title,
+                         const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    // One run: one pupil, one text, from its opening.
+    const QString run = state_.userName + QLatin1Char('\n') + state_.textPath + QLatin1Char('\n') +
+                        QString::number(state_.startTime);
+    QList<QuestionEntry> entries;
+    const int count =
+        std::clamp(state_.questionnaire.questionCount, 0, Questionnaire::kMaxQuestions);
+    for (int q = 1; q <= count; ++q) entries.append(state_.questionnaire.entries[q]);
+    const QString answer = aids_->askAnswer(entry, title, defaultText, run, entries);
     afterDialog();
     return answer;
 }
@@ -583,6 +631,12 @@ void Form1::afterDialog() {
     if (isVisible()) activateWindow();
 }
 
+void Form1::noteForTeacher(const QString& text) {
+    std::fputs(qPrintable(QStringLiteral("olmaro : ") + QString(text).replace(u'\r', u'\n') +
+                          QLatin1Char('\n')),
+               stderr);
+}
+
 void Form1::beep() {
     QApplication::beep();
 }
@@ -594,7 +648,7 @@ void Form1::quit() {
 // The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
 // within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
-    if (!settleUnsavedEdits(context_)) {
+    if (!confirmLeavingRun(context_) || !settleUnsavedEdits(context_)) {
         event->ignore();
         return;
     }
@@ -627,6 +681,8 @@ void Form1::centreOnScreen() {
         // A frame taller or wider than the screen keeps its title bar on it.
         frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
         move(frame.topLeft());
+        placedAt_ = frame.topLeft();
+        placedOn_ = where->name();
     }
 }
 
@@ -644,6 +700,37 @@ void Form1::centreInFrameOnce() {
 void Form1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     centreInFrameOnce();
+    keepInPlace();
+}
+
+void Form1::keepInPlace() {
+    // Only once framed: the window manager's own move as it frames the window is taken above.
+    if (!centredInFrame_ || !placedAt_) return;
+    const QScreen* where = screen();
+    if (where && where->name() != placedOn_) {
+        centreOnScreen();
+        return;
+    }
+    // Once the move is over: going back from inside a drag would only fight it.
+    if (!settle_) {
+        settle_ = new QTimer(this);
+        settle_->setSingleShot(true);
+        settle_->setInterval(150);
+        connect(settle_, &QTimer::timeout, this, [this] {
+            if (!placedAt_ || pos() == *placedAt_) {
+                movesBack_ = 0;
+                return;
+            }
+            // A window manager that keeps putting it elsewhere has the last word.
+            if (++movesBack_ > 3) {
+                placedAt_ = pos();
+                movesBack_ = 0;
+                return;
+            }
+            move(*placedAt_);
+        });
+    }
+    settle_->start();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -678,6 +765,11 @@ void Form1::applyControlFonts() {
         list->setFont(listFont());
     for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
         control->setFont(comicSans12());
+    QFont large = comicSans12();
+    large.setPointSize(18);
+    large.setBold(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{leavePlace_, nextPupil_})
+        control->setFont(large);
 }
 
 }  // namespace olmaro

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,8 +30,8 @@ struct ReplaceOptions {
 };
 // Replaces the file at path with bytes: afterwards the file is either wholly the new bytes or
 // exactly as it was, and no file of the save is left beside it. A file that exists must be
-// writable; its permissions are kept. Only when the server fails between the two renames of a
-// share's save do the copies stay, and reason names them.
+// an ordinary file (or a link to one) and writable; its permissions are kept. Only when the server
+// fails between the two renames of a share's save do the copies stay, and reason names them.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes,
                       const ReplaceOptions& options = {});
 
@@ -37,7 +39,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes,
 struct ReplaceTarget {
     bool forbiddenName = false;  // a name the share's server refuses, on a network file system
     bool exists = false;
-    bool directory = false;
+    mode_t mode = 0;     // what it is (st_mode), when it exists
     int writeError = 0;  // why the existing file may not be written (errno), or 0
 };
 // Why the file found there may not be replaced, or nothing when it may.

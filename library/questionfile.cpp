@@ -134,18 +134,17 @@ public:
         return int(field.value);
     }
 
-    // A question or a choice is never blank: a blank line there is the fault, and the reader
-    // must say so on that line rather than on the next one, where the fields no longer fit.
+    // A question or a choice is a line read whole, blank or not: a file made elsewhere may hold
+    // an empty choice, which shows as its number alone. A blank line is kept in mind, for a fault
+    // further on: a stray empty line is what usually puts the fields out of step.
     template <class Expected>
     std::optional<QString> line(const Expected& expected) {
         const int at = reader_.line();
         std::optional<QString> field = reader_.ReadLineField();
-        if (!field) {
+        if (!field)
             fail(at, expected, endOfFile());
-        } else if (QStringView(*field).trimmed().isEmpty()) {
-            fail(at, expected, QStringLiteral("la ligne est vide"));
-            return std::nullopt;
-        }
+        else if (QStringView(*field).trimmed().isEmpty())
+            result_.blankLines.append(at);
         return field;
     }
 
@@ -173,6 +172,10 @@ private:
                              "Le fichier de questions %1 est incomplet ou incorrect : à la "
                              "ligne %2, on attendait %3, mais %4.")
                              .arg(path_, QString::number(line), expected, instead);
+        if (!result_.blankLines.isEmpty())
+            result_.reason +=
+                QStringLiteral(" La ligne %1, plus haut, est vide : est-elle de trop ?")
+                    .arg(result_.blankLines.last());
     }
 
     QString endOfFile() const {

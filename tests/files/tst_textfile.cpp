@@ -38,30 +38,34 @@ private slots:
     void replaceRefusesWhatItFinds_data() {
         QTest::addColumn<bool>("forbiddenName");
         QTest::addColumn<bool>("exists");
-        QTest::addColumn<bool>("directory");
+        QTest::addColumn<uint>("mode");
         QTest::addColumn<int>("writeError");
         QTest::addColumn<QString>("reason");  // empty: it goes on
-        QTest::newRow("a new file") << false << false << false << 0 << QString();
-        QTest::newRow("a writable file") << false << true << false << 0 << QString();
+        const uint file = S_IFREG | 0644;
+        QTest::newRow("a new file") << false << false << 0u << 0 << QString();
+        QTest::newRow("a writable file") << false << true << file << 0 << QString();
         QTest::newRow("a name the server refuses")
-            << true << true << false << 0
+            << true << true << file << 0
             << "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | "
                "ou \\) ; choisissez un nom sans ces caractères";
-        QTest::newRow("a folder") << false << true << true << 0
+        QTest::newRow("a folder") << false << true << uint(S_IFDIR | 0755) << 0
                                   << "c'est un dossier, pas un fichier";
+        QTest::newRow("a named pipe")
+            << false << true << uint(S_IFIFO | 0644) << 0
+            << "ce n'est pas un fichier ordinaire (c'est un tube nommé) : il n'est pas remplacé";
         QTest::newRow("a read-only medium")
-            << false << true << false << int(EROFS) << "le support est en lecture seule";
+            << false << true << file << int(EROFS) << "le support est en lecture seule";
         QTest::newRow("a protected file")
-            << false << true << false << int(EACCES) << "le fichier est protégé en écriture";
+            << false << true << file << int(EACCES) << "le fichier est protégé en écriture";
     }
     void replaceRefusesWhatItFinds() {
         QFETCH(bool, forbiddenName);
         QFETCH(bool, exists);
-        QFETCH(bool, directory);
+        QFETCH(uint, mode);
         QFETCH(int, writeError);
         QFETCH(QString, reason);
         const std::optional<QString> refused =
-            refuseReplace({forbiddenName, exists, directory, writeError});
+            refuseReplace({forbiddenName, exists, mode_t(mode), writeError});
         QCOMPARE(refused.value_or(QString()), reason);
     }
 
