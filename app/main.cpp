@@ -2,6 +2,7 @@
 // the window with its sign-in.
 
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,8 +62,8 @@ int refuseSettings(const QString& problem, int status) {
     return status;
 }
 
-int run(int argc, char** argv) {
-    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+// Runs a command that opens no window; nothing for the window's own run.
+std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, char** argv) {
     switch (command.action) {
         case olmaro::CommandLine::Action::Help:
             print(stdout, olmaro::usageText());
@@ -119,7 +120,11 @@ int run(int argc, char** argv) {
         case olmaro::CommandLine::Action::Run:
             break;
     }
+    return std::nullopt;
+}
 
+// The window with its sign-in, until the program is asked to end.
+int runWindow(int& argc, char** argv) {
     QApplication app(argc, argv);
     nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
@@ -164,6 +169,12 @@ int run(int argc, char** argv) {
     if (window.quitRequested()) return 0;
     window.show();
     return app.exec();
+}
+
+int run(int argc, char** argv) {
+    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+    if (const std::optional<int> code = runCommand(command, argc, argv)) return *code;
+    return runWindow(argc, argv);
 }
 
 }  // namespace
