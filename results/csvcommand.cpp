@@ -1,5 +1,6 @@
 #include "results/csvcommand.h"
 
+#include "results/csv.h"
 #include "results/journal.h"
 
 namespace olmaro::results {

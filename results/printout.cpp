@@ -1,5 +1,7 @@
 #include "results/printout.h"
 
+#include "results/csv.h"
+
 namespace olmaro::results {
 
 namespace {
@@ -13,8 +15,10 @@ PrintLine rule() {
     return {textItem(QString(60, u'_'))};
 }
 
-// No line runs off the page: a long name is cut, and says so.
-QString fitted(const QString& text) {
+// No line runs off the page: a long name is cut, and says so. A control character in a name
+// would move the print position: none is printed.
+QString fitted(const QString& raw) {
+    const QString text = withoutControls(raw);
     return text.size() <= kLineWidth ? text : text.left(kLineWidth - 1) + u'…';
 }
 

@@ -23,20 +23,6 @@ double average(qint64 sum, int count) {
     return count > 0 ? double(sum) / count : 0;
 }
 
-// A field of the spreadsheet: quoted when it holds a separator, a quote or a line end; a text
-// that a spreadsheet would take for a formula gets an apostrophe in front.
-QString csvField(const QString& value) {
-    QString field = value;
-    if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front()))
-        field.prepend(u'\'');
-    if (field.contains(u';') || field.contains(u'"') || field.contains(u'\n') ||
-        field.contains(u'\r')) {
-        field.replace(QLatin1String("\""), QLatin1String("\"\""));
-        field = u'"' + field + u'"';
-    }
-    return field;
-}
-
 }  // namespace
 
 QString foldedName(const QString& name) {
@@ -191,35 +177,6 @@ QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day) {
 
 QString decimalText(double value, int decimals) {
     return QString::number(value, 'f', decimals).replace(u'.', u',');
-}
-
-QByteArray runsCsv(const QList<JournalEntry>& entries) {
-    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    const QString timeFormat = QStringLiteral("HH:mm:ss");
-    QString csv = QStringLiteral(
-        "Élève;Texte;Titre;Date;Début;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
-        "Réponses non valables;Réussite (%);Terminé;Suivi\r\n");
-    for (const JournalEntry& entry : entries) {
-        const RunRecord& r = entry.record;
-        const QStringList fields = {
-            csvField(r.pupil),
-            csvField(r.textFile),
-            csvField(r.textTitle),
-            r.date.toString(dateFormat),
-            r.start.toString(timeFormat),
-            r.end.toString(timeFormat),
-            decimalText(r.workingSeconds / 60.0, 2),
-            QString::number(r.questionCount),
-            QString::number(r.right),
-            QString::number(r.wrong),
-            QString::number(r.invalid),
-            QString::number(r.percent),
-            r.finished ? QStringLiteral("oui") : QStringLiteral("non"),
-            csvField(r.followUp),
-        };
-        csv += fields.join(u';') + QLatin1String("\r\n");
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
 }
 
 }  // namespace olmaro::results

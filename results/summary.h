@@ -61,10 +61,6 @@ QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name
 QStringList filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
 QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day);
 
-// The runs as a spreadsheet file for a French setting: UTF-8 with a byte-order mark, ";"
-// between fields, CR LF line ends, decimal comma, dates as JJ/MM/AAAA; one heading line.
-QByteArray runsCsv(const QList<JournalEntry>& entries);
-
 // A number with the given decimals and a decimal comma: decimalText(12.5, 2) is "12,50".
 QString decimalText(double value, int decimals);
 

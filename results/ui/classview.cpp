@@ -20,6 +20,7 @@
 
 #include "files/replace.h"
 #include "files/textfile.h"
+#include "results/csv.h"
 #include "results/printout.h"
 #include "state/clock.h"
 

@@ -99,6 +99,7 @@ private slots:
     void deletion();
     void printedSummary();
     void summaryFitsAPage();
+    void summaryPrintsNoControls();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
 };
@@ -284,6 +285,17 @@ void ClassViewTest::summaryFitsAPage() {
     QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s) ; aucune terminée"));
     QCOMPARE(lines[46][0].text,
              QStringLiteral("… et 3 autre(s) texte(s), à voir à l'écran ou dans l'export."));
+}
+
+// A name that holds control characters is printed without them: they would move the print
+// position on the page.
+void ClassViewTest::summaryPrintsNoControls() {
+    TextSummary t;
+    t.textFile = QStringLiteral("a%1b.txt").arg(QChar(0));
+    t.textTitle = QStringLiteral("Le\rloup\u001b[2J");
+    t.runs = 1;
+    const QList<PrintLine> lines = classSummaryLines({t}, QDateTime(QDate(2026, 3, 9), {}));
+    QCOMPARE(lines[6][0].text, QStringLiteral("ab.txt : Le loup[2J"));
 }
 
 void ClassViewTest::menuItemOnlyWithAFolder() {

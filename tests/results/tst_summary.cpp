@@ -2,6 +2,7 @@
 // kept by a filter, and the spreadsheet export byte for byte.
 #include <QtTest>
 
+#include "results/csv.h"
 #include "results/journal.h"
 #include "results/summary.h"
 
@@ -29,6 +30,8 @@ private slots:
     void filter();
     void csvBytes();
     void csvFields();
+    void csvGuard_data();
+    void csvGuard();
     void decimals();
 };
 
@@ -167,6 +170,47 @@ void SummaryTest::csvFields() {
     // A name is never taken for a formula; separators and quotes are quoted.
     QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
                               "08:05:03;08:06:33;1,50;1;0;0;0;0;non;\r"));
+}
+
+void SummaryTest::csvGuard_data() {
+    QTest::addColumn<QString>("pupil");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("NUL before a link")
+        << QStringLiteral("%1=HYPERLINK(\"http://x.fr\")").arg(QChar(0))
+        << QByteArray("\"'=HYPERLINK(\"\"http://x.fr\"\")\"");
+    QTest::newRow("NUL before a sum")
+        << QStringLiteral("%1=1+1").arg(QChar(0)) << QByteArray("'=1+1");
+    QTest::newRow("bell and delete inside") << QStringLiteral("L\u00e9a\u0007\u007f")
+                                            << QByteArray(
+                                                   "L\xC3\xA9"
+                                                   "a");
+    QTest::newRow("C1 control before") << QStringLiteral("\u0085@A1") << QByteArray("'@A1");
+    QTest::newRow("tab before minus") << QStringLiteral("\t-2+3") << QByteArray("' -2+3");
+    QTest::newRow("line end inside")
+        << QStringLiteral("Jean\nNo\u00ebl") << QByteArray("Jean No\xC3\xABl");
+    QTest::newRow("blank before") << QStringLiteral("  =1+1") << QByteArray("'  =1+1");
+    QTest::newRow("no-break space before")
+        << QStringLiteral("\u00a0+1") << QByteArray("'\xC2\xA0+1");
+    QTest::newRow("zero-width space before")
+        << QStringLiteral("\u200b=1") << QByteArray("'\xE2\x80\x8B=1");
+    QTest::newRow("plus") << QStringLiteral("+33 6") << QByteArray("'+33 6");
+    QTest::newRow("plain name") << QStringLiteral("Zo\u00e9") << QByteArray("Zo\xC3\xA9");
+    QTest::newRow("equals later") << QStringLiteral("a=b") << QByteArray("a=b");
+}
+
+void SummaryTest::csvGuard() {
+    QFETCH(QString, pupil);
+    QFETCH(QByteArray, field);
+    RunRecord r;
+    r.pupil = pupil;
+    r.textFile = QStringLiteral("t.txt");
+    r.date = QDate(2026, 12, 1);
+    r.start = QTime(8, 0);
+    r.end = QTime(8, 1);
+    r.questionCount = 1;
+    r.questions.resize(1);
+    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
+    QCOMPARE(line.left(field.size() + 1), field + ';');
 }
 
 void SummaryTest::decimals() {

@@ -1,0 +1,104 @@
+#include "results/csv.h"
+
+#include <algorithm>
+
+#include "results/summary.h"
+
+namespace olmaro::results {
+
+namespace {
+
+bool isControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+// Blanks, format characters (zero-width, direction marks) and marks standing alone do not show:
+// a spreadsheet may still read past them to a formula.
+bool shows(QChar c) {
+    if (c.isSpace()) return false;
+    switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool startsFormula(const QString& field) {
+    const auto first = std::find_if(field.begin(), field.end(), shows);
+    return first != field.end() && QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20").contains(*first);
+}
+
+QString number(int value) {
+    return QString::number(value);
+}
+
+}  // namespace
+
+QString withoutControls(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            kept += u' ';
+        else if (!isControl(c))
+            kept += c;
+    }
+    return kept;
+}
+
+QString csvField(const QString& value) {
+    QString field = withoutControls(value);
+    if (startsFormula(field)) field.prepend(u'\'');
+    if (field.contains(u';') || field.contains(u'"')) {
+        field.replace(QLatin1String("\""), QLatin1String("\"\""));
+        field = u'"' + field + u'"';
+    }
+    return field;
+}
+
+QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
+    using Column = CsvColumn<JournalEntry>;
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    const QString timeFormat = QStringLiteral("HH:mm:ss");
+    QList<Column> columns = {
+        {QStringLiteral("Élève"), [](const JournalEntry& e) { return e.record.pupil; }},
+        {QStringLiteral("Texte"), [](const JournalEntry& e) { return e.record.textFile; }},
+        {QStringLiteral("Titre"), [](const JournalEntry& e) { return e.record.textTitle; }},
+        {QStringLiteral("Date"),
+         [dateFormat](const JournalEntry& e) { return e.record.date.toString(dateFormat); }},
+        {QStringLiteral("Début"),
+         [timeFormat](const JournalEntry& e) { return e.record.start.toString(timeFormat); }},
+        {QStringLiteral("Fin"),
+         [timeFormat](const JournalEntry& e) { return e.record.end.toString(timeFormat); }},
+        {QStringLiteral("Temps de travail (min)"),
+         [](const JournalEntry& e) { return decimalText(e.record.workingSeconds / 60.0, 2); }},
+        {QStringLiteral("Questions"),
+         [](const JournalEntry& e) { return number(e.record.questionCount); }},
+        {QStringLiteral("Justes"), [](const JournalEntry& e) { return number(e.record.right); }},
+        {QStringLiteral("Erreurs"), [](const JournalEntry& e) { return number(e.record.wrong); }},
+        {QStringLiteral("Réponses non valables"),
+         [](const JournalEntry& e) { return number(e.record.invalid); }},
+        {QStringLiteral("Réussite (%)"),
+         [](const JournalEntry& e) { return number(e.record.percent); }},
+        {QStringLiteral("Terminé"),
+         [](const JournalEntry& e) {
+             return e.record.finished ? QStringLiteral("oui") : QStringLiteral("non");
+         }},
+        {QStringLiteral("Suivi"), [](const JournalEntry& e) { return e.record.followUp; }},
+    };
+    Q_UNUSED(answerColumns);
+    return columns;
+}
+
+QByteArray runsCsv(const QList<JournalEntry>& entries) {
+    int most = 0;
+    for (const JournalEntry& e : entries) most = std::max(most, e.record.questionCount);
+    return csvTable(runColumns(most), entries);
+}
+
+}  // namespace olmaro::results
