@@ -84,7 +84,7 @@ QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
         {QStringLiteral("Réponses non valables"),
          [](const JournalEntry& e) { return number(e.record.invalid); }},
         {QStringLiteral("Réussite (%)"),
-         [](const JournalEntry& e) { return number(e.record.percent); }},
+         [](const JournalEntry& e) { return number(runScore(e.record)); }},
         {QStringLiteral("Terminé"),
          [](const JournalEntry& e) {
              return e.record.finished ? QStringLiteral("oui") : QStringLiteral("non");

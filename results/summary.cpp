@@ -25,6 +25,14 @@ double average(qint64 sum, int count) {
 
 }  // namespace
 
+int runScore(const RunRecord& r) {
+    return r.questionCount > 0 ? 100 * r.right / r.questionCount : 0;
+}
+
+int answeredCount(const RunRecord& r) {
+    return r.right + r.wrong;
+}
+
 QString foldedName(const QString& name) {
     QString folded;
     const QString decomposed = name.normalized(QString::NormalizationForm_KD);
@@ -76,10 +84,8 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         s.textTitle = r.textTitle;
         ++s.runs;
         b.pupils.insert(fold(r.pupil));
-        if (r.finished) {
-            ++s.finishedRuns;
-            b.percentSum += r.percent;
-        }
+        if (r.finished) ++s.finishedRuns;
+        b.percentSum += runScore(r);
         if (s.questions.size() < r.questions.size()) s.questions.resize(r.questions.size());
         for (int q = 0; q < r.questions.size(); ++q) {
             QuestionShare& share = s.questions[q];
@@ -94,7 +100,7 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
     for (auto& [key, b] : byText) {
         TextSummary& s = b.summary;
         s.pupils = int(b.pupils.size());
-        s.averagePercent = average(b.percentSum, s.finishedRuns);
+        s.averagePercent = average(b.percentSum, s.runs);
         double lowest = 2;
         for (QuestionShare& share : s.questions) {
             if (share.answered == 0) continue;
@@ -123,16 +129,14 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         PupilSummary& s = b.summary;
         if (s.runs == 0) s.name = r.pupil;
         ++s.runs;
-        if (r.finished) {
-            ++s.finishedRuns;
-            b.percentSum += r.percent;
-        }
+        if (r.finished) ++s.finishedRuns;
+        b.percentSum += runScore(r);
         if (b.texts.insert(textKey(r.textFile)).second) s.texts.append(r.textFile);
         if (!s.lastDate.isValid() || r.date > s.lastDate) s.lastDate = r.date;
     }
     QList<PupilSummary> summaries;
     for (auto& [key, b] : byPupil) {
-        b.summary.averagePercent = average(b.percentSum, b.summary.finishedRuns);
+        b.summary.averagePercent = average(b.percentSum, b.summary.runs);
         summaries.append(b.summary);
     }
     return summaries;

@@ -13,6 +13,13 @@ namespace olmaro::results {
 // and runs of blanks made one, so that « Léa », « lea » and « LÉA  » are one pupil.
 QString foldedName(const QString& name);
 
+// A run's score: its right answers over all the questions of its text, rounded down, so that a
+// run left after 2 right answers of 4 scores 50, as the same answers finished with two wrong
+// would. A finished run scores its record's percentage.
+int runScore(const RunRecord& record);
+// The questions of a run that got a valid answer.
+int answeredCount(const RunRecord& record);
+
 // The share of right answers of one question of a text.
 struct QuestionShare {
     int number = 0;    // from 1
@@ -28,7 +35,7 @@ struct TextSummary {
     int runs = 0;
     int finishedRuns = 0;
     int pupils = 0;
-    double averagePercent = 0;  // over the finished runs; 0 with none
+    double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QList<QuestionShare> questions;
     int missedQuestion = 0;  // the number of the question with the lowest share; 0 if none
 };
@@ -38,7 +45,7 @@ struct PupilSummary {
     int runs = 0;
     int finishedRuns = 0;
     QStringList texts;          // the texts done, finished or not, in the order first met
-    double averagePercent = 0;  // over the finished runs; 0 with none
+    double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QDate lastDate;
 };
 

@@ -108,7 +108,7 @@ public:
         return parent.isValid() || !entries_ ? 0 : int(entries_->size());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : 6;
+        return parent.isValid() ? 0 : 7;
     }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -120,7 +120,8 @@ public:
                                           QStringLiteral("Date"),
                                           QStringLiteral("Réussite (%)"),
                                           QStringLiteral("Temps de travail"),
-                                          QStringLiteral("Terminée")};
+                                          QStringLiteral("Terminée"),
+                                          QStringLiteral("Répondues")};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
             section >= names.size())
             return QAbstractTableModel::headerData(section, orientation, role);
@@ -143,15 +144,17 @@ public:
                         return r.date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
                                r.start.toString(QStringLiteral("HH:mm"));
                     case 3:
-                        return QString::number(r.percent);
+                        return QString::number(runScore(r));
                     case 4:
                         return minutesSeconds(r.workingSeconds);
                     case 5:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                    case 6:
+                        return QStringLiteral("%1 / %2").arg(answeredCount(r)).arg(r.questionCount);
                 }
                 break;
             case Qt::TextAlignmentRole:
-                if (column == 3 || column == 4)
+                if (column == 3 || column == 4 || column == 6)
                     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
                 break;
             case kSortRole:
@@ -163,11 +166,13 @@ public:
                     case 2:
                         return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
                     case 3:
-                        return r.percent;
+                        return runScore(r);
                     case 4:
                         return r.workingSeconds;
                     case 5:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                    case 6:
+                        return answeredCount(r);
                 }
                 break;
             case kSearchRole:
@@ -423,8 +428,7 @@ void ClassResultsDialog::fillTexts() {
             numberCell(t.runs, QString::number(t.runs)),
             numberCell(t.finishedRuns, QString::number(t.finishedRuns)),
             numberCell(t.pupils, QString::number(t.pupils)),
-            numberCell(t.averagePercent,
-                       t.finishedRuns > 0 ? decimalText(t.averagePercent, 1) : QString()),
+            numberCell(t.averagePercent, t.runs > 0 ? decimalText(t.averagePercent, 1) : QString()),
             numberCell(t.missedQuestion,
                        t.missedQuestion > 0 ? QString::number(t.missedQuestion) : QString()),
         });
@@ -477,8 +481,7 @@ void ClassResultsDialog::fillPupils() {
             numberCell(p.runs, QString::number(p.runs)),
             numberCell(p.finishedRuns, QString::number(p.finishedRuns)),
             cell(p.texts.join(QStringLiteral(", "))),
-            numberCell(p.averagePercent,
-                       p.finishedRuns > 0 ? decimalText(p.averagePercent, 1) : QString()),
+            numberCell(p.averagePercent, p.runs > 0 ? decimalText(p.averagePercent, 1) : QString()),
             cell(p.lastDate.toString(QStringLiteral("dd/MM/yyyy")), p.lastDate),
         });
     }

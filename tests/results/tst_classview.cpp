@@ -114,10 +114,13 @@ void ClassViewTest::tables() {
     QCOMPARE(column(view->runsView(), 2),
              (QStringList{"02/03/2026 09:00", "02/03/2026 09:05", "03/03/2026 10:00",
                           "04/03/2026 14:00", "04/03/2026 14:10", "05/03/2026 08:30"}));
-    QCOMPARE(column(view->runsView(), 3), (QStringList{"66", "33", "100", "50", "100", "33"}));
+    // A run left after one right answer of two scores 50.
+    QCOMPARE(column(view->runsView(), 3), (QStringList{"66", "33", "100", "50", "50", "33"}));
     QCOMPARE(column(view->runsView(), 4),
              (QStringList{"01:20", "01:30", "02:00", "00:45", "00:30", "01:00"}));
     QCOMPARE(column(view->runsView(), 5), (QStringList{"oui", "oui", "oui", "oui", "non", "oui"}));
+    QCOMPARE(column(view->runsView(), 6),
+             (QStringList{"3 / 3", "3 / 3", "3 / 3", "2 / 2", "1 / 2", "3 / 3"}));
 
     QCOMPARE(column(view->texts(), 0), (QStringList{"la-riviere.txt", "le-herisson.txt"}));
     QCOMPARE(column(view->texts(), 2), (QStringList{"2", "4"}));
@@ -128,7 +131,7 @@ void ClassViewTest::tables() {
     QCOMPARE(column(view->pupils(), 3),
              (QStringList{"le-herisson.txt, la-riviere.txt", "le-herisson.txt, la-riviere.txt",
                           "le-herisson.txt"}));
-    QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "33,0", "33,0"}));
+    QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "41,5", "33,0"}));
     QCOMPARE(column(view->pupils(), 5), (QStringList{"04/03/2026", "04/03/2026", "05/03/2026"}));
 }
 
@@ -137,7 +140,7 @@ void ClassViewTest::sortAndFilter() {
     QSortFilterProxyModel* runs = view->runsView();
     // By percentage, as numbers: 100 comes after 66 going up.
     runs->sort(3, Qt::DescendingOrder);
-    QCOMPARE(column(runs, 3), (QStringList{"100", "100", "66", "50", "33", "33"}));
+    QCOMPARE(column(runs, 3), (QStringList{"100", "66", "50", "50", "33", "33"}));
     runs->sort(4, Qt::AscendingOrder);
     QCOMPARE(column(runs, 4).first(), QStringLiteral("00:30"));
     runs->sort(2, Qt::AscendingOrder);
@@ -194,7 +197,7 @@ void ClassViewTest::exportShownRuns() {
                         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;"
                         "0,75;2;1;1;0;50;oui;VF\r\n"
                         "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                        "14:10:30;0,50;2;1;0;1;100;non;?V\r\n"));
+                        "14:10:30;0,50;2;1;0;1;50;non;?V\r\n"));
 
     // Cancelled: nothing written, nothing said.
     asked_.clear();
@@ -257,9 +260,9 @@ void ClassViewTest::printedSummary() {
     QCOMPARE(lines.mid(1, 2), (QStringList{"Olmaro : résultats de la classe", "le 09/03/2026"}));
     QCOMPARE(lines.mid(6, 4),
              (QStringList{"la-riviere.txt : La rivière en crue",
-                          "    2 séance(s) ; moyenne 50,0 % ; question 2 (0 % de justes)",
+                          "    2 séance(s), 1 non finie(s) ; moyenne 50,0 % ; Q2 : 0 % de justes",
                           "le-herisson.txt : Le hérisson et la pomme",
-                          "    4 séance(s) ; moyenne 58,0 % ; question 2 (25 % de justes)"}));
+                          "    4 séance(s) ; moyenne 58,0 % ; Q2 : 25 % de justes"}));
     QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 9), QTime(16, 30, 0)));
     QCOMPARE(asked_, QStringList{QStringLiteral("Aucune imprimante : le résumé est enregistré "
                                                 "dans « /docs/classe.pdf ».")});
@@ -282,7 +285,7 @@ void ClassViewTest::summaryFitsAPage() {
         QVERIFY2(line[0].text.size() <= 70, qPrintable(line[0].text));
     }
     QCOMPARE(lines[6][0].text, QStringLiteral("texte-0.txt : ") + QString(55, u'x') + u'…');
-    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s) ; aucune terminée"));
+    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s), 1 non finie(s) ; moyenne 0,0 %"));
     QCOMPARE(lines[46][0].text,
              QStringLiteral("… et 3 autre(s) texte(s), à voir à l'écran ou dans l'export."));
 }

@@ -68,7 +68,7 @@ private slots:
                             "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;"
                             "14:00:45;0,75;2;1;1;0;50;oui;VF\r\n"
                             "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                            "14:10:30;0,50;2;1;0;1;100;non;?V\r\n"));
+                            "14:10:30;0,50;2;1;0;1;50;non;?V\r\n"));
         // The files that are no records are counted, on the error channel only.
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("olmaro : 5 fichier(s) du dossier ignoré(s) : ce ne sont pas des "

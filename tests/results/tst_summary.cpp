@@ -74,7 +74,7 @@ void SummaryTest::perText() {
     QCOMPARE(river.runs, 2);
     QCOMPARE(river.finishedRuns, 1);
     QCOMPARE(river.pupils, 2);
-    QCOMPARE(river.averagePercent, 50.0);
+    QCOMPARE(river.averagePercent, 50.0);  // Léa 1 of 2, Tom left after 1 right of 2
     QCOMPARE(river.questions.size(), 2);
     QCOMPARE(river.questions[0].answered, 2);
     QCOMPARE(river.questions[0].right, 2);
@@ -113,7 +113,8 @@ void SummaryTest::perPupil() {
     QCOMPARE(pupils[1].name, QStringLiteral("Tom"));
     QCOMPARE(pupils[1].runs, 2);
     QCOMPARE(pupils[1].finishedRuns, 1);
-    QCOMPARE(pupils[1].averagePercent, 33.0);  // the unfinished run does not count
+    // The unfinished run scores its one right answer over the text's two questions.
+    QCOMPARE(pupils[1].averagePercent, 41.5);  // (33 + 50) / 2
 
     QCOMPARE(pupils[2].name, QStringLiteral("Zoé"));
     QCOMPARE(pupils[2].lastDate, QDate(2026, 3, 5));
@@ -149,7 +150,7 @@ void SummaryTest::csvBytes() {
         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;0,75;2;1;1;"
         "0;50;oui;VF\r\n"
         "Tom;la-riviere.txt;La rivi\xC3\xA8re en "
-        "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;100;"
+        "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;50;"
         "non;?V\r\n";
     QCOMPARE(runsCsv(river), expected);
 }
