@@ -48,8 +48,11 @@ struct RecordFields {
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
 public:
-    Parser(const QByteArray& bytes, bool keepTexts)
-        : p_(bytes.constData()), end_(bytes.constData() + bytes.size()), keepTexts_(keepTexts) {}
+    Parser(const QByteArray& bytes, Detail detail)
+        : p_(bytes.constData()),
+          end_(bytes.constData() + bytes.size()),
+          keepTexts_(detail == Detail::Full),
+          keepChoices_(detail != Detail::Numbers) {}
 
     // False when the bytes are not one JSON value; isObject tells whether it was an object.
     bool record(RecordFields& fields, bool& isObject) {
@@ -91,9 +94,9 @@ private:
         if (key == "text") return string(q.text, keepTexts_);
         if (key == "typed") return string(q.typed, keepTexts_);
         if (key == "chosen") return number(q.chosen);
-        if (key == "chosenText") return string(q.chosenText, keepTexts_);
+        if (key == "chosenText") return string(q.chosenText, keepChoices_);
         if (key == "rightChoice") return number(q.rightChoice);
-        if (key == "rightText") return string(q.rightText, keepTexts_);
+        if (key == "rightText") return string(q.rightText, keepChoices_);
         if (key == "verdict") return string(q.verdict);
         return skipValue(3);
     }
@@ -360,6 +363,7 @@ private:
     const char* p_;
     const char* end_;
     bool keepTexts_;
+    bool keepChoices_;
 };
 
 // Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
@@ -482,7 +486,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
         return {Refusal::Damaged, {}};
     RecordFields f;
     bool isObject = false;
-    if (!Parser(bytes, detail == Detail::Full).record(f, isObject)) {
+    if (!Parser(bytes, detail).record(f, isObject)) {
         // Cut short or mangled JSON is a damaged record when it began as one of ours.
         return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
     }

@@ -64,10 +64,10 @@ struct DecodedRecord {
     RunRecord record;
 };
 
-// How much of a record to keep: everything, or all but the texts of its questions (the question,
-// what was typed, the two choices), which the class's tables and figures do not show and which
-// make most of a record's size. Both check the whole record alike.
-enum class Detail { Full, Figures };
+// How much of a record to keep: everything; all but the question and what was typed, which the
+// class's tables do not show and which make most of a record's size; or no text of its questions
+// at all, for the spreadsheet of the runs. Each checks the whole record alike.
+enum class Detail { Full, Figures, Numbers };
 
 // Reads a record file's bytes. Never throws and never trusts a figure: counts, percentages and
 // letters that contradict each other make the record Damaged.

@@ -89,11 +89,19 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         if (s.questions.size() < r.questions.size()) s.questions.resize(r.questions.size());
         for (int q = 0; q < r.questions.size(); ++q) {
             QuestionShare& share = s.questions[q];
+            const AnsweredQuestion& a = r.questions[q];
             share.number = q + 1;
-            share.text = r.questions[q].text;
-            if (r.questions[q].verdict.isNull()) continue;
+            share.text = a.text;
+            share.rightChoice = a.rightChoice;
+            share.choices = std::max(share.choices, a.rightChoice);
+            if (!a.rightText.isEmpty()) share.choiceText[a.rightChoice] = a.rightText;
+            if (a.verdict.isNull()) continue;
             ++share.answered;
-            if (r.questions[q].verdict == u'V') ++share.right;
+            if (a.verdict == u'V') ++share.right;
+            if (a.chosen < 1 || a.chosen > QuestionShare::kMaxChoices) continue;
+            ++share.chosen[a.chosen];
+            share.choices = std::max(share.choices, a.chosen);
+            if (!a.chosenText.isEmpty()) share.choiceText[a.chosen] = a.chosenText;
         }
     }
     QList<TextSummary> summaries;
@@ -103,6 +111,11 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         s.averagePercent = average(b.percentSum, s.runs);
         double lowest = 2;
         for (QuestionShare& share : s.questions) {
+            for (int k = 1; k <= QuestionShare::kMaxChoices; ++k)
+                if (k != share.rightChoice && share.chosen[k] > 0 &&
+                    (share.mostGivenWrong == 0 ||
+                     share.chosen[k] > share.chosen[share.mostGivenWrong]))
+                    share.mostGivenWrong = k;
             if (share.answered == 0) continue;
             share.share = double(share.right) / share.answered;
             if (share.share < lowest) {
@@ -113,6 +126,21 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         summaries.append(s);
     }
     return summaries;
+}
+
+void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
+                      const QString& folder) {
+    QHash<QString, QString> latest;
+    for (const JournalEntry& entry : entries)
+        latest.insert(textKey(entry.record.textFile), entry.fileName);
+    for (TextSummary& text : texts) {
+        const std::optional<RunRecord> full =
+            readRecordFile(folder + u'/' + latest.value(textKey(text.textFile)));
+        if (!full) continue;
+        for (QuestionShare& share : text.questions)
+            if (share.number <= full->questions.size())
+                share.text = full->questions[share.number - 1].text;
+    }
 }
 
 QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {

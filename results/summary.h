@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -22,11 +24,19 @@ int answeredCount(const RunRecord& record);
 
 // The share of right answers of one question of a text.
 struct QuestionShare {
+    static constexpr int kMaxChoices = 10;
     int number = 0;    // from 1
     QString text;      // as the latest record gives it
     int answered = 0;  // runs that gave it a valid answer
     int right = 0;
-    double share = 0;  // right / answered, 0 to 1; 0 when nobody answered it
+    double share = 0;     // right / answered, 0 to 1; 0 when nobody answered it
+    int rightChoice = 0;  // as the latest record gives it
+    // For each choice (slot 0 unused), the runs that gave it as their answer, and its text as a
+    // record gave it (empty for a choice nobody gave, whose text no record holds).
+    std::array<int, kMaxChoices + 1> chosen{};
+    std::array<QString, kMaxChoices + 1> choiceText;
+    int choices = 0;         // the highest choice known: the right one or one given
+    int mostGivenWrong = 0;  // the wrong choice given most (the lowest of a tie); 0 if none
 };
 
 struct TextSummary {
@@ -48,6 +58,11 @@ struct PupilSummary {
     double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QDate lastDate;
 };
+
+// The question texts of each text, from its latest record read whole from folder (the figures
+// are read without them).
+void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
+                      const QString& folder);
 
 // Per text, by file name (case ignored); per pupil, by folded name. The entries come in the order
 // readJournal gives them, oldest first. Sorted by file name or folded name.

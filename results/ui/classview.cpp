@@ -370,18 +370,7 @@ void ClassResultsDialog::reload() {
     static_cast<RunsModel*>(runs_)->setEntries(nullptr);
     read_ = readJournal(folder_, Detail::Figures);
     textSummaries_ = summariseTexts(read_.entries);
-    // The question texts come from each text's latest record, read whole.
-    QHash<QString, QString> latest;
-    for (const JournalEntry& entry : read_.entries)
-        latest.insert(entry.record.textFile.toLower(), entry.fileName);
-    for (TextSummary& text : textSummaries_) {
-        const std::optional<RunRecord> full =
-            readRecordFile(folder_ + u'/' + latest.value(text.textFile.toLower()));
-        if (!full) continue;
-        for (QuestionShare& share : text.questions)
-            if (share.number <= full->questions.size())
-                share.text = full->questions[share.number - 1].text;
-    }
+    addQuestionTexts(textSummaries_, read_.entries, folder_);
     pupilSummaries_ = summarisePupils(read_.entries);
 
     heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
@@ -441,11 +430,18 @@ void ClassResultsDialog::fillTexts() {
 
 void ClassResultsDialog::showQuestionsOf(int textRow) {
     questions_->clear();
-    questions_->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Question"),
-                                           QStringLiteral("Réponses"), QStringLiteral("Justes"),
-                                           QStringLiteral("Réponses justes (%)")});
-    if (textRow < 0 || textRow >= textSummaries_.size()) return;
+    QStringList headers = {QStringLiteral("N°"), QStringLiteral("Question"),
+                           QStringLiteral("Réponses"), QStringLiteral("Justes"),
+                           QStringLiteral("Réponses justes (%)")};
+    if (textRow < 0 || textRow >= textSummaries_.size()) {
+        questions_->setHorizontalHeaderLabels(headers);
+        return;
+    }
     const TextSummary& t = textSummaries_[textRow];
+    int choices = 0;
+    for (const QuestionShare& q : t.questions) choices = std::max(choices, q.choices);
+    for (int k = 1; k <= choices; ++k) headers << QStringLiteral("Choix %1").arg(k);
+    questions_->setHorizontalHeaderLabels(headers);
     for (const QuestionShare& q : t.questions) {
         QList<QStandardItem*> row = {
             numberCell(q.number, QString::number(q.number)),
@@ -463,6 +459,29 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
                 item->setBackground(QColor(255, 210, 200));
                 item->setToolTip(QStringLiteral("La question la plus manquée par la classe"));
             }
+        }
+        // Each choice: how many gave it, and its text; the right one marked, the wrong one given
+        // most stressed, since it tells what the class understood instead.
+        for (int k = 1; k <= choices; ++k) {
+            if (k > q.choices) {
+                row.append(cell(QString(), -1));
+                continue;
+            }
+            QString text = QString::number(q.chosen[k]);
+            if (!q.choiceText[k].isEmpty()) text += QStringLiteral(" — ") + q.choiceText[k];
+            if (k == q.rightChoice) text = QStringLiteral("✓ ") + text;
+            QStandardItem* item = cell(text, q.chosen[k]);
+            if (k == q.rightChoice) {
+                item->setBackground(QColor(205, 240, 205));
+                item->setToolTip(QStringLiteral("La bonne réponse"));
+            } else if (k == q.mostGivenWrong) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setBackground(QColor(255, 210, 200));
+                item->setToolTip(QStringLiteral("Le mauvais choix le plus donné"));
+            }
+            row.append(item);
         }
         questions_->appendRow(row);
     }

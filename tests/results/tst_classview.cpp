@@ -95,6 +95,7 @@ private slots:
     void tables();
     void sortAndFilter();
     void mostMissedQuestion();
+    void perChoice();
     void exportShownRuns();
     void deletion();
     void printedSummary();
@@ -168,8 +169,7 @@ void ClassViewTest::mostMissedQuestion() {
     QCOMPARE(column(questions, 4), (QStringList{"75", "25", "75"}));
     // The second question stands out, and only it.
     for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < questions->columnCount(); ++c)
-            QCOMPARE(questions->item(row, c)->font().bold(), row == 1);
+        for (int c = 0; c < 5; ++c) QCOMPARE(questions->item(row, c)->font().bold(), row == 1);
     QCOMPARE(questions->item(1, 1)->background().color(), QColor(255, 210, 200));
 
     // Tom left the river before its second question: it counts Léa's answer only.
@@ -177,6 +177,26 @@ void ClassViewTest::mostMissedQuestion() {
     QCOMPARE(column(questions, 2), (QStringList{"2", "1"}));
     QCOMPARE(column(questions, 4), (QStringList{"100", "0"}));
     QVERIFY(questions->item(1, 0)->font().bold());
+}
+
+// Each choice with the runs that gave it: the right one marked, the wrong one given most in bold.
+void ClassViewTest::perChoice() {
+    const auto view = dialog();
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QStandardItemModel* questions = view->questions();
+    QCOMPARE(questions->columnCount(), 8);
+    QCOMPARE(questions->horizontalHeaderItem(5)->text(), QStringLiteral("Choix 1"));
+    QCOMPARE(questions->horizontalHeaderItem(7)->text(), QStringLiteral("Choix 3"));
+    QCOMPARE(column(questions, 5),
+             (QStringList{"1 — Le renard", "3 — Il la mange", "✓ 3 — Le matin"}));
+    QCOMPARE(column(questions, 6), (QStringList{"✓ 3 — Le hérisson", "0", "1 — Le soir"}));
+    QCOMPARE(column(questions, 7), (QStringList{"", "✓ 1 — Il la roule jusqu'au terrier", ""}));
+    QVERIFY(questions->item(0, 5)->font().bold());
+    QVERIFY(!questions->item(0, 6)->font().bold());
+    QVERIFY(questions->item(2, 6)->font().bold());
+    QVERIFY(!questions->item(2, 5)->font().bold());
+    QCOMPARE(questions->item(1, 5)->toolTip(), QStringLiteral("Le mauvais choix le plus donné"));
+    QCOMPARE(questions->item(1, 7)->toolTip(), QStringLiteral("La bonne réponse"));
 }
 
 void ClassViewTest::exportShownRuns() {

@@ -78,7 +78,8 @@ void RecordTest::readsBack() {
     QVERIFY(r == smallRun());
 }
 
-// The class's tables read records without their question texts, checked all the same.
+// The class's tables read records without their question texts but with the choices' texts; the
+// runs' spreadsheet without any; both checked all the same.
 void RecordTest::figuresOnly() {
     const DecodedRecord decoded = decodeRecord(kSmallRunJson, Detail::Figures);
     QCOMPARE(decoded.refusal, Refusal::None);
@@ -90,10 +91,17 @@ void RecordTest::figuresOnly() {
     QCOMPARE(r.questions[0].chosen, 2);
     QVERIFY(r.questions[0].text.isEmpty());
     QVERIFY(r.questions[0].typed.isEmpty());
-    QVERIFY(r.questions[1].rightText.isEmpty());
+    QCOMPARE(r.questions[0].chosenText, QStringLiteral("Le loup"));
+    QCOMPARE(r.questions[1].rightText, QStringLiteral("Au bois"));
+    const DecodedRecord numbers = decodeRecord(kSmallRunJson, Detail::Numbers);
+    QCOMPARE(numbers.refusal, Refusal::None);
+    QCOMPARE(numbers.record.questions[0].chosen, 2);
+    QVERIFY(numbers.record.questions[0].chosenText.isEmpty());
+    QVERIFY(numbers.record.questions[1].rightText.isEmpty());
     QByteArray badText = kSmallRunJson;
     badText.replace("\"text\":\"Qui ?\"", "\"text\":7");
     QCOMPARE(decodeRecord(badText, Detail::Figures).refusal, Refusal::Damaged);
+    QCOMPARE(decodeRecord(badText, Detail::Numbers).refusal, Refusal::Damaged);
 }
 
 void RecordTest::refused_data() {

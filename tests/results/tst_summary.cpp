@@ -96,6 +96,21 @@ void SummaryTest::perText() {
     QCOMPARE(hedgehog.questions[1].number, 2);
     QCOMPARE(hedgehog.questions[1].text, QStringLiteral("Que fait le hérisson de la pomme ?"));
     QCOMPARE(hedgehog.missedQuestion, 2);
+    // Which choice each run gave: three took « Il la mange », one the right one.
+    const QuestionShare& apple = hedgehog.questions[1];
+    QCOMPARE(apple.rightChoice, 3);
+    QCOMPARE(apple.choices, 3);
+    QCOMPARE(QList<int>(apple.chosen.begin(), apple.chosen.end()),
+             (QList<int>{0, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(apple.choiceText[1], QStringLiteral("Il la mange"));
+    QCOMPARE(apple.choiceText[3], QStringLiteral("Il la roule jusqu'au terrier"));
+    QVERIFY(apple.choiceText[2].isEmpty());  // nobody gave it: no record holds its text
+    QCOMPARE(apple.mostGivenWrong, 1);
+    QCOMPARE(hedgehog.questions[2].mostGivenWrong, 2);
+    // The river's second question: Tom left before it, Léa gave the wrong choice 2.
+    QCOMPARE(river.questions[1].chosen[2], 1);
+    QCOMPARE(river.questions[1].mostGivenWrong, 2);
+    QCOMPARE(river.questions[0].mostGivenWrong, 0);
 }
 
 void SummaryTest::perPupil() {
