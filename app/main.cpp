@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
             QSettings* store = openSettings(&app);
             return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
                                                   {command.resultsText, command.resultsSince},
+                                                  command.resultsQuestions
+                                                      ? olmaro::results::CsvTable::Questions
+                                                      : olmaro::results::CsvTable::Runs,
                                                   stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {

@@ -101,4 +101,35 @@ QByteArray runsCsv(const QList<JournalEntry>& entries) {
     return csvTable(runColumns(most), entries);
 }
 
+QByteArray questionsCsv(const QList<TextSummary>& texts) {
+    struct Row {
+        const TextSummary* text;
+        const QuestionShare* question;
+    };
+    using Column = CsvColumn<Row>;
+    QList<Column> columns = {
+        {QStringLiteral("Texte"), [](const Row& r) { return r.text->textFile; }},
+        {QStringLiteral("Titre"), [](const Row& r) { return r.text->textTitle; }},
+        {QStringLiteral("N°"), [](const Row& r) { return number(r.question->number); }},
+        {QStringLiteral("Question"), [](const Row& r) { return r.question->text; }},
+        {QStringLiteral("Bonne réponse"),
+         [](const Row& r) {
+             return r.question->rightChoice > 0 ? number(r.question->rightChoice) : QString();
+         }},
+        {QStringLiteral("Réponses"), [](const Row& r) { return number(r.question->answered); }},
+        {QStringLiteral("Justes"), [](const Row& r) { return number(r.question->right); }},
+        {QStringLiteral("Réussite (%)"),
+         [](const Row& r) {
+             return r.question->answered > 0 ? decimalText(100 * r.question->share, 0) : QString();
+         }},
+    };
+    for (int k = 1; k <= QuestionShare::kMaxChoices; ++k)
+        columns.append({QStringLiteral("Choix %1").arg(k),
+                        [k](const Row& r) { return number(r.question->chosen[k]); }});
+    QList<Row> rows;
+    for (const TextSummary& text : texts)
+        for (const QuestionShare& question : text.questions) rows.append({&text, &question});
+    return csvTable(columns, rows);
+}
+
 }  // namespace olmaro::results

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "results/journal.h"
+#include "results/summary.h"
 
 namespace olmaro::results {
 
@@ -51,5 +52,9 @@ QList<CsvColumn<JournalEntry>> runColumns(int answerColumns);
 
 // The runs as a spreadsheet file, dates as JJ/MM/AAAA, a decimal comma.
 QByteArray runsCsv(const QList<JournalEntry>& entries);
+
+// One line per question of each text: its share of right answers and, for each of ten choices,
+// the runs that gave it (olmaro --results-csv --questions).
+QByteArray questionsCsv(const QList<TextSummary>& texts);
 
 }  // namespace olmaro::results

@@ -14,27 +14,45 @@ void say(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-int runResultsCsv(const QString& folder, const RunFilter& filter, std::FILE* out, std::FILE* err) {
+int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table, std::FILE* out,
+                  std::FILE* err) {
     if (folder.isEmpty()) {
         say(err, QStringLiteral("olmaro : aucun dossier de résultats n'est réglé (resultsFolder "
                                 "dans olmaro.conf) : rien n'est enregistré.\n"));
         return 1;
     }
-    const JournalRead read = readJournal(folder);
+    // The runs' table shows no text of the questions: they are not kept.
+    const JournalRead read =
+        readJournal(folder, table == CsvTable::Runs ? Detail::Numbers : Detail::Figures);
     if (!read.ok) {
         say(err, QStringLiteral("olmaro : ") + read.error + u'\n');
         return 1;
     }
-    const QByteArray csv = runsCsv(filtered(read.entries, filter));
+    const QList<JournalEntry> kept = filtered(read.entries, filter);
+    QByteArray csv;
+    if (table == CsvTable::Runs) {
+        csv = runsCsv(kept);
+    } else {
+        QList<TextSummary> texts = summariseTexts(kept);
+        addQuestionTexts(texts, kept, folder);
+        csv = questionsCsv(texts);
+    }
     if (std::fwrite(csv.constData(), 1, size_t(csv.size()), out) != size_t(csv.size()) ||
         std::fflush(out) != 0) {
         say(err, QStringLiteral("olmaro : le tableau n'a pas pu être écrit en entier.\n"));
         return 1;
     }
-    if (read.skipped.total() > 0)
+    if (read.skipped.total() > read.skipped.newer)
         say(err, QStringLiteral("olmaro : %1 fichier(s) du dossier ignoré(s) : ce ne sont pas des "
                                 "résultats lisibles.\n")
-                     .arg(read.skipped.total()));
+                     .arg(read.skipped.total() - read.skipped.newer));
+    // Those are good records this version cannot read: the teacher should know why they are
+    // missing, and that they are kept.
+    if (read.skipped.newer > 0)
+        say(err, QStringLiteral("olmaro : %1 séance(s) enregistrée(s) par une version plus récente "
+                                "d'Olmaro ne sont pas dans le tableau : elles sont gardées dans "
+                                "le dossier ; mettez Olmaro à jour pour les lire.\n")
+                     .arg(read.skipped.newer));
     return 0;
 }
 
