@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -24,6 +25,48 @@ double average(qint64 sum, int count) {
 }
 
 }  // namespace
+
+namespace {
+
+bool inWord(QChar c) {
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing ||
+           c.category() == QChar::Mark_SpacingCombining;
+}
+
+bool joinsLetters(QChar c) {
+    return c == u'\'' || c == u'\u2019' || c == u'-' || c == u'\u2010' || c == u'\u2011';
+}
+
+bool joinsDigits(QChar c) {
+    return c == u',' || c == u'.';
+}
+
+}  // namespace
+
+int wordCount(const QString& text) {
+    int words = 0;
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inWord(c)) {
+            if (!inside) ++words;
+            inside = true;
+            continue;
+        }
+        // A joiner between two parts of a word keeps the word going.
+        const bool next = i + 1 < text.size() && inWord(text[i + 1]);
+        if (inside && next && joinsLetters(c)) continue;
+        if (inside && next && joinsDigits(c) && text[i - 1].isDigit() && text[i + 1].isDigit())
+            continue;
+        inside = false;
+    }
+    return words;
+}
+
+std::optional<int> wordsPerMinute(const RunRecord& r) {
+    if (r.words < 0 || r.readingSeconds <= 0) return std::nullopt;
+    return int(std::lround(r.words * 60.0 / r.readingSeconds));
+}
 
 int runScore(const RunRecord& r) {
     return r.questionCount > 0 ? 100 * r.right / r.questionCount : 0;

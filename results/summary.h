@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QDate>
 #include <QList>
@@ -21,6 +22,14 @@ QString foldedName(const QString& name);
 int runScore(const RunRecord& record);
 // The questions of a run that got a valid answer.
 int answeredCount(const RunRecord& record);
+
+// The words of a text for its reading speed: runs of letters or digits, where an apostrophe or
+// a hyphen between two of them joins them into one word (« l'eau », « arc-en-ciel »), as does a
+// decimal comma or point between digits (« 3,5 »). Numbers count as words.
+int wordCount(const QString& text);
+// A run's reading speed: its text's words over the time from the opening to the first question,
+// rounded; nothing for a record that did not keep them, or a reading of no time.
+std::optional<int> wordsPerMinute(const RunRecord& record);
 
 // The share of right answers of one question of a text.
 struct QuestionShare {

@@ -33,6 +33,9 @@ private slots:
     void csvGuard_data();
     void csvGuard();
     void decimals();
+    void words_data();
+    void words();
+    void speed();
 };
 
 void SummaryTest::folding_data() {
@@ -233,6 +236,38 @@ void SummaryTest::decimals() {
     QCOMPARE(decimalText(12.5, 2), QStringLiteral("12,50"));
     QCOMPARE(decimalText(66.6666, 1), QStringLiteral("66,7"));
     QCOMPARE(decimalText(0, 1), QStringLiteral("0,0"));
+}
+
+void SummaryTest::words_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("words");
+    QTest::newRow("nothing") << "" << 0;
+    QTest::newRow("apostrophe joins") << "C'est l'heure." << 2;
+    QTest::newRow("typographic apostrophe") << "Aujourd\u2019hui" << 1;
+    QTest::newRow("hyphens join") << "un arc-en-ciel, dit-il" << 3;
+    QTest::newRow("a dash between blanks does not") << "un - deux" << 2;
+    QTest::newRow("numbers count") << "Il a 12 ans." << 4;
+    QTest::newRow("decimal comma") << "3,5 kg" << 2;
+    QTest::newRow("comma after a word") << "Le chat, le chien." << 4;
+    QTest::newRow("quotes and dialogue dash") << "\u2014 \u00ab Oui ! \u00bb" << 1;
+    QTest::newRow("line ends") << "Le loup\r\nsort" << 3;
+    QTest::newRow("decomposed accent") << "e\u0301te\u0301 chaud" << 2;
+}
+
+void SummaryTest::words() {
+    QFETCH(QString, text);
+    QFETCH(int, words);
+    QCOMPARE(wordCount(text), words);
+}
+
+void SummaryTest::speed() {
+    RunRecord r;
+    QCOMPARE(wordsPerMinute(r), std::nullopt);  // a record of version 1
+    r.words = 150;
+    r.readingSeconds = 40;
+    QCOMPARE(wordsPerMinute(r), std::optional<int>(225));
+    r.readingSeconds = 0;
+    QCOMPARE(wordsPerMinute(r), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(SummaryTest)
