@@ -91,7 +91,24 @@ QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
          }},
         {QStringLiteral("Suivi"), [](const JournalEntry& e) { return e.record.followUp; }},
     };
-    Q_UNUSED(answerColumns);
+    columns.append({QStringLiteral("Répondues"),
+                    [](const JournalEntry& e) { return number(answeredCount(e.record)); }});
+    columns.append({QStringLiteral("Lecture (s)"), [](const JournalEntry& e) {
+                        return e.record.readingSeconds >= 0 ? number(e.record.readingSeconds)
+                                                            : QString();
+                    }});
+    columns.append({QStringLiteral("Mots/min"), [](const JournalEntry& e) {
+                        const std::optional<int> speed = wordsPerMinute(e.record);
+                        return speed ? number(*speed) : QString();
+                    }});
+    // The choice given to each question; empty when it got none.
+    for (int q = 0; q < answerColumns; ++q)
+        columns.append({QStringLiteral("Q%1").arg(q + 1), [q](const JournalEntry& e) {
+                            const QList<AnsweredQuestion>& questions = e.record.questions;
+                            return q < questions.size() && questions[q].chosen > 0
+                                       ? number(questions[q].chosen)
+                                       : QString();
+                        }});
     return columns;
 }
 

@@ -191,6 +191,9 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         PupilSummary summary;
         qint64 percentSum = 0;
         std::set<QString> texts;
+        qint64 speedSum = 0;
+        int speeds = 0;
+        std::optional<int> firstSpeed, lastSpeed;
     };
     std::map<QString, Building> byPupil;
     NameFolder fold;
@@ -203,11 +206,21 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         if (r.finished) ++s.finishedRuns;
         b.percentSum += runScore(r);
         if (b.texts.insert(textKey(r.textFile)).second) s.texts.append(r.textFile);
+        const std::optional<int> speed = wordsPerMinute(r);
+        s.progress.append({r.date, r.start, r.textFile, runScore(r), speed});
+        if (speed) {
+            b.speedSum += *speed;
+            ++b.speeds;
+            if (!b.firstSpeed) b.firstSpeed = speed;
+            b.lastSpeed = speed;
+        }
         if (!s.lastDate.isValid() || r.date > s.lastDate) s.lastDate = r.date;
     }
     QList<PupilSummary> summaries;
     for (auto& [key, b] : byPupil) {
         b.summary.averagePercent = average(b.percentSum, b.summary.runs);
+        if (b.speeds > 0) b.summary.averageSpeed = average(b.speedSum, b.speeds);
+        if (b.speeds > 1) b.summary.speedChange = *b.lastSpeed - *b.firstSpeed;
         summaries.append(b.summary);
     }
     return summaries;

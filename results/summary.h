@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include "results/journal.h"
 
@@ -59,6 +60,16 @@ struct TextSummary {
     int missedQuestion = 0;  // the number of the question with the lowest share; 0 if none
 };
 
+// One run in a pupil's progress.
+struct ProgressPoint {
+    QDate date;
+    QTime start;
+    QString textFile;
+    int score = 0;             // runScore
+    std::optional<int> speed;  // wordsPerMinute
+    bool operator==(const ProgressPoint&) const = default;
+};
+
 struct PupilSummary {
     QString name;  // as first typed
     int runs = 0;
@@ -66,6 +77,11 @@ struct PupilSummary {
     QStringList texts;          // the texts done, finished or not, in the order first met
     double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QDate lastDate;
+    std::optional<double> averageSpeed;  // over the runs whose speed is known
+    // The latest known speed less the first: how the pupil's reading goes; nothing with fewer
+    // than two runs of known speed.
+    std::optional<int> speedChange;
+    QList<ProgressPoint> progress;  // the runs, oldest first
 };
 
 // The question texts of each text, from its latest record read whole from folder (the figures

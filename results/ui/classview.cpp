@@ -46,6 +46,13 @@ QStandardItem* numberCell(double value, const QString& text) {
     return item;
 }
 
+// A change with its sign: « +12 », « −5 », « 0 ».
+QString signedText(int change) {
+    if (change > 0) return u'+' + QString::number(change);
+    if (change < 0) return QStringLiteral("−") + QString::number(-change);
+    return QStringLiteral("0");
+}
+
 QString minutesSeconds(int seconds) {
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
@@ -108,7 +115,7 @@ public:
         return parent.isValid() || !entries_ ? 0 : int(entries_->size());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : 7;
+        return parent.isValid() ? 0 : 8;
     }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -121,7 +128,8 @@ public:
                                           QStringLiteral("Réussite (%)"),
                                           QStringLiteral("Temps de travail"),
                                           QStringLiteral("Terminée"),
-                                          QStringLiteral("Répondues")};
+                                          QStringLiteral("Répondues"),
+                                          QStringLiteral("Mots/min")};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
             section >= names.size())
             return QAbstractTableModel::headerData(section, orientation, role);
@@ -151,10 +159,14 @@ public:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
                     case 6:
                         return QStringLiteral("%1 / %2").arg(answeredCount(r)).arg(r.questionCount);
+                    case 7: {
+                        const std::optional<int> speed = wordsPerMinute(r);
+                        return speed ? QString::number(*speed) : QString();
+                    }
                 }
                 break;
             case Qt::TextAlignmentRole:
-                if (column == 3 || column == 4 || column == 6)
+                if (column >= 3 && column != 5)
                     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
                 break;
             case kSortRole:
@@ -173,6 +185,8 @@ public:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
                     case 6:
                         return answeredCount(r);
+                    case 7:
+                        return wordsPerMinute(r).value_or(-1);
                 }
                 break;
             case kSearchRole:
@@ -490,10 +504,10 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
 
 void ClassResultsDialog::fillPupils() {
     pupils_->clear();
-    pupils_->setHorizontalHeaderLabels({QStringLiteral("Élève"), QStringLiteral("Séances"),
-                                        QStringLiteral("Terminées"), QStringLiteral("Textes"),
-                                        QStringLiteral("Moyenne (%)"),
-                                        QStringLiteral("Dernière séance")});
+    pupils_->setHorizontalHeaderLabels(
+        {QStringLiteral("Élève"), QStringLiteral("Séances"), QStringLiteral("Terminées"),
+         QStringLiteral("Textes"), QStringLiteral("Moyenne (%)"), QStringLiteral("Dernière séance"),
+         QStringLiteral("Mots/min"), QStringLiteral("Évolution (mots/min)")});
     for (const PupilSummary& p : pupilSummaries_) {
         pupils_->appendRow({
             cell(p.name, foldedName(p.name)),
@@ -502,6 +516,10 @@ void ClassResultsDialog::fillPupils() {
             cell(p.texts.join(QStringLiteral(", "))),
             numberCell(p.averagePercent, p.runs > 0 ? decimalText(p.averagePercent, 1) : QString()),
             cell(p.lastDate.toString(QStringLiteral("dd/MM/yyyy")), p.lastDate),
+            numberCell(p.averageSpeed.value_or(-1),
+                       p.averageSpeed ? decimalText(*p.averageSpeed, 0) : QString()),
+            numberCell(p.speedChange.value_or(0),
+                       p.speedChange ? signedText(*p.speedChange) : QString()),
         });
     }
     resort(pupilsTable_);

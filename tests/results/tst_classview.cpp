@@ -96,6 +96,7 @@ private slots:
     void sortAndFilter();
     void mostMissedQuestion();
     void perChoice();
+    void readingSpeed();
     void exportShownRuns();
     void deletion();
     void printedSummary();
@@ -199,6 +200,28 @@ void ClassViewTest::perChoice() {
     QCOMPARE(questions->item(1, 7)->toolTip(), QStringLiteral("La bonne réponse"));
 }
 
+// Two later runs of Léa's that kept their reading time: the speed of each run, Léa's average and
+// how it went.
+void ClassViewTest::readingSpeed() {
+    RunRecord later = readJournal(folder_).entries[0].record;
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+    later.date = QDate(2026, 3, 12);
+    later.readingSeconds = 48;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+
+    const auto view = dialog();
+    QCOMPARE(view->runsView()->headerData(7, Qt::Horizontal).toString(),
+             QStringLiteral("Mots/min"));
+    QCOMPARE(column(view->runsView(), 7), (QStringList{"", "", "", "", "", "", "100", "125"}));
+    QCOMPARE(view->pupils()->horizontalHeaderItem(7)->text(),
+             QStringLiteral("Évolution (mots/min)"));
+    QCOMPARE(column(view->pupils(), 6), (QStringList{"113", "", ""}));
+    QCOMPARE(column(view->pupils(), 7), (QStringList{"+25", "", ""}));
+}
+
 void ClassViewTest::exportShownRuns() {
     const auto view = dialog();
     exportPath_ = dir_.filePath(QStringLiteral("export.csv"));
@@ -212,12 +235,13 @@ void ClassViewTest::exportShownRuns() {
              QByteArray("\xEF\xBB\xBF"
                         "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
                         "but;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
-                        "R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+                        "R\xC3\xA9ponses non valables;R\xC3\xA9ussite "
+                        "(%);Termin\xC3\xA9;Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
                         "L\xC3\x89"
                         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;"
-                        "0,75;2;1;1;0;50;oui;VF\r\n"
+                        "0,75;2;1;1;0;50;oui;VF;2;;;1;2\r\n"
                         "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                        "14:10:30;0,50;2;1;0;1;50;non;?V\r\n"));
+                        "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;\r\n"));
 
     // Cancelled: nothing written, nothing said.
     asked_.clear();

@@ -63,12 +63,12 @@ private slots:
                             "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
                             "but;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
                             "R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;"
-                            "Suivi\r\n"
+                            "Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
                             "L\xC3\x89"
                             "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;"
-                            "14:00:45;0,75;2;1;1;0;50;oui;VF\r\n"
+                            "14:00:45;0,75;2;1;1;0;50;oui;VF;2;;;1;2\r\n"
                             "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                            "14:10:30;0,50;2;1;0;1;50;non;?V\r\n"));
+                            "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;\r\n"));
         // The files that are no records are counted, on the error channel only.
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("olmaro : 4 fichier(s) du dossier ignoré(s) : ce ne sont pas des "

@@ -26,6 +26,7 @@ private slots:
     void folding();
     void perText();
     void perPupil();
+    void progress();
     void filter_data();
     void filter();
     void csvBytes();
@@ -138,6 +139,38 @@ void SummaryTest::perPupil() {
     QCOMPARE(pupils[2].lastDate, QDate(2026, 3, 5));
 }
 
+// A pupil's runs over the dates, with the reading speed where the record kept it.
+void SummaryTest::progress() {
+    QList<JournalEntry> entries = fixtureRuns();
+    RunRecord later = entries[0].record;  // Léa's first run, 66
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    entries.append({QStringLiteral("a.json"), later});
+    later.date = QDate(2026, 3, 12);
+    later.readingSeconds = 40;
+    entries.append({QStringLiteral("b.json"), later});
+
+    const QList<PupilSummary> pupils = summarisePupils(entries);
+    const PupilSummary& lea = pupils[0];
+    QCOMPARE(lea.progress.size(), 5);
+    QList<int> scores;
+    QList<std::optional<int>> speeds;
+    for (const ProgressPoint& point : lea.progress) {
+        scores << point.score;
+        speeds << point.speed;
+    }
+    QCOMPARE(scores, (QList<int>{66, 100, 50, 66, 66}));
+    QCOMPARE(speeds,
+             (QList<std::optional<int>>{std::nullopt, std::nullopt, std::nullopt, 100, 150}));
+    QCOMPARE(lea.progress[4].date, QDate(2026, 3, 12));
+    QCOMPARE(lea.averageSpeed, std::optional<double>(125));
+    QCOMPARE(lea.speedChange, std::optional<int>(50));
+    // Tom's records kept no reading time: no speed, no trend.
+    QCOMPARE(pupils[1].averageSpeed, std::nullopt);
+    QCOMPARE(pupils[1].speedChange, std::nullopt);
+}
+
 void SummaryTest::filter_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("since");
@@ -163,13 +196,14 @@ void SummaryTest::csvBytes() {
         "\xEF\xBB\xBF"
         "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
         "but;Fin;Temps de travail (min);Questions;"
-        "Justes;Erreurs;R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+        "Justes;Erreurs;R\xC3\xA9ponses non valables;R\xC3\xA9ussite "
+        "(%);Termin\xC3\xA9;Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
         "L\xC3\x89"
         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;0,75;2;1;1;"
-        "0;50;oui;VF\r\n"
+        "0;50;oui;VF;2;;;1;2\r\n"
         "Tom;la-riviere.txt;La rivi\xC3\xA8re en "
         "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;50;"
-        "non;?V\r\n";
+        "non;?V;1;;;1;\r\n";
     QCOMPARE(runsCsv(river), expected);
 }
 
@@ -185,10 +219,13 @@ void SummaryTest::csvFields() {
     r.questionCount = 1;
     r.followUp = QString();
     r.questions.resize(1);
+    r.readingSeconds = 40;
+    r.words = 150;
     const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
-    // A name is never taken for a formula; separators and quotes are quoted.
+    // A name is never taken for a formula; separators and quotes are quoted. The question got no
+    // answer: its column is empty.
     QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
-                              "08:05:03;08:06:33;1,50;1;0;0;0;0;non;\r"));
+                              "08:05:03;08:06:33;1,50;1;0;0;0;0;non;;0;40;225;\r"));
 }
 
 void SummaryTest::csvGuard_data() {
