@@ -20,6 +20,7 @@
 
 #include "files/replace.h"
 #include "files/textfile.h"
+#include "results/answersheet.h"
 #include "results/csv.h"
 #include "results/printout.h"
 #include "state/clock.h"
@@ -312,6 +313,8 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     runsLayout->addWidget(runsTable_);
     tabs_->addTab(runsPage, QStringLiteral("Séances"));
     connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
+    connect(runsTable_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openAnswerSheet(index.row()); });
 
     // Per text, with its questions below.
     auto* textsPage = new QWidget(tabs_);
@@ -358,12 +361,18 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     deleteMenu->addAction(QStringLiteral("Toutes les séances avant une date…"), this,
                           &ClassResultsDialog::deleteRunsBefore);
     deleteButton->setMenu(deleteMenu);
+    auto* sheetButton = new QPushButton(QStringLiteral("&Voir la feuille de réponses"), this);
+    sheetButton->setObjectName(QStringLiteral("sheet"));
+    sheetButton->setToolTip(
+        QStringLiteral("La séance choisie dans « Séances » (ou un double clic "
+                       "sur elle)"));
     auto* printButton = new QPushButton(QStringLiteral("&Imprimer le résumé"), this);
     printButton->setObjectName(QStringLiteral("print"));
     auto* reloadButton = new QPushButton(QStringLiteral("&Relire le dossier"), this);
     reloadButton->setObjectName(QStringLiteral("reload"));
     auto* closeButton = new QPushButton(QStringLiteral("&Fermer"), this);
     closeButton->setObjectName(QStringLiteral("close"));
+    buttons->addWidget(sheetButton);
     buttons->addWidget(exportButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(printButton);
@@ -373,6 +382,15 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     layout->addLayout(buttons);
     connect(exportButton, &QPushButton::clicked, this, &ClassResultsDialog::exportCsv);
     connect(printButton, &QPushButton::clicked, this, &ClassResultsDialog::printSummary);
+    connect(sheetButton, &QPushButton::clicked, this, [this] {
+        const QModelIndex current = runsTable_->currentIndex();
+        if (!current.isValid()) {
+            asker_.inform(this, QStringLiteral("Choisissez d'abord une séance dans « Séances »."));
+            return;
+        }
+        tabs_->setCurrentIndex(0);
+        openAnswerSheet(current.row());
+    });
     connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -549,6 +567,70 @@ QList<JournalEntry> ClassResultsDialog::shownRuns() const {
         if (entry >= 0 && entry < read_.entries.size()) shown.append(read_.entries[entry]);
     }
     return shown;
+}
+
+QDialog* ClassResultsDialog::openAnswerSheet(int row) {
+    const int entry = runsProxy_->index(row, 0).data(kEntryRole).toInt();
+    if (row < 0 || row >= runsProxy_->rowCount() || entry < 0 || entry >= read_.entries.size())
+        return nullptr;
+    const JournalEntry& e = read_.entries[entry];
+    // The table holds the figures only: the sheet reads the whole record.
+    const std::optional<RunRecord> record = readRecordFile(folder_ + u'/' + e.fileName);
+    if (!record) {
+        asker_.inform(this,
+                      QStringLiteral("La séance « %1 » n'est plus dans le dossier, ou n'y est "
+                                     "plus lisible : relisez le dossier.")
+                          .arg(e.fileName));
+        return nullptr;
+    }
+    auto* sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setObjectName(QStringLiteral("answerSheet"));
+    sheet->setWindowTitle(
+        QStringLiteral("Feuille de réponses : %1").arg(withoutControls(record->pupil)));
+    sheet->resize(860, 420);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* heading = new QLabel(sheetHeading(*record), sheet);
+    heading->setObjectName(QStringLiteral("sheetHeading"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    auto* model = new QStandardItemModel(sheet);
+    model->setObjectName(QStringLiteral("sheetLines"));
+    model->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Question"),
+                                      QStringLiteral("Réponse tapée"), QStringLiteral("Verdict"),
+                                      QStringLiteral("Choix donné"),
+                                      QStringLiteral("Bonne réponse"), QStringLiteral("Temps")});
+    for (const SheetLine& line : answerSheet(*record)) {
+        QList<QStandardItem*> cells = {
+            numberCell(line.question, QString::number(line.question)),
+            cell(line.questionText),
+            // The blanks typed are kept: quoted, they show.
+            cell(line.verdict == QStringLiteral("sans réponse") ? QString()
+                                                                : u'«' + line.typed + u'»'),
+            cell(line.verdict),
+            cell(line.chosenText),
+            cell(line.rightText),
+            numberCell(0, line.time),
+        };
+        if (line.verdict == QStringLiteral("juste"))
+            cells[3]->setBackground(QColor(205, 240, 205));
+        else if (line.verdict == QStringLiteral("erreur"))
+            cells[3]->setBackground(QColor(255, 210, 200));
+        model->appendRow(cells);
+    }
+    QTableView* lines = table(model, QStringLiteral("sheet"), sheet);
+    lines->resizeColumnsToContents();
+    layout->addWidget(lines, 1);
+    auto* close = new QPushButton(QStringLiteral("&Fermer"), sheet);
+    close->setObjectName(QStringLiteral("closeSheet"));
+    connect(close, &QPushButton::clicked, sheet, &QDialog::accept);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
+    sheet->show();
+    return sheet;
 }
 
 void ClassResultsDialog::exportCsv() {

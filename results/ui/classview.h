@@ -53,6 +53,9 @@ public:
     void deleteRunsOfText();   // the text chosen in « Par texte »
     void deleteRunsBefore();   // asks for a day
     void printSummary();
+    // The answer sheet of the run at row of « Séances » as shown (sorted and filtered), in a
+    // window of its own; nothing when the record is gone or no longer one.
+    QDialog* openAnswerSheet(int row);
 
     // For tests: what is shown.
     QSortFilterProxyModel* runsView() const { return runsProxy_; }

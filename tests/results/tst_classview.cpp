@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -97,6 +98,7 @@ private slots:
     void mostMissedQuestion();
     void perChoice();
     void readingSpeed();
+    void answerSheetOfARun();
     void exportShownRuns();
     void deletion();
     void printedSummary();
@@ -220,6 +222,40 @@ void ClassViewTest::readingSpeed() {
              QStringLiteral("Évolution (mots/min)"));
     QCOMPARE(column(view->pupils(), 6), (QStringList{"113", "", ""}));
     QCOMPARE(column(view->pupils(), 7), (QStringList{"+25", "", ""}));
+}
+
+// A double click on a run opens its sheet: each answer typed, with its verdict and time.
+void ClassViewTest::answerSheetOfARun() {
+    RunRecord r = readJournal(folder_).entries[4].record;  // Tom left the river after « ?V »
+    QCOMPARE(r.followUp, QStringLiteral("?V"));
+    r.date = QDate(2026, 3, 10);
+    r.readingSeconds = 30;
+    r.words = 60;
+    r.answers = {{1, QStringLiteral("un"), u'?', 31}, {1, QStringLiteral("1"), u'V', 40}};
+    QVERIFY(writeRecord(folder_, r, QDateTime(r.date, QTime(9, 0))).ok);
+
+    const auto view = dialog();
+    QCOMPARE(column(view->runsView(), 2).last(), QStringLiteral("10/03/2026 14:10"));
+    const int last = view->runsView()->rowCount() - 1;
+    QDialog* sheet = view->openAnswerSheet(last);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->windowTitle(), QStringLiteral("Feuille de réponses : Tom"));
+    const auto* lines = sheet->findChild<QStandardItemModel*>(QStringLiteral("sheetLines"));
+    QVERIFY(lines);
+    QCOMPARE(column(lines, 2), (QStringList{"«un»", "«1»", ""}));
+    QCOMPARE(column(lines, 3), (QStringList{"pas valable", "juste", "sans réponse"}));
+    QCOMPARE(column(lines, 6), (QStringList{"00:31", "00:40", ""}));
+    const auto* heading = sheet->findChild<QLabel*>(QStringLiteral("sheetHeading"));
+    QVERIFY(
+        heading->text().contains(QStringLiteral("Lecture : 00:30 avant la première question, "
+                                                "60 mots, 120 mots par minute")));
+
+    // The record went away: the teacher is told, no sheet opens.
+    const QStringList files = filesIn(folder_);
+    for (const QString& name : files)
+        if (name.startsWith(QStringLiteral("run-20260310"))) QFile::remove(folder_ + u'/' + name);
+    QVERIFY(!view->openAnswerSheet(last));
+    QVERIFY(asked_.last().endsWith(QStringLiteral("n'y est plus lisible : relisez le dossier.")));
 }
 
 void ClassViewTest::exportShownRuns() {
