@@ -1,5 +1,7 @@
 #include "results/summary.h"
 
+#include "state/classlist.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -77,21 +79,7 @@ int answeredCount(const RunRecord& r) {
 }
 
 QString foldedName(const QString& name) {
-    QString folded;
-    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
-    for (QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        const QChar lower = c.toLower();
-        if (lower == u'œ')
-            folded += QLatin1String("oe");
-        else if (lower == u'æ')
-            folded += QLatin1String("ae");
-        else if (lower == u'ß')
-            folded += QLatin1String("ss");
-        else
-            folded += lower;
-    }
-    return folded.simplified();
+    return foldedPupilName(name);
 }
 
 namespace {
