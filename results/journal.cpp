@@ -241,6 +241,8 @@ JournalRead readJournal(const QString& folder, Detail detail) {
         // business of the journal.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
         const QByteArray name(entry->d_name);
+        // The class list lives beside the records, and is no stranger.
+        if (name == "classe.txt") continue;
         if (name.endsWith(".json") || name.endsWith(".JSON") ||
             QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             names.push_back(name);

@@ -48,6 +48,7 @@ struct AnswerFields {
 
 struct RecordFields {
     std::optional<QString> format, pupil, textFile, textTitle, date, start, end, followUp;
+    std::optional<QString> signedInAs;
     std::optional<double> version, workingSeconds, questionCount, right, wrong, invalid, percent;
     std::optional<double> readingSeconds, words;
     std::optional<bool> finished;
@@ -98,6 +99,7 @@ private:
         if (key == "questions") return objects(f.questions, &Parser::questionMember);
         if (key == "readingSeconds") return number(f.readingSeconds);
         if (key == "words") return number(f.words);
+        if (key == "signedInAs") return string(f.signedInAs);
         if (key == "answers") return objects(f.answers, &Parser::answerMember);
         return skipValue(1);
     }
@@ -517,7 +519,7 @@ QByteArray encodeRecord(const RunRecord& r) {
             {QStringLiteral("verdict"), verdictText(a.verdict)},
             {QStringLiteral("seconds"), a.seconds},
         });
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("version"), kRecordVersion},
         {QStringLiteral("pupil"), r.pupil},
@@ -539,6 +541,7 @@ QByteArray encodeRecord(const RunRecord& r) {
         {QStringLiteral("words"), r.words},
         {QStringLiteral("answers"), answers},
     };
+    if (!r.signedInAs.isEmpty()) object.insert(QStringLiteral("signedInAs"), r.signedInAs);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -581,6 +584,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
     for (size_t q = 0; q < f.questions->size(); ++q)
         if (!decodeQuestion((*f.questions)[q], r.questions[qsizetype(q)]))
             return {Refusal::Damaged, {}};
+    if (f.signedInAs) r.signedInAs = *f.signedInAs;
     if (version >= 2) {
         if (!wholeNumber(f.readingSeconds, -1, kMaxWorkingSeconds, r.readingSeconds) ||
             !wholeNumber(f.words, -1, kMaxWords, r.words) || !f.answers ||

@@ -52,6 +52,9 @@ struct RunRecord {
     int readingSeconds = -1;     // from the text's opening to the first question asked
     int words = -1;              // the text's words, counted by wordCount
     QList<TypedAnswer> answers;  // every answer typed, one per letter of followUp
+    // The name typed at sign-in, when the teacher gave the run to pupil on the class list since;
+    // empty otherwise.
+    QString signedInAs;
 
     bool operator==(const RunRecord&) const = default;
 };

@@ -1,12 +1,15 @@
 #include "results/ui/classview.h"
 
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +26,7 @@
 #include "results/answersheet.h"
 #include "results/csv.h"
 #include "results/printout.h"
+#include "results/ui/classlistpage.h"
 #include "state/clock.h"
 
 namespace olmaro::results {
@@ -257,6 +261,22 @@ ClassResultsDialog::Asker realAsker() {
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
+    asker.name = [](QWidget* parent, const QString& label,
+                    const QString& name) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed =
+            QInputDialog::getText(parent, kTitle, label, QLineEdit::Normal, name, &ok);
+        if (!ok) return std::nullopt;
+        return typed;
+    };
+    asker.pick = [](QWidget* parent, const QString& label,
+                    const QStringList& names) -> std::optional<QString> {
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(parent, kTitle, label, names, 0, false, &ok);
+        if (!ok || picked.isEmpty()) return std::nullopt;
+        return picked;
+    };
+    asker.clipboard = [] { return QGuiApplication::clipboard()->text(); };
     return asker;
 }
 
@@ -274,6 +294,9 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     if (!asker_.confirm) asker_.confirm = real.confirm;
     if (!asker_.day) asker_.day = real.day;
     if (!asker_.inform) asker_.inform = real.inform;
+    if (!asker_.name) asker_.name = real.name;
+    if (!asker_.pick) asker_.pick = real.pick;
+    if (!asker_.clipboard) asker_.clipboard = real.clipboard;
 
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("classResults"));
@@ -347,6 +370,13 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     pupilsTable_->sortByColumn(0, Qt::AscendingOrder);
     tabs_->addTab(pupilsTable_, QStringLiteral("Par élève"));
 
+    // The class list, and the runs whose names it does not give.
+    classList_ = new ClassListPage(
+        folder_, {asker_.name, asker_.pick, asker_.clipboard, asker_.confirm, asker_.inform},
+        tabs_);
+    tabs_->addTab(classList_, QStringLiteral("Liste de la classe"));
+    connect(classList_, &ClassListPage::runsGiven, this, &ClassResultsDialog::reload);
+
     // The actions.
     auto* buttons = new QHBoxLayout;
     auto* exportButton = new QPushButton(QStringLiteral("&Exporter pour un tableur…"), this);
@@ -414,6 +444,7 @@ void ClassResultsDialog::reload() {
     fillRuns();
     fillTexts();
     fillPupils();
+    classList_->reload(read_.entries);
 }
 
 QString ClassResultsDialog::skippedText() const {

@@ -25,6 +25,8 @@ class Clock;
 
 namespace olmaro::results {
 
+class ClassListPage;
+
 // « Résultats de la classe »: the teacher's view of the runs kept in the results folder. A
 // sortable table of the runs with a filter, a summary per text (the class average, the share of
 // right answers of each question, the most missed one standing out) and per pupil, the count of
@@ -39,6 +41,10 @@ public:
         std::function<bool(QWidget* parent, const QString& question)> confirm;
         std::function<std::optional<QDate>(QWidget* parent)> day;  // nothing: cancelled
         std::function<void(QWidget* parent, const QString& message)> inform;
+        // For « Liste de la classe »: a name typed, one picked from the list, the clipboard.
+        std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> name;
+        std::function<std::optional<QString>(QWidget*, const QString&, const QStringList&)> pick;
+        std::function<QString()> clipboard;
     };
 
     ClassResultsDialog(QString folder, ReportPrinterFactory printers, const Clock& clock,
@@ -63,6 +69,7 @@ public:
     QStandardItemModel* questions() const { return questions_; }
     QStandardItemModel* pupils() const { return pupils_; }
     QString skippedText() const;
+    ClassListPage* classList() const { return classList_; }
     void setFilter(const QString& text);
     void chooseText(int row);
     void choosePupil(int row);
@@ -97,6 +104,7 @@ private:
     QTableView* textsTable_ = nullptr;
     QTableView* questionsTable_ = nullptr;
     QTableView* pupilsTable_ = nullptr;
+    ClassListPage* classList_ = nullptr;
 };
 
 }  // namespace olmaro::results

@@ -18,6 +18,7 @@
 
 #include "app/form1.h"
 #include "results/printout.h"
+#include "results/ui/classlistpage.h"
 #include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
@@ -54,6 +55,9 @@ class ClassViewTest : public QObject {
     QList<bool> confirms_;  // the answers to the next questions
     QString exportPath_;
     std::optional<QDate> day_;
+    QStringList names_;  // the next names typed
+    QString picked_;     // the pupil picked from the list
+    QString clipboard_;
 
     std::unique_ptr<ClassResultsDialog> dialog() {
         ClassResultsDialog::Asker asker;
@@ -64,6 +68,17 @@ class ClassViewTest : public QObject {
         };
         asker.day = [this](QWidget*) { return day_; };
         asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
+        asker.name = [this](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+            if (names_.isEmpty()) return std::nullopt;
+            return names_.takeFirst();
+        };
+        asker.pick = [this](QWidget*, const QString& label,
+                            const QStringList& names) -> std::optional<QString> {
+            asked_ << label;
+            if (!names.contains(picked_)) return std::nullopt;
+            return picked_;
+        };
+        asker.clipboard = [this] { return clipboard_; };
         auto printers = [this]() -> std::unique_ptr<ReportPrinter> {
             class Keeping : public ReportPrinter {
             public:
@@ -99,6 +114,8 @@ private slots:
     void perChoice();
     void readingSpeed();
     void answerSheetOfARun();
+    void classListMadeHere();
+    void classListThatCannotBeUsed();
     void exportShownRuns();
     void deletion();
     void printedSummary();
@@ -256,6 +273,77 @@ void ClassViewTest::answerSheetOfARun() {
         if (name.startsWith(QStringLiteral("run-20260310"))) QFile::remove(folder_ + u'/' + name);
     QVERIFY(!view->openAnswerSheet(last));
     QVERIFY(asked_.last().endsWith(QStringLiteral("n'y est plus lisible : relisez le dossier.")));
+}
+
+// The list made in the view: added, pasted from a spreadsheet, renamed, removed, each change
+// written at once; then Léa's runs under three spellings given to the listed pupil.
+void ClassViewTest::classListMadeHere() {
+    const auto view = dialog();
+    ClassListPage* page = view->classList();
+    QVERIFY(page->stateText().startsWith(QStringLiteral("Pas encore de liste de la classe")));
+    QVERIFY(page->unlisted().isEmpty());
+
+    names_ = QStringList{"  Léa   Martin "};
+    page->addName();
+    clipboard_ = QStringLiteral("Tom Petit\tCM1\r\nZoé Blanc\tCM1\r\nléa martin\tCM1\r\n");
+    page->pasteNames();
+    QCOMPARE(asked_.last(), QStringLiteral("2 élève(s) ajouté(s) à la liste, 1 déjà présent(s)."));
+    names_ = QStringList{"Tom Petit-Jean"};
+    page->renameName(1);
+    names_ = QStringList{"Sam Roux"};
+    page->addName();
+    confirms_ = {true};
+    page->removeName(3);
+    QFile file(folder_ + QStringLiteral("/classe.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Léa Martin\nTom Petit-Jean\nZoé Blanc\n"));
+    QCOMPARE(page->stateText(),
+             QStringLiteral("3 élève(s) dans « %1/classe.txt ». À la connexion, le nom tapé doit "
+                            "être sur la liste (sans compter majuscules ni accents), ou un prénom "
+                            "qu'un seul élève porte.")
+                 .arg(folder_));
+
+    // The runs were kept as « Léa », « lea », « LÉA », « Tom », « Zoé ».
+    QCOMPARE(page->unlisted(), (QStringList{"Léa", "Tom", "Zoé"}));
+    picked_ = QStringLiteral("Léa Martin");
+    page->giveRuns(0);
+    QCOMPARE(asked_.last(),
+             QStringLiteral("3 séance(s) de « Léa » attribuée(s) à « Léa Martin »."));
+    QCOMPARE(column(view->pupils(), 0), (QStringList{"Léa Martin", "Tom", "Zoé"}));
+    QCOMPARE(page->unlisted(), (QStringList{"Tom", "Zoé"}));
+    // Each record says so: the name typed at sign-in is kept beside the list's.
+    QStringList typed;
+    for (const JournalEntry& e : readJournal(folder_).entries)
+        if (e.record.pupil == QStringLiteral("Léa Martin")) typed << e.record.signedInAs;
+    QCOMPARE(typed, (QStringList{"Léa", "lea", "LÉA"}));
+    // The list is no file the journal skips.
+    QCOMPARE(view->skippedText(),
+             QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
+                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+}
+
+void ClassViewTest::classListThatCannotBeUsed() {
+    QFile file(folder_ + QStringLiteral("/classe.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Léa Martin\nTom\nLEA MARTIN\n");
+    file.close();
+    {
+        const auto view = dialog();
+        QVERIFY(view->classList()->stateText().endsWith(QStringLiteral(
+            "Noms en double, que la connexion ne peut pas distinguer : LEA MARTIN.")));
+    }
+    QVERIFY(file.remove());
+    QVERIFY(QDir().mkdir(folder_ + QStringLiteral("/classe.txt")));
+    const auto view = dialog();
+    QCOMPARE(view->classList()->stateText(),
+             QStringLiteral("La liste de la classe « %1/classe.txt » n'est pas un fichier "
+                            "ordinaire : elle n'est pas lue. Les élèves se connectent comme sans "
+                            "liste.")
+                 .arg(folder_));
+    // Nothing is written over it.
+    names_ = QStringList{"Sam"};
+    view->classList()->addName();
+    QVERIFY(QFileInfo(folder_ + QStringLiteral("/classe.txt")).isDir());
 }
 
 void ClassViewTest::exportShownRuns() {
