@@ -1,6 +1,8 @@
 #include "results/ui/classview.h"
 
 #include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -26,6 +29,7 @@
 #include "results/answersheet.h"
 #include "results/csv.h"
 #include "results/printout.h"
+#include "results/ui/charts.h"
 #include "results/ui/classlistpage.h"
 #include "state/clock.h"
 
@@ -208,6 +212,13 @@ private:
     QStringList searched_;
 };
 
+// A chart view shows chart (an empty one for none) and lets the one it showed go.
+void setChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart ? chart : new QChart);
+    delete old;
+}
+
 // Refilled, a table keeps the order the teacher chose.
 void resort(QTableView* view) {
     const QHeaderView* header = view->horizontalHeader();
@@ -354,6 +365,11 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     questions_ = new QStandardItemModel(this);
     questionsTable_ = table(questions_, QStringLiteral("questions"), textsPage);
     textsLayout->addWidget(questionsTable_, 1);
+    questionsChart_ = new QChartView(textsPage);
+    questionsChart_->setObjectName(QStringLiteral("questionsChart"));
+    questionsChart_->setRenderHint(QPainter::Antialiasing);
+    questionsChart_->setMinimumHeight(220);
+    textsLayout->addWidget(questionsChart_, 1);
     tabs_->addTab(textsPage, QStringLiteral("Par texte"));
     connect(textsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, textsProxy](const QModelIndex& current) {
@@ -365,10 +381,22 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     auto* pupilsProxy = new QSortFilterProxyModel(this);
     pupilsProxy->setSourceModel(pupils_);
     pupilsProxy->setSortRole(kSortRole);
-    pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), tabs_);
+    auto* pupilsPage = new QWidget(tabs_);
+    auto* pupilsLayout = new QVBoxLayout(pupilsPage);
+    pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), pupilsPage);
     pupilsTable_->setSortingEnabled(true);
     pupilsTable_->sortByColumn(0, Qt::AscendingOrder);
-    tabs_->addTab(pupilsTable_, QStringLiteral("Par élève"));
+    pupilsLayout->addWidget(pupilsTable_, 1);
+    progressChart_ = new QChartView(pupilsPage);
+    progressChart_->setObjectName(QStringLiteral("progressChart"));
+    progressChart_->setRenderHint(QPainter::Antialiasing);
+    progressChart_->setMinimumHeight(220);
+    pupilsLayout->addWidget(progressChart_, 1);
+    tabs_->addTab(pupilsPage, QStringLiteral("Par élève"));
+    connect(pupilsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, pupilsProxy](const QModelIndex& current) {
+                showProgressOf(pupilsProxy->mapToSource(current).row());
+            });
 
     // The class list, and the runs whose names it does not give.
     classList_ = new ClassListPage(
@@ -498,6 +526,7 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
                            QStringLiteral("Réponses justes (%)")};
     if (textRow < 0 || textRow >= textSummaries_.size()) {
         questions_->setHorizontalHeaderLabels(headers);
+        setChart(questionsChart_, nullptr);
         return;
     }
     const TextSummary& t = textSummaries_[textRow];
@@ -549,6 +578,23 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
         questions_->appendRow(row);
     }
     questionsTable_->resizeColumnsToContents();
+    setChart(questionsChart_, results::questionsChart(t));
+}
+
+void ClassResultsDialog::showProgressOf(int pupilRow) {
+    if (pupilRow < 0 || pupilRow >= pupilSummaries_.size()) {
+        setChart(progressChart_, nullptr);
+        return;
+    }
+    setChart(progressChart_, results::progressChart(pupilSummaries_[pupilRow]));
+}
+
+QChart* ClassResultsDialog::questionsChart() const {
+    return questionsChart_->chart()->series().isEmpty() ? nullptr : questionsChart_->chart();
+}
+
+QChart* ClassResultsDialog::progressChart() const {
+    return progressChart_->chart()->series().isEmpty() ? nullptr : progressChart_->chart();
 }
 
 void ClassResultsDialog::fillPupils() {
@@ -573,6 +619,8 @@ void ClassResultsDialog::fillPupils() {
     }
     resort(pupilsTable_);
     pupilsTable_->resizeColumnsToContents();
+    // The chart waits for a pupil to be chosen.
+    showProgressOf(-1);
 }
 
 void ClassResultsDialog::setFilter(const QString& text) {
@@ -589,6 +637,7 @@ void ClassResultsDialog::chooseText(int row) {
 void ClassResultsDialog::choosePupil(int row) {
     const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
     pupilsTable_->setCurrentIndex(proxy->mapFromSource(pupils_->index(row, 0)));
+    showProgressOf(row);
 }
 
 QList<JournalEntry> ClassResultsDialog::shownRuns() const {
@@ -728,7 +777,8 @@ void ClassResultsDialog::printSummary() {
     const QDateTime now = clock_.now();
     const std::unique_ptr<ReportPrinter> printer = printers_();
     const PrintOutcome outcome =
-        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe")});
+        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe"),
+                        chartPages(textSummaries_, pupilSummaries_)});
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             asker_.inform(this, QStringLiteral("Le résumé de la classe est envoyé à l'imprimante "

@@ -12,6 +12,8 @@
 #include "results/summary.h"
 
 class QAbstractTableModel;
+class QChart;
+class QChartView;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -70,6 +72,8 @@ public:
     QStandardItemModel* pupils() const { return pupils_; }
     QString skippedText() const;
     ClassListPage* classList() const { return classList_; }
+    QChart* questionsChart() const;  // of the text chosen in « Par texte »
+    QChart* progressChart() const;   // of the pupil chosen in « Par élève »
     void setFilter(const QString& text);
     void chooseText(int row);
     void choosePupil(int row);
@@ -79,6 +83,7 @@ private:
     void fillTexts();
     void fillPupils();
     void showQuestionsOf(int textRow);
+    void showProgressOf(int pupilRow);
     void deleteFiles(const QStringList& files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
@@ -105,6 +110,8 @@ private:
     QTableView* questionsTable_ = nullptr;
     QTableView* pupilsTable_ = nullptr;
     ClassListPage* classList_ = nullptr;
+    QChartView* questionsChart_ = nullptr;
+    QChartView* progressChart_ = nullptr;
 };
 
 }  // namespace olmaro::results

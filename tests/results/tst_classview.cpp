@@ -7,11 +7,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStackedBarSeries>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -115,6 +121,7 @@ private slots:
     void readingSpeed();
     void answerSheetOfARun();
     void classListMadeHere();
+    void charts();
     void classListThatCannotBeUsed();
     void exportShownRuns();
     void deletion();
@@ -273,6 +280,72 @@ void ClassViewTest::answerSheetOfARun() {
         if (name.startsWith(QStringLiteral("run-20260310"))) QFile::remove(folder_ + u'/' + name);
     QVERIFY(!view->openAnswerSheet(last));
     QVERIFY(asked_.last().endsWith(QStringLiteral("n'y est plus lisible : relisez le dossier.")));
+}
+
+// The charts are given the figures of the tables: each question's share of right answers, the
+// most missed one apart; a pupil's scores and speeds over the dates. The printed summary draws
+// them on pages of their own.
+void ClassViewTest::charts() {
+    RunRecord later = readJournal(folder_).entries[0].record;  // Léa, 66
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+    const auto view = dialog();
+
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QChart* bars = view->questionsChart();
+    QVERIFY(bars);
+    QCOMPARE(bars->series().size(), 1);
+    auto* stacked = qobject_cast<QStackedBarSeries*>(bars->series()[0]);
+    QVERIFY(stacked);
+    QCOMPARE(stacked->count(), 2);
+    auto values = [](const QBarSet* set) {
+        QList<double> out;
+        for (int i = 0; i < set->count(); ++i) out << set->at(i);
+        return out;
+    };
+    QCOMPARE(values(stacked->barSets()[0]), (QList<double>{80, 0, 80}));  // 4 of 5
+    QCOMPARE(values(stacked->barSets()[1]), (QList<double>{0, 20, 0}));
+    QCOMPARE(stacked->barSets()[1]->label(), QStringLiteral("La question la plus manquée"));
+    auto* questions = qobject_cast<QBarCategoryAxis*>(bars->axes(Qt::Horizontal).first());
+    QCOMPARE(questions->categories(), (QStringList{"Q1", "Q2", "Q3"}));
+
+    QVERIFY(!view->progressChart());  // no pupil chosen yet
+    view->choosePupil(rowOf(view->pupils(), QStringLiteral("Léa")));
+    QChart* progress = view->progressChart();
+    QVERIFY(progress);
+    QCOMPARE(progress->title(), QStringLiteral("Progrès de Léa"));
+    const auto* score = qobject_cast<QLineSeries*>(progress->series()[0]);
+    const auto* speed = qobject_cast<QLineSeries*>(progress->series()[1]);
+    QCOMPARE(score->name(), QStringLiteral("Réussite (%)"));
+    QList<QPointF> scores;
+    for (const QPointF& p : score->points()) scores << p;
+    QCOMPARE(scores,
+             (QList<QPointF>{
+                 {double(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toMSecsSinceEpoch()), 66},
+                 {double(QDateTime(QDate(2026, 3, 3), QTime(10, 0)).toMSecsSinceEpoch()), 100},
+                 {double(QDateTime(QDate(2026, 3, 4), QTime(14, 0)).toMSecsSinceEpoch()), 50},
+                 {double(QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch()), 66}}));
+    // Only the run that kept its reading time has a speed.
+    QCOMPARE(speed->points(),
+             (QList<QPointF>{
+                 {double(QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch()), 100}}));
+
+    view->printSummary();
+    QCOMPARE(printed_.size(), 1);
+    QCOMPARE(printed_[0].morePages.size(), 2);  // two texts' bars, three pupils' progress
+    QImage page(600, 850, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        printed_[0].morePages[0](painter, QRectF(0, 0, 600, 850));
+    }
+    bool barDrawn = false;
+    for (int y = 0; y < page.height() && !barDrawn; ++y)
+        for (int x = 0; x < page.width() && !barDrawn; ++x)
+            barDrawn = page.pixelColor(x, y) == QColor(215, 80, 60);
+    QVERIFY(barDrawn);
 }
 
 // The list made in the view: added, pasted from a spreadsheet, renamed, removed, each change
