@@ -11,6 +11,7 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <memory>
 
 #include "results/csv.h"
@@ -60,10 +61,12 @@ QChart* progressChart(const PupilSummary& pupil) {
     score->setName(QStringLiteral("Réussite (%)"));
     score->setColor(kScoreColour);
     score->setPointsVisible(true);
+    score->setMarkerSize(9);
     auto* speed = new QLineSeries;
     speed->setName(QStringLiteral("Mots par minute"));
     speed->setColor(kSpeedColour);
     speed->setPointsVisible(true);
+    speed->setMarkerSize(9);
     int fastest = 0;
     qint64 first = 0, last = 0;
     for (const ProgressPoint& point : pupil.progress) {
@@ -80,18 +83,19 @@ QChart* progressChart(const PupilSummary& pupil) {
     chart->addSeries(speed);
     auto* dates = new QDateTimeAxis;
     dates->setFormat(QStringLiteral("dd/MM"));
-    dates->setTitleText(QStringLiteral("Date"));
+    dates->setTickCount(std::clamp(int(pupil.progress.size()) + 1, 2, 6));
     // A single run, or runs of one moment, still get a span to be drawn in.
     constexpr qint64 kDay = 24 * 3600 * 1000;
     dates->setRange(QDateTime::fromMSecsSinceEpoch(first - kDay / 2),
                     QDateTime::fromMSecsSinceEpoch(last + kDay / 2));
     chart->addAxis(dates, Qt::AlignBottom);
-    QValueAxis* scores = percentAxis(QStringLiteral("Réussite (%)"));
+    QValueAxis* scores = percentAxis(QStringLiteral("%"));
     chart->addAxis(scores, Qt::AlignLeft);
     auto* speeds = new QValueAxis;
-    speeds->setRange(0, std::max(100, (fastest / 50 + 1) * 50));
+    speeds->setRange(0, std::max(100, fastest));
+    speeds->applyNiceNumbers();
     speeds->setLabelFormat(QStringLiteral("%d"));
-    speeds->setTitleText(QStringLiteral("Mots par minute"));
+    speeds->setTitleText(QStringLiteral("mots/min"));
     chart->addAxis(speeds, Qt::AlignRight);
     score->attachAxis(dates);
     score->attachAxis(scores);

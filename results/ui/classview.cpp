@@ -668,7 +668,7 @@ QDialog* ClassResultsDialog::openAnswerSheet(int row) {
     sheet->setObjectName(QStringLiteral("answerSheet"));
     sheet->setWindowTitle(
         QStringLiteral("Feuille de réponses : %1").arg(withoutControls(record->pupil)));
-    sheet->resize(860, 420);
+    sheet->resize(980, 440);
     auto* layout = new QVBoxLayout(sheet);
     auto* heading = new QLabel(sheetHeading(*record), sheet);
     heading->setObjectName(QStringLiteral("sheetHeading"));
