@@ -480,7 +480,12 @@ QString ClassResultsDialog::skippedText() const {
     if (s.total() == 0) return QString();
     QStringList parts;
     if (s.damaged) parts << QStringLiteral("%1 endommagé(s)").arg(s.damaged);
-    if (s.newer) parts << QStringLiteral("%1 d'une version plus récente d'Olmaro").arg(s.newer);
+    // Good records this version cannot read: kept, and worth an update.
+    if (s.newer)
+        parts << QStringLiteral(
+                     "%1 d'une version plus récente d'Olmaro, gardé(s) : mettez Olmaro "
+                     "à jour pour les lire")
+                     .arg(s.newer);
     if (s.tooLarge) parts << QStringLiteral("%1 trop grand(s)").arg(s.tooLarge);
     if (s.foreign) parts << QStringLiteral("%1 sans rapport avec les résultats").arg(s.foreign);
     if (s.unreadable) parts << QStringLiteral("%1 illisible(s)").arg(s.unreadable);

@@ -136,7 +136,8 @@ void ClassViewTest::tables() {
     const auto view = dialog();
     QCOMPARE(view->skippedText(),
              QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
-                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
     QCOMPARE(view->runsView()->rowCount(), 6);
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Léa", "Tom", "lea", "LÉA", "Tom", "Zoé"}));
     QCOMPARE(column(view->runsView(), 2),
@@ -392,7 +393,8 @@ void ClassViewTest::classListMadeHere() {
     // The list is no file the journal skips.
     QCOMPARE(view->skippedText(),
              QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
-                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
 }
 
 void ClassViewTest::classListThatCannotBeUsed() {
@@ -485,7 +487,8 @@ void ClassViewTest::deletion() {
     QCOMPARE(filesIn(folder_).size(), before - 6);
     QCOMPARE(view->skippedText(),
              QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
-                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
 }
 
 void ClassViewTest::printedSummary() {
