@@ -32,18 +32,21 @@ struct CsvColumn {
 // ends, one heading line, then a line per row.
 template <typename Row>
 QByteArray csvTable(const QList<CsvColumn<Row>>& columns, const QList<Row>& rows) {
-    QString csv;
-    for (qsizetype c = 0; c < columns.size(); ++c)
-        csv += (c > 0 ? QStringLiteral(";") : QString()) + csvField(columns[c].header);
-    csv += QLatin1String("\r\n");
+    // Written as UTF-8 field by field: a hundred thousand runs are never held twice over.
+    QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c > 0) csv += ';';
+        csv += csvField(columns[c].header).toUtf8();
+    }
+    csv += "\r\n";
     for (const Row& row : rows) {
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            if (c > 0) csv += u';';
-            csv += csvField(columns[c].format(row));
+            if (c > 0) csv += ';';
+            csv += csvField(columns[c].format(row)).toUtf8();
         }
-        csv += QLatin1String("\r\n");
+        csv += "\r\n";
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
+    return csv;
 }
 
 // The runs' columns, in their order; answerColumns is the number of « Q1 » … columns that follow

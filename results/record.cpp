@@ -596,6 +596,9 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
                 return {Refusal::Damaged, {}};
     }
     if (!consistent(r)) return {Refusal::Damaged, {}};
+    // Checked, the answers typed are no part of the figures: the runs' spreadsheet of a hundred
+    // thousand records would hold a million of them for nothing.
+    if (detail == Detail::Numbers) r.answers = {};
     return decoded;
 }
 

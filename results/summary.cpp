@@ -221,6 +221,8 @@ bool RunFilter::keeps(const RunRecord& record) const {
 }
 
 QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter& filter) {
+    // Every run kept: the same list, shared, not a copy of each.
+    if (filter.textFile.isEmpty() && !filter.since.isValid()) return entries;
     QList<JournalEntry> kept;
     for (const JournalEntry& entry : entries)
         if (filter.keeps(entry.record)) kept.append(entry);

@@ -94,11 +94,19 @@ void RecordTest::readsBack() {
     QCOMPARE(v2.record.answers.size(), 2);
     QCOMPARE(v2.record.answers[0].typed, QStringLiteral("deux"));
     QVERIFY(v2.record == smallRunV2());
-    // Without the texts, the answers keep their questions, verdicts and times.
+    // Without the texts, the answers keep their questions, verdicts and times; the runs'
+    // spreadsheet's detail keeps none, once checked.
+    const DecodedRecord figures = decodeRecord(kSmallRunJsonV2, Detail::Figures);
+    QCOMPARE(figures.refusal, Refusal::None);
+    QVERIFY(figures.record.answers[0].typed.isEmpty());
+    QCOMPARE(figures.record.answers[1].seconds, 62);
     const DecodedRecord numbers = decodeRecord(kSmallRunJsonV2, Detail::Numbers);
     QCOMPARE(numbers.refusal, Refusal::None);
-    QVERIFY(numbers.record.answers[0].typed.isEmpty());
-    QCOMPARE(numbers.record.answers[1].seconds, 62);
+    QVERIFY(numbers.record.answers.isEmpty());
+    QCOMPARE(numbers.record.readingSeconds, 35);
+    QByteArray backInTime = kSmallRunJsonV2;
+    backInTime.replace("\"seconds\":40", "\"seconds\":70");
+    QCOMPARE(decodeRecord(backInTime, Detail::Numbers).refusal, Refusal::Damaged);
 
     // A record of version 1: no reading time, no words, no answers typed.
     const DecodedRecord decoded = decodeRecord(kSmallRunJson);
