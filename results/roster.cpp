@@ -1,6 +1,7 @@
 #include "results/roster.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include "files/replace.h"
@@ -22,11 +23,13 @@ QStringList unlistedNames(const QList<JournalEntry>& entries, const QStringList&
     return names;
 }
 
-GiveOutcome giveRuns(const QString& folder, const QStringList& fileNames, const QString& pupil) {
+GiveOutcome giveRuns(const QString& folder, const QList<QByteArray>& localNames,
+                     const QString& pupil) {
     GiveOutcome outcome;
-    for (const QString& name : fileNames) {
-        const QString path = folder + u'/' + name;
-        std::optional<RunRecord> record = readRecordFile(path);
+    for (const QByteArray& local : localNames) {
+        const QString name = QFile::decodeName(local);
+        const QString path = QFile::decodeName(QFile::encodeName(folder) + '/' + local);
+        std::optional<RunRecord> record = readRecordFile(folder, local);
         QString error;
         if (!record) {
             error = QStringLiteral("la séance « %1 » n'est plus lisible").arg(name);

@@ -209,7 +209,7 @@ void ClassListPage::giveRuns(int unlistedRow) {
         this, QStringLiteral("À quel élève de la liste sont les séances de « %1 » ?").arg(from),
         names_);
     if (!to) return;
-    const QStringList files = filesOfPupil(entries_, from);
+    const QList<QByteArray> files = filesOfPupil(entries_, from);
     const GiveOutcome outcome = results::giveRuns(folder_, files, *to);
     emit runsGiven();
     asker_.inform(this, outcome.failed == 0

@@ -660,7 +660,7 @@ QDialog* ClassResultsDialog::openAnswerSheet(int row) {
         return nullptr;
     const JournalEntry& e = read_.entries[entry];
     // The table holds the figures only: the sheet reads the whole record.
-    const std::optional<RunRecord> record = readRecordFile(folder_ + u'/' + e.fileName);
+    const std::optional<RunRecord> record = readRecordFile(folder_, e.localName);
     if (!record) {
         asker_.inform(this,
                       QStringLiteral("La séance « %1 » n'est plus dans le dossier, ou n'y est "
@@ -730,7 +730,7 @@ void ClassResultsDialog::exportCsv() {
                                          .arg(QDir::toNativeSeparators(path), written.reason));
 }
 
-void ClassResultsDialog::deleteFiles(const QStringList& files, const QString& what) {
+void ClassResultsDialog::deleteFiles(const QList<QByteArray>& files, const QString& what) {
     if (files.isEmpty()) {
         asker_.inform(this, QStringLiteral("Aucune séance à supprimer."));
         return;

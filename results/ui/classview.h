@@ -84,7 +84,7 @@ private:
     void fillPupils();
     void showQuestionsOf(int textRow);
     void showProgressOf(int pupilRow);
-    void deleteFiles(const QStringList& files, const QString& what);
+    void deleteFiles(const QList<QByteArray>& files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;
