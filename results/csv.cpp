@@ -1,6 +1,9 @@
 #include "results/csv.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
 
 #include "results/summary.h"
 
@@ -112,10 +115,77 @@ QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
     return columns;
 }
 
+namespace {
+
+// The runs' columns for each number of questions, made once.
+using RunColumns = std::array<QList<CsvColumn<JournalEntry>>, QuestionShare::kMaxQuestions + 1>;
+
+std::shared_ptr<const RunColumns> allRunColumns() {
+    auto columns = std::make_shared<RunColumns>();
+    for (int n = 0; n <= QuestionShare::kMaxQuestions; ++n) (*columns)[n] = runColumns(n);
+    return columns;
+}
+
+int questionColumns(int questionCount) {
+    return std::clamp(questionCount, 0, QuestionShare::kMaxQuestions);
+}
+
+// A run's line without its line end, with the answer columns of its own questions only.
+QByteArray runLine(const RunColumns& columns, const JournalEntry& e) {
+    const QList<CsvColumn<JournalEntry>>& own = columns[questionColumns(e.record.questionCount)];
+    QByteArray line;
+    for (qsizetype c = 0; c < own.size(); ++c) {
+        if (c > 0) line += ';';
+        line += csvField(own[c].format(e)).toUtf8();
+    }
+    return line;
+}
+
+// The heading for the most questions, then each line made as long with empty answer columns.
+template <typename Line>
+QByteArray runsTable(int most, qsizetype count, Line line) {
+    QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QList<CsvColumn<JournalEntry>> columns = runColumns(most);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c > 0) csv += ';';
+        csv += csvField(columns[c].header).toUtf8();
+    }
+    csv += "\r\n";
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto [text, questions] = line(i);
+        csv += text;
+        csv += QByteArray(most - questionColumns(questions), ';');
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+}  // namespace
+
 QByteArray runsCsv(const QList<JournalEntry>& entries) {
     int most = 0;
-    for (const JournalEntry& e : entries) most = std::max(most, e.record.questionCount);
-    return csvTable(runColumns(most), entries);
+    for (const JournalEntry& e : entries)
+        most = std::max(most, questionColumns(e.record.questionCount));
+    const std::shared_ptr<const RunColumns> columns = allRunColumns();
+    return runsTable(most, entries.size(), [&](qsizetype i) {
+        return std::pair(runLine(*columns, entries[i]), entries[i].record.questionCount);
+    });
+}
+
+RowMaker runRow(const RunFilter& filter) {
+    return [filter, columns = allRunColumns()](const JournalEntry& e) -> std::optional<QByteArray> {
+        if (!filter.keeps(e.record)) return std::nullopt;
+        return runLine(*columns, e);
+    };
+}
+
+QByteArray runsCsv(const JournalRows& rows) {
+    int most = 0;
+    for (const JournalRow& row : rows.rows)
+        most = std::max(most, questionColumns(row.questionCount));
+    return runsTable(most, rows.rows.size(), [&](qsizetype i) {
+        return std::pair(rows.rows[i].line, rows.rows[i].questionCount);
+    });
 }
 
 QByteArray questionsCsv(const QList<TextSummary>& texts) {

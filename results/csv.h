@@ -56,6 +56,11 @@ QList<CsvColumn<JournalEntry>> runColumns(int answerColumns);
 // The runs as a spreadsheet file, dates as JJ/MM/AAAA, a decimal comma.
 QByteArray runsCsv(const QList<JournalEntry>& entries);
 
+// The same file from rows a reader made one by one (readJournalRows): runRow gives each run that
+// filter keeps its line, runsCsv(rows) puts the heading before them.
+RowMaker runRow(const RunFilter& filter);
+QByteArray runsCsv(const JournalRows& rows);
+
 // One line per question of each text: its share of right answers and, for each of ten choices,
 // the runs that gave it (olmaro --results-csv --questions).
 QByteArray questionsCsv(const QList<TextSummary>& texts);

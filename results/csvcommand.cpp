@@ -21,18 +21,26 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
                                 "dans olmaro.conf) : rien n'est enregistré.\n"));
         return 1;
     }
-    // The runs' table shows no text of the questions: they are not kept.
-    const JournalRead read =
-        readJournal(folder, table == CsvTable::Runs ? Detail::Numbers : Detail::Figures);
-    if (!read.ok) {
-        say(err, QStringLiteral("olmaro : ") + read.error + u'\n');
-        return 1;
-    }
-    const QList<JournalEntry> kept = filtered(read.entries, filter);
     QByteArray csv;
+    SkippedFiles skipped;
     if (table == CsvTable::Runs) {
-        csv = runsCsv(kept);
+        // Each run is made into its line as it is read, with no text of its questions: a hundred
+        // thousand records are never held at once.
+        const JournalRows rows = readJournalRows(folder, Detail::Numbers, runRow(filter));
+        if (!rows.ok) {
+            say(err, QStringLiteral("olmaro : ") + rows.error + u'\n');
+            return 1;
+        }
+        skipped = rows.skipped;
+        csv = runsCsv(rows);
     } else {
+        const JournalRead read = readJournal(folder, Detail::Figures);
+        if (!read.ok) {
+            say(err, QStringLiteral("olmaro : ") + read.error + u'\n');
+            return 1;
+        }
+        skipped = read.skipped;
+        const QList<JournalEntry> kept = filtered(read.entries, filter);
         QList<TextSummary> texts = summariseTexts(kept);
         addQuestionTexts(texts, kept, folder);
         csv = questionsCsv(texts);
@@ -42,17 +50,17 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
         say(err, QStringLiteral("olmaro : le tableau n'a pas pu être écrit en entier.\n"));
         return 1;
     }
-    if (read.skipped.total() > read.skipped.newer)
+    if (skipped.total() > skipped.newer)
         say(err, QStringLiteral("olmaro : %1 fichier(s) du dossier ignoré(s) : ce ne sont pas des "
                                 "résultats lisibles.\n")
-                     .arg(read.skipped.total() - read.skipped.newer));
+                     .arg(skipped.total() - skipped.newer));
     // Those are good records this version cannot read: the teacher should know why they are
     // missing, and that they are kept.
-    if (read.skipped.newer > 0)
+    if (skipped.newer > 0)
         say(err, QStringLiteral("olmaro : %1 séance(s) enregistrée(s) par une version plus récente "
                                 "d'Olmaro ne sont pas dans le tableau : elles sont gardées dans "
                                 "le dossier ; mettez Olmaro à jour pour les lire.\n")
-                     .arg(read.skipped.newer));
+                     .arg(skipped.newer));
     return 0;
 }
 

@@ -35,6 +35,7 @@ std::optional<int> wordsPerMinute(const RunRecord& record);
 // The share of right answers of one question of a text.
 struct QuestionShare {
     static constexpr int kMaxChoices = 10;
+    static constexpr int kMaxQuestions = 20;
     int number = 0;    // from 1
     QString text;      // as the latest record gives it
     int answered = 0;  // runs that gave it a valid answer

@@ -31,6 +31,7 @@ private slots:
     void filter();
     void csvBytes();
     void csvFields();
+    void csvRowByRow();
     void csvGuard_data();
     void csvGuard();
     void decimals();
@@ -226,6 +227,24 @@ void SummaryTest::csvFields() {
     // answer: its column is empty.
     QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
                               "08:05:03;08:06:33;1,50;1;0;0;0;0;non;;0;40;225;\r"));
+}
+
+// The command makes each run's line as it reads it: the file is the one the view exports, the
+// lines of runs with fewer questions filled with empty answer columns.
+void SummaryTest::csvRowByRow() {
+    const JournalRows rows = readJournalRows(kFixture, Detail::Numbers, runRow({}));
+    QCOMPARE(rows.rows.size(), 6);
+    const QByteArray csv = runsCsv(rows);
+    QCOMPARE(csv, runsCsv(fixtureRuns()));
+    QVERIFY(csv.contains("Mots/min;Q1;Q2;Q3\r\n"));
+    QVERIFY(
+        csv.contains("\r\nTom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
+                     "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;;\r\n"));
+    const JournalRows river =
+        readJournalRows(kFixture, Detail::Numbers, runRow({QStringLiteral("la-riviere"), {}}));
+    QCOMPARE(river.rows.size(), 2);
+    QCOMPARE(runsCsv(river), runsCsv(filtered(fixtureRuns(), {QStringLiteral("la-riviere"), {}})));
+    QCOMPARE(river.skipped, readJournal(kFixture).skipped);
 }
 
 void SummaryTest::csvGuard_data() {
