@@ -64,6 +64,11 @@ QString sheetHeading(const RunRecord& r) {
         QStringLiteral("%1 — %2 (%3) — le %4 à %5\n")
             .arg(r.pupil, r.textFile, r.textTitle, r.date.toString(QStringLiteral("dd/MM/yyyy")),
                  r.start.toString(QStringLiteral("HH:mm")));
+    // A run given to a pupil of the class list says under which name it was made.
+    if (!r.signedInAs.isEmpty())
+        heading +=
+            QStringLiteral("Attribuée par l'enseignant : l'élève s'était connecté sous « %1 ».\n")
+                .arg(r.signedInAs);
     heading += QStringLiteral("Réussite : %1 % (%2 juste(s) sur %3 question(s), %4 répondue(s))")
                    .arg(runScore(r))
                    .arg(r.right)

@@ -56,6 +56,14 @@ private slots:
                                 "par minute"));
     }
 
+    void givenToAListedPupil() {
+        RunRecord r = leftRun();
+        r.signedInAs = QStringLiteral("lea");
+        QCOMPARE(sheetHeading(r).section(u'\n', 1, 1),
+                 QStringLiteral("Attribuée par l'enseignant : l'élève s'était connecté sous "
+                                "« lea »."));
+    }
+
     // 1.5 is a wrong answer that names no choice.
     void wrongWithoutAChoice() {
         RunRecord r = leftRun();
