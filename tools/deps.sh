@@ -31,8 +31,6 @@ packages=(
   lintian desktop-file-utils man-db dbus debootstrap appstream systemd
   # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
   libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
-  # the class view's charts of progress and of each question's right answers
-  qt6-charts-dev
   # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
   # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
   # the reading font
