@@ -1,10 +1,11 @@
 #include "results/roster.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
-#include "files/replace.h"
 #include "results/summary.h"
 
 namespace olmaro::results {
@@ -28,18 +29,27 @@ GiveOutcome giveRuns(const QString& folder, const QList<QByteArray>& localNames,
     GiveOutcome outcome;
     for (const QByteArray& local : localNames) {
         const QString name = QFile::decodeName(local);
-        const QString path = QFile::decodeName(QFile::encodeName(folder) + '/' + local);
         std::optional<RunRecord> record = readRecordFile(folder, local);
         QString error;
         if (!record) {
             error = QStringLiteral("la séance « %1 » n'est plus lisible").arg(name);
         } else {
+            // A new record of the teacher's own, then the old one removed: a pupil's record may
+            // be no one else's to write (mode 0640), while the folder's owner may remove it.
             if (record->signedInAs.isEmpty()) record->signedInAs = record->pupil;
             record->pupil = pupil;
-            const FileWrite written = replaceFile(path, encodeRecord(*record));
-            if (!written.ok)
-                error = QStringLiteral("« %1 » n'a pas pu être réécrit : %2")
-                            .arg(QDir::toNativeSeparators(path), written.reason);
+            const WriteOutcome written =
+                writeRecord(folder, *record, QDateTime(record->date, record->start));
+            if (!written.ok) {
+                error = written.error;
+            } else {
+                const DeleteOutcome removed = deleteRecords(folder, {local});
+                if (removed.failed > 0) {
+                    // Both would count: the new one goes again.
+                    ::unlink(QFile::encodeName(written.path).constData());
+                    error = removed.error;
+                }
+            }
         }
         if (error.isEmpty()) {
             ++outcome.given;

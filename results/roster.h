@@ -18,9 +18,10 @@ struct GiveOutcome {
     QString error;  // the first failure, in French
 };
 
-// Gives the record files of folder, named by their bytes as the folder gave them, to pupil, a name
-// of the class list: each record is rewritten whole under that name, and keeps the name typed at
-// sign-in in signedInAs (the first one, when it was given before), so that the record says so.
+// Gives the record files of folder, named by their bytes as the folder gave them, to pupil, a
+// name of the class list: each record is written anew under that name, keeping the name typed at
+// sign-in in signedInAs (the first one, when it was given before), so that the record says so;
+// the old record is then removed.
 GiveOutcome giveRuns(const QString& folder, const QList<QByteArray>& localNames,
                      const QString& pupil);
 

@@ -381,7 +381,9 @@ void ClassViewTest::classListMadeHere() {
     // The runs were kept as « Léa », « lea », « LÉA », « Tom », « Zoé ».
     QCOMPARE(page->unlisted(), (QStringList{"Léa", "Tom", "Zoé"}));
     picked_ = QStringLiteral("Léa Martin");
+    const qsizetype files = filesIn(folder_).size();
     page->giveRuns(0);
+    QCOMPARE(filesIn(folder_).size(), files);  // each record replaced by one, none twice
     QCOMPARE(asked_.last(),
              QStringLiteral("3 séance(s) de « Léa » attribuée(s) à « Léa Martin »."));
     QCOMPARE(column(view->pupils(), 0), (QStringList{"Léa Martin", "Tom", "Zoé"}));
