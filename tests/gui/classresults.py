@@ -188,10 +188,11 @@ class ClassScenario(rw.Scenario):
         self.run_text(THIRD, lambda questions: [(1, str(questions[0][2]))])
         desk.shot("third-pupil-mid-run")
 
-        # F1 half-way: the teacher signs in.
+        # F1 half-way: he says yes to leaving, and the teacher signs in.
         desk.activate(self.main)
         before = set(desk.windows())
         desk.key("F1")
+        rw.confirm_leaving(desk, desk.wait_title("Olmaro 3", exclude=before))
         box = desk.wait_title("Olmaro 3.0", exclude=before)
         desk.answer_box(box, rw.TEACHER)
         pw_box, _ = desk.wait_new_window(before | {box})
