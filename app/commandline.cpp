@@ -61,6 +61,7 @@ struct Given {
     bool resultsCsv = false;
     QString resultsText;
     QDate resultsSince;
+    bool resultsQuestions = false;
     CommandLine workshop;  // --check, --import or --export with what they take
 };
 
@@ -133,6 +134,8 @@ std::optional<CommandLine> readArguments(const QStringList& arguments, Given& gi
             given.system = true;
         } else if (argument == QLatin1String("--results-csv")) {
             given.resultsCsv = true;
+        } else if (argument == QLatin1String("--questions")) {
+            given.resultsQuestions = true;
         } else if (argument == QLatin1String("--text")) {
             if (!value(i, given.resultsText) || given.resultsText.isEmpty())
                 return needsValue(argument);
@@ -157,8 +160,10 @@ CommandLine combine(const Given& given) {
     const CommandLine& workshop = given.workshop;
     if (given.help) return only(CommandLine::Action::Help);
     if (given.version) return only(CommandLine::Action::Version);
-    if ((!given.resultsText.isEmpty() || given.resultsSince.isValid()) && !given.resultsCsv)
-        return failure(QStringLiteral("--text et --since ne vont qu'avec --results-csv"));
+    if ((!given.resultsText.isEmpty() || given.resultsSince.isValid() || given.resultsQuestions) &&
+        !given.resultsCsv)
+        return failure(
+            QStringLiteral("--text, --since et --questions ne vont qu'avec --results-csv"));
     if (given.resultsCsv && given.setPassword)
         return failure(
             QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble"));
@@ -181,6 +186,7 @@ CommandLine combine(const Given& given) {
         CommandLine command = only(CommandLine::Action::ResultsCsv);
         command.resultsText = given.resultsText;
         command.resultsSince = given.resultsSince;
+        command.resultsQuestions = given.resultsQuestions;
         return command;
     }
 
@@ -239,10 +245,12 @@ QString usageText() {
         "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
         "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
         "                          l'emporte sur celui de chaque compte (root seulement).\n"
-        "  --results-csv [--text NOM] [--since JJ/MM/AAAA]\n"
+        "  --results-csv [--text NOM] [--since JJ/MM/AAAA] [--questions]\n"
         "                          écrit sur la sortie standard les résultats de la classe\n"
         "                          (réglage resultsFolder), en tableau pour un tableur :\n"
-        "                          ceux d'un texte, ceux depuis une date.\n"
+        "                          ceux d'un texte, ceux depuis une date ; avec\n"
+        "                          --questions, une ligne par question et par texte, avec\n"
+        "                          le nombre de séances qui ont donné chaque choix.\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"

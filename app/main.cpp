@@ -96,7 +96,10 @@ std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, cha
             const QSettings* classroom = olmaro::openClassroomSettings(&app);
             return olmaro::results::runResultsCsv(
                 olmaro::loadSettings(*store, classroom).resultsFolder,
-                {command.resultsText, command.resultsSince}, stdout, stderr);
+                {command.resultsText, command.resultsSince},
+                command.resultsQuestions ? olmaro::results::CsvTable::Questions
+                                         : olmaro::results::CsvTable::Runs,
+                stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);
