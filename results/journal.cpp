@@ -383,7 +383,7 @@ JournalRead readJournal(const QString& folder, Detail detail) {
 JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow) {
     JournalRows read;
     std::vector<QByteArray> names;
-    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
     for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped))
         read.rows.append(std::move(share.rows));

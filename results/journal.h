@@ -80,12 +80,13 @@ struct JournalRow {
 // Turns a record into its row; nothing leaves it out. Called from several threads at once.
 using RowMaker = std::function<std::optional<QByteArray>(const JournalEntry&)>;
 
-struct JournalRows {
-    bool ok = false;
-    QString error;
+// The rows made of a folder's records. Not ok when the folder itself cannot be listed (the
+// reason in French).
+struct Rows {
     QList<JournalRow> rows;  // by date, start time, then file name, as readJournal's entries
     SkippedFiles skipped;
 };
+using JournalRows = Outcome<Rows>;
 
 // Reads every record of folder as readJournal does, keeping only the row makeRow makes of each:
 // a hundred thousand runs are never held whole at once.
