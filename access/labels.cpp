@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace olmaro {
@@ -75,6 +76,11 @@ const QHash<QString, AccessibleLabel>& labels() {
 }
 
 }  // namespace
+
+QString windowNameWithoutClock(const QString& caption) {
+    static const QRegularExpression clock(QStringLiteral("\\b\\d+:\\d\\d s\\b"));
+    return QString(caption).remove(clock).simplified();
+}
 
 AccessibleLabel accessibleLabel(const QString& objectName) {
     return labels().value(objectName);

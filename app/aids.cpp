@@ -11,7 +11,10 @@
 #include "access/canvasaccessible.h"
 #include "access/contrast.h"
 #include "access/labels.h"
+#include "access/listentry.h"
 #include "access/menuaccessible.h"
+#include "access/notice.h"
+#include "access/passwordguard.h"
 #include "access/readingfont.h"
 #include "access/speechvoice.h"
 #include "app/textbox.h"
@@ -45,6 +48,9 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // put in a list, nothing more.
     installCanvasAccessibility();
     installMenuItemAccessibility();
+    installNoticeAccessibility();
+    // The teacher's password may be asked before the window shows.
+    keepPasswordsOffTheBus();
     if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
@@ -58,7 +64,16 @@ void ReadingAids::windowShown() {
     // After the window gave Text1 its own font.
     if (readingFont_) applyReadingFont(text1_, *readingFont_);
     labelForScreenReaders(window_);
-    if (!announcer_) announcer_ = new CanvasAnnouncer(canvas_);
+    sayCurrentItemOnEntry();
+    if (!announcer_) {
+        announcer_ = new CanvasAnnouncer(canvas_);
+        notice_ = new ScreenReaderNotice(canvas_);
+        // What the canvas shows is said without being asked: a reader does not say a label's
+        // changes.
+        connect(
+            announcer_, &CanvasAnnouncer::announcing, this,
+            [this](const QString&, const QString& after) { notice_->say(notices_.next(after)); });
+    }
     // Whether an engine is installed at all is cheap to learn, but not needed before the window
     // is there; the engine itself is made only when F5 is first pressed.
     QTimer::singleShot(1000, this, &ReadingAids::checkEngineInstalled);

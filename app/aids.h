@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include "access/notice.h"
 #include "access/readaloud.h"
 #include "access/readingfont.h"
 
@@ -50,6 +51,8 @@ public:
     // What the read-aloud key would read now.
     QString textToReadNow() const;
     bool answering() const { return answering_.has_value(); }
+    // What screen readers were last told of the canvas, once the window has shown.
+    const ScreenReaderNotice* notice() const { return notice_; }
 
 private:
     void becameUnavailable(const QString& reason);
@@ -62,6 +65,8 @@ private:
     QAction* readAction_;
     ReadAloud* readAloud_;
     CanvasAnnouncer* announcer_ = nullptr;
+    ScreenReaderNotice* notice_ = nullptr;
+    CanvasNotices notices_;
     ReadAloud::VoiceFactory voices_;
     std::optional<AnswerPrompt> answering_;
     std::optional<ReadingFont> readingFont_;

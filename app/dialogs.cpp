@@ -166,10 +166,10 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     field_ = new QLineEdit(defaultText, this);
     field_->setObjectName(QStringLiteral("answer"));
     if (echo == Echo::Masked) field_->setEchoMode(QLineEdit::Password);
-    // A screen reader names the field after the prompt's last line ("Tapez votre nom:").
+    // A screen reader names the field after the prompt's last line ("Tapez votre nom:"). The
+    // whole prompt it reads with the box: the field does not repeat it as its description.
     const QStringList promptLines = displayLines(prompt).trimmed().split(QLatin1Char('\n'));
     field_->setAccessibleName(promptLines.last().trimmed());
-    field_->setAccessibleDescription(displayLines(prompt).trimmed());
     field_->selectAll();
 
     // As the classic input box has it: prompt on the left, buttons on the right, field below.
@@ -248,6 +248,7 @@ int askQuestion(QWidget* parent, const QString& text, const QString& title,
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
     box.setProperty("text", displayLines(text));
+    box.setAccessibleDescription(displayLines(text));
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));
@@ -292,6 +293,9 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     box.setObjectName(QStringLiteral("message"));
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
+    // A screen reader says a box's labels only from three words on (« Travail terminé. » has
+    // two); it says the box's description instead.
+    box.setAccessibleDescription(displayLines(text));
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "access/labels.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
@@ -433,6 +434,9 @@ QString Form1::questionCaption() const {
 
 void Form1::setWindowCaption(const QString& caption) {
     setWindowTitle(caption);
+    // Set again only when it changes: each setting is news on the accessibility bus.
+    const QString name = windowNameWithoutClock(caption);
+    if (name != accessibleName()) setAccessibleName(name);
 }
 QString Form1::windowCaption() const {
     return windowTitle();

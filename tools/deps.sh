@@ -25,6 +25,8 @@ packages=(
   qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev qt6-base-private-dev
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio pulseaudio-utils sox
   dbus dbus-x11 at-spi2-core python3-pyatspi fonts-opendyslexic
+  # the screen reader of Debian's desktops, for the test that listens to what it says
+  orca
 )
 
 missing=()

@@ -383,7 +383,8 @@ void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
     w.form.inputBox(QStringLiteral("Olmaro 3.0\r\rTapez votre nom:"), QStringLiteral("Olmaro 3.0"),
                     QString());
     QCOMPARE(name, QStringLiteral("Tapez votre nom:"));
-    QCOMPARE(description, QStringLiteral("Olmaro 3.0\n\nTapez votre nom:"));
+    // The box's prompt is read with the box; the field does not read it a second time.
+    QCOMPARE(description, QString());
 }
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {

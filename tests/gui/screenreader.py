@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""A blind pupil's run, heard through the real screen reader.
+
+Starts, on an Xvfb of its own with openbox and a French keyboard, what a pupil's desktop runs: a
+session bus, the accessibility bus (started through the session bus), a sound server with a null
+sink, the speech server with espeak-ng, and the screen reader Orca, which writes each utterance
+to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who cannot see:
+
+- signs in (the sign-in box is read once), Tab to the file list (its current item is read),
+  Enter opens the text (focus goes to the text);
+- Tab to « Questions », Space: an answer that names no choice (9), then ↓ and Enter for a wrong
+  answer, then the next question right with ↓ and Enter; each verdict is heard without asking,
+  and so are the follow-up letters and the score when they change;
+- Tab to « Fin », Space: « Fin de questionnaire » with « Travail terminé. », then the end
+  screen's score, heard;
+- F1, the teacher signs in: no character of the password is heard or reaches the accessibility
+  bus, and its field is a password text.
+
+The window's title, with its clock, is never read with the clock. What Orca said is kept in the
+screenshots' folder (speech.txt).
+
+    screenreader.py --olmaro build/olmaro --shots build/gui-screenreader
+
+Exit codes: 0 passed, 1 failed, 77 skipped (Orca or a part it needs missing).
+"""
+
+import argparse
+import json
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import aids  # noqa: E402
+import realwindow as rw  # noqa: E402
+from realwindow import Failure, check, log  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
+ATSPI = ["/usr/bin/python3", str(HERE / "atspi_client.py")]
+PUPIL = "Léa"
+PASSWORD = rw.PASSWORD
+
+LINE_BUFFERED_LOG = """import builtins, os
+_open = builtins.open
+_log = os.environ.get("OLMARO_ORCA_LOG")
+
+
+def _open_log_by_line(file, mode="r", buffering=-1, *args, **kwargs):
+    if _log and file == _log and "w" in mode:
+        buffering = 1
+    return _open(file, mode, buffering, *args, **kwargs)
+
+
+builtins.open = _open_log_by_line
+"""
+
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\{|\[\{)", re.S)
+
+
+class Speech:
+    """What Orca said, read from its debug log."""
+
+    def __init__(self, log_path):
+        self.path = log_path
+        self.mark = 0
+
+    def all(self):
+        if not self.path.exists():
+            return []
+        text = self.path.read_text(errors="replace")
+        return [" ".join(m.group(1).split()) for m in SPEECH.finditer(text)]
+
+    def since_mark(self):
+        return self.all()[self.mark:]
+
+    def set_mark(self):
+        self.mark = len(self.all())
+
+    def wait_for(self, pattern, timeout=20):
+        """Waits until an utterance since the mark matches pattern (a regular expression);
+        returns it."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for said in self.since_mark():
+                if re.search(pattern, said):
+                    return said
+            time.sleep(0.1)
+        raise Failure(f"Orca did not say {pattern!r}; since the last step it said "
+                      f"{self.since_mark()}")
+
+    def quiet(self, seconds=1.0):
+        """Waits until Orca has said nothing new for seconds."""
+        count, since = len(self.all()), time.monotonic()
+        deadline = since + 20
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = len(self.all())
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= seconds:
+                return
+
+
+class Voices:
+    """The sound server, the speech server and Orca, on sockets of the test's own."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.procs = []
+        self.dir = desk.home / "voices"
+        self.dir.mkdir()
+
+    def start(self, shots):
+        env = self.desk.env
+        pulse = self.dir / "native"
+        speechd = self.dir / "speechd.sock"
+        env["PULSE_SERVER"] = f"unix:{pulse}"
+        env["SPEECHD_ADDRESS"] = f"unix_socket:{speechd}"
+        self.spawn(["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+                    "--disable-shm=yes", "-L",
+                    f"module-native-protocol-unix socket={pulse} auth-anonymous=1",
+                    "-L", "module-null-sink sink_name=t"])
+        self.wait_file(pulse, "the sound server")
+        self.spawn(["speech-dispatcher", "-s", "-t", "0", "-c", "unix_socket", "-S",
+                    str(speechd)])
+        self.wait_file(speechd, "the speech server")
+        self.log = shots / "orca-debug.txt"
+        self.out = open(shots / "orca-output.txt", "w")
+        # No braille display here: Orca's attempt to reach one, racing with the first focus
+        # event, sometimes stops it for good.
+        # Orca writes its log through a buffer of some kilobytes; the test reads each utterance
+        # as it comes, so the log is opened line by line in Orca's process.
+        (self.dir / "sitecustomize.py").write_text(LINE_BUFFERED_LOG)
+        env = dict(self.desk.env, PYTHONPATH=str(self.dir), OLMARO_ORCA_LOG=str(self.log))
+        self.spawn(["orca", "--replace", f"--debug-file={self.log}"], stdout=self.out, env=env)
+        speech = Speech(self.log)
+        speech.wait_for(r"^Screen reader on\.$", timeout=60)
+        log("Orca speaks")
+        return speech
+
+    def spawn(self, command, stdout=subprocess.DEVNULL, env=None):
+        self.procs.append(subprocess.Popen(command, env=env or self.desk.env, stdout=stdout,
+                                           stderr=subprocess.STDOUT,
+                                           preexec_fn=rw.die_with_parent))
+
+    def wait_file(self, path, what):
+        deadline = time.monotonic() + 20
+        while not path.exists():
+            check(time.monotonic() < deadline, f"{what} did not start")
+            check(all(p.poll() is None for p in self.procs), f"{what} ended")
+            time.sleep(0.05)
+
+    def dump_orca(self):
+        """Orca writes where each of its threads stands into its log: for a failure."""
+        orca = self.procs[-1] if len(self.procs) == 3 else None
+        if orca and orca.poll() is None:
+            orca.send_signal(signal.SIGABRT)
+            try:
+                orca.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in self.procs:
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        if getattr(self, "out", None):
+            self.out.close()
+
+
+class BusWatcher:
+    """Every event carrying text on the accessibility bus, from any object of the program."""
+
+    def __init__(self, desk, name):
+        self.path = desk.shots / name
+        self.out = open(self.path, "w")
+        self.proc = subprocess.Popen(ATSPI + ["watchall", "120"], env=desk.env, stdout=self.out,
+                                     stderr=subprocess.STDOUT, preexec_fn=rw.die_with_parent)
+        deadline = time.monotonic() + 20
+        while "ready" not in self.path.read_text():
+            check(self.proc.poll() is None, f"the watcher ended: {self.path.read_text()}")
+            check(time.monotonic() < deadline, "the watcher did not start listening")
+            time.sleep(0.05)
+
+    def events(self):
+        return [json.loads(line) for line in self.path.read_text().splitlines()
+                if line.startswith("{")]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(5)
+        self.out.close()
+
+
+def roles_of(desk, name):
+    out = subprocess.run(ATSPI + ["roles", name], env=desk.env, capture_output=True, text=True,
+                         timeout=30)
+    check(out.returncode == 0, f"atspi_client roles {name}: {out.stdout}{out.stderr}")
+    return out.stdout.split("\n")
+
+
+def slow_type(desk, text):
+    """Types as a child does, a key every fifth of a second: the screen reader hears each."""
+    desk.xdo("type", "--clearmodifiers", "--delay", "200", text)
+
+
+def no_clock(speech, step):
+    """The window's title is heard without its clock."""
+    for said in speech.since_mark():
+        check(not re.search(r"\d\d:\d\d s", said), f"{step}: Orca read the ticking clock: {said!r}")
+
+
+def pupil_run(desk, speech):
+    aids.write_library(desk.home / "olmaro")
+    rw.Scenario(desk).set_password()
+    desk.start_program()
+    speech.set_mark()
+    box = desk.wait_title("Olmaro 3.0", timeout=60)
+    speech.wait_for(r"^Tapez votre nom: text\.$")
+    speech.quiet()
+    sign_in = [s for s in speech.since_mark() if "Logiciel libre pour la classe" in s]
+    check(len(sign_in) == 1, f"the sign-in box's text was read {len(sign_in)} times: "
+          f"{speech.since_mark()}")
+    desk.shot("sign-in")
+    log("the sign-in box is read once")
+
+    speech.set_mark()
+    desk.activate(box)
+    slow_type(desk, PUPIL)
+    desk.key("Return")
+    speech.wait_for(r"Utilisateur: Léa frame")
+    speech.quiet()
+    no_clock(speech, "after the sign-in")
+    desk.shot("signed-in")
+
+    speech.set_mark()
+    desk.key("Tab")
+    speech.wait_for(r"^riviere\.txt")
+    log("the file list says its current item")
+    speech.set_mark()
+    desk.key("Return")
+    speech.wait_for(r"^Texte text\.$")
+    speech.wait_for(r"^La rivière de Margot\.$")
+    speech.wait_for(r"^notification Lire le texte puis répondre aux questions\.$")
+    speech.quiet()
+    desk.shot("text-opened")
+    log("Enter opens the text; focus is on it")
+
+    # Question 1, an answer that names no choice.
+    speech.set_mark()
+    desk.key("Tab")
+    speech.wait_for(r"^Question(s| \d+) push button\.$")
+    desk.key("space")
+    speech.wait_for(r"^Question n° 1 de 2 .*dialog")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("ctrl+a", "BackSpace")
+    desk.type("9")
+    desk.key("Return")
+    speech.wait_for(r"^notification Cette réponse n'est pas le numéro d'une réponse\. "
+                    r"La même question revient\.$")
+    speech.quiet()
+    no_clock(speech, "after an answer that names no choice")
+    desk.shot("no-choice")
+    log("an answer that names no choice is said")
+
+    # Question 1 again: ↓ gives choice 1, a wrong one.
+    speech.set_mark()
+    desk.key("Tab")
+    speech.wait_for(r"^Question(s| \d+) push button\.$")
+    desk.key("space")
+    speech.wait_for(r"^Question n° 1 de 2 .*dialog")
+    speech.wait_for(r"^notification Suivi: \? Réussite: % Justes: 0 / 0\.?$")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("Down")
+    speech.wait_for(r"1- Un castor")
+    desk.key("Return")
+    speech.wait_for(r"^notification ERREUR !\.?$")
+    speech.quiet()
+    no_clock(speech, "after a wrong answer")
+    desk.shot("wrong")
+    log("« ERREUR ! » is said")
+
+    # Question 2: ↓ gives choice 1, the right one.
+    speech.set_mark()
+    desk.key("Tab")
+    speech.wait_for(r"^Question(s| \d+) push button\.$")
+    desk.key("space")
+    speech.wait_for(r"^Question n° 2 de 2 .*dialog")
+    speech.wait_for(r"^notification Suivi: \?F Réussite: 0 % Justes: 0 / 1\.?$")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("Down")
+    speech.wait_for(r"1- Des papiers")
+    desk.key("Return")
+    speech.wait_for(r"^notification C'est exact!\.\.\.\. BRAVO\.$")
+    speech.quiet()
+    no_clock(speech, "after a right answer")
+    desk.shot("right")
+    log("« C'est exact ! … BRAVO. » is said; the follow-up and the score when they change")
+
+    # Fin, its box, then the end screen.
+    speech.set_mark()
+    desk.key("Tab")
+    speech.wait_for(r"^Fin push button\.$")
+    desk.key("space")
+    speech.wait_for(r"^Fin de questionnaire dialog Travail terminé\.$")
+    # The end screen stands behind the box: it is said while the box is up.
+    said = speech.wait_for(r"^notification .*Résultats de:")
+    check(re.fullmatch(r"notification Temps= \d\d:\d\d Suivi: \?FV Réussite: 50 % Justes: 1 / 2 "
+                       r"Résultats de: Léa\.?", said), f"the end screen was said as {said!r}")
+    speech.quiet()
+    desk.shot("end-box")
+    speech.set_mark()
+    desk.key("Return")
+    speech.wait_for(r"^Texte text\.$")
+    speech.quiet()
+    desk.shot("end-screen")
+    log("« Travail terminé. » and the end screen's score are said")
+
+
+def teacher_password(desk, speech):
+    speech.set_mark()
+    watcher = BusWatcher(desk, "password-events.txt")
+    try:
+        before = set(desk.windows())
+        desk.key("F1")
+        box = desk.wait_title("Olmaro 3.0", exclude=before)
+        speech.wait_for(r"^Tapez votre nom: text\.$")
+        desk.activate(box)
+        slow_type(desk, rw.TEACHER)
+        desk.key("Return")
+        speech.wait_for(r"^Mot de passe de l'enseignant : password text\.$")
+        roles = roles_of(desk, "Mot de passe de l'enseignant :")
+        check("password text" in roles and "text" not in roles,
+              f"the password field is not a password text: {roles}")
+        speech.quiet()
+        typed_from = len(speech.all())
+        slow_type(desk, PASSWORD)
+        time.sleep(1)
+        speech.quiet()
+        typed = speech.all()[typed_from:]
+        desk.shot("password-typed")
+        desk.key("Return")
+        speech.wait_for(r"édition")
+        time.sleep(0.5)
+    finally:
+        watcher.stop()
+    (desk.shots / "password-speech.txt").write_text("\n".join(typed) + "\n")
+    # Orca may say that a key was typed; never which.
+    letters = set(PASSWORD.lower()) - {"-"}
+    for said in typed:
+        spoken = said.strip().lower()
+        check(spoken not in letters and not any(part in spoken for part in ("craie", "verte", "42")),
+              f"Orca said {said!r} while the password was typed: {typed}")
+    for event in watcher.events():
+        check(not any(part in event["text"] for part in ("Craie", "Verte", "42")),
+              f"the password reached the accessibility bus: {event}")
+        if event["role"] == "password text" and event["type"].startswith("object:text-changed"):
+            check(set(event["text"]) <= {"•", "*", "●"},
+                  f"a character of the password reached the accessibility bus: {event}")
+    log(f"the password: Orca said {typed}; no character of it on the accessibility bus")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--olmaro", required=True, type=Path)
+    parser.add_argument("--shots", required=True, type=Path)
+    args = parser.parse_args()
+    tools = ["Xvfb", "xdotool", "openbox", "setxkbmap", "xprop", "xwininfo", "import",
+             "dbus-daemon", "orca", "pulseaudio", "speech-dispatcher"]
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not Path(ATSPI[0]).exists() or subprocess.run(
+            [ATSPI[0], "-c", "import pyatspi, speechd"], capture_output=True).returncode != 0:
+        missing.append("python3-pyatspi and python3-speechd")
+    if missing:
+        print(f"SKIPPED: the screen reader test needs {', '.join(missing)} (run tools/deps.sh)")
+        return rw.SKIP
+    shutil.rmtree(args.shots, ignore_errors=True)
+    args.shots.mkdir(parents=True)
+    tmp = tempfile.mkdtemp(prefix="olmaro-screenreader-")
+    desk = rw.Desktop(args.olmaro.resolve(), args.shots, Path(tmp))
+    voices = Voices(desk)
+    speech = None
+
+    def run():
+        nonlocal speech
+        desk.start()
+        aids.session_bus(desk)
+        speech = voices.start(args.shots)
+        try:
+            pupil_run(desk, speech)
+            teacher_password(desk, speech)
+        except Failure:
+            voices.dump_orca()
+            raise
+
+    def cleanup():
+        if speech:
+            (args.shots / "speech.txt").write_text("\n".join(speech.all()) + "\n")
+        voices.stop()
+        aids.stop_bus(desk)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+    return rw.run_guarded(args.shots, [desk], run, cleanup)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
