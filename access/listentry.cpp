@@ -34,8 +34,8 @@ private:
         QModelIndex current = selection->currentIndex();
         if (!current.isValid()) {
             const QModelIndexList chosen = selection->selectedIndexes();
-            current = chosen.isEmpty() ? view_->model()->index(0, 0, view_->rootIndex())
-                                       : chosen.first();
+            current =
+                chosen.isEmpty() ? view_->model()->index(0, 0, view_->rootIndex()) : chosen.first();
         }
         if (!current.isValid()) return;
         // The view tells screen readers of a new current item while it has focus; setting the

@@ -108,12 +108,11 @@ void ScreenReaderNotice::send() {
     waiting_.clear();
     setAccessibleName(sent_);
     // A notification is said when it shows: hidden, then shown again, for each text.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&hidden);
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
+    QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    emit notified(sent_);
 }
 
 namespace {

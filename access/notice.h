@@ -45,6 +45,10 @@ public:
     // The text of the notification last sent.
     QString sent() const { return sent_; }
 
+signals:
+    // Sent with each notification, with its text.
+    void notified(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,8 +1,8 @@
 #include "access/passwordguard.h"
 
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
-#include <QtGui/private/qguiapplication_p.h>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QStyle>
@@ -19,8 +19,8 @@ const QLineEdit* maskedField(QObject* object) {
 QString masked(const QLineEdit* field, qsizetype length) {
     // Nothing at all for a field that echoes nothing; else the field's own mask.
     if (field->echoMode() == QLineEdit::NoEcho) return {};
-    const QChar mask(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                               field));
+    const QChar mask(
+        field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
     return QString(length, mask);
 }
 
