@@ -10,6 +10,7 @@
 #include "access/answerbox.h"
 #include "access/canvasaccessible.h"
 #include "access/contrast.h"
+#include "access/focusring.h"
 #include "access/labels.h"
 #include "access/listentry.h"
 #include "access/menuaccessible.h"
@@ -52,6 +53,7 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     installNoticeAccessibility();
     // The teacher's password may be asked before the window shows.
     keepPasswordsOffTheBus();
+    markFocusEverywhere();
     if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);

@@ -101,7 +101,9 @@ void AidsTest::requestedScale_data() {
     QTest::newRow("unset, 1600 x 1000") << "" << QSize(1600, 1000) << 0.0;
     QTest::newRow("unset, 1600 x 999") << "" << QSize(1600, 999) << 1.0;
     QTest::newRow("unset, large screen") << "" << large << 0.0;
-    QTest::newRow("not offered: 3") << "3" << small << 1.0;
+    QTest::newRow("2.5") << "2.5" << small << 2.5;
+    QTest::newRow("3") << "3" << large << 3.0;
+    QTest::newRow("not offered: 4") << "4" << small << 1.0;
     QTest::newRow("not a number") << "grand" << large << 0.0;
 }
 
@@ -122,6 +124,8 @@ void AidsTest::fittingScale_data() {
     QTest::newRow("1280 x 1024") << QSize(1280, 994) << 1.5;
     QTest::newRow("1920 x 1080 with a panel") << QSize(1920, 1050) << 1.5;
     QTest::newRow("2560 x 1440") << QSize(2560, 1400) << 2.0;
+    QTest::newRow("3200 x 1800") << QSize(3200, 1770) << 2.75;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2130) << 3.25;
     QTest::newRow("just 1.25") << QSize(1013, 779) << 1.25;
     QTest::newRow("one pixel short of 1.25") << QSize(1012, 779) << 1.0;
 }
@@ -147,6 +151,11 @@ void AidsTest::windowScale_data() {
     QTest::newRow("1.25 that fits") << "1.25" << hd << hdFree << 1.25;
     QTest::newRow("1 on a large screen") << "1" << hd << hdFree << 1.0;
     QTest::newRow("2 on 2560 x 1440") << "2" << QSize(2560, 1440) << QSize(2560, 1400) << 2.0;
+    QTest::newRow("auto on 3840 x 2160")
+        << "auto" << QSize(3840, 2160) << QSize(3840, 2130) << 3.25;
+    QTest::newRow("3 on 3840 x 2160") << "3" << QSize(3840, 2160) << QSize(3840, 2130) << 3.0;
+    QTest::newRow("2.5 on 2560 x 1440: the largest that fits")
+        << "2.5" << QSize(2560, 1440) << QSize(2560, 1400) << 2.0;
     // Twice as large would leave the title bar and the folder list off the screen.
     QTest::newRow("2 on 1920 x 1080: the largest that fits") << "2" << hd << hdFree << 1.5;
     QTest::newRow("1.5 on 1024 x 768: none larger fits")

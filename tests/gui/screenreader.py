@@ -215,6 +215,40 @@ def slow_type(desk, text):
     desk.xdo("type", "--clearmodifiers", "--delay", "200", text)
 
 
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def focus_mark(desk, shot, control):
+    """The focus mark left of a control, read on a row of the screenshot through its middle: the
+    widths of the two rings and their contrasts (between them, and the outer one against the
+    canvas beyond)."""
+    left, top, _, height = rw.CONTROLS[control]
+    y = rw.px(top) + rw.px(height) // 2
+    x0 = rw.px(left)
+    row = [desk.pixel(shot, x, y) for x in range(x0 - 8, x0)]
+    inner = outer = 0
+    for colour in reversed(row):  # from the control outwards
+        if colour == (0, 0, 0) and outer == 0:
+            inner += 1
+        elif colour == (255, 255, 255) and inner:
+            outer += 1
+        else:
+            break
+    beyond = row[len(row) - 1 - inner - outer]
+    return {"inner": inner, "outer": outer, "between": contrast((0, 0, 0), (255, 255, 255)),
+            "outside": contrast((255, 255, 255), beyond), "beyond": beyond, "row": row}
+
+
 def no_clock(speech, step):
     """The window's title is heard without its clock."""
     for said in speech.since_mark():
@@ -223,7 +257,8 @@ def no_clock(speech, step):
 
 def pupil_run(desk, speech):
     aids.write_library(desk.home / "olmaro")
-    rw.Scenario(desk).set_password()
+    scenario = rw.Scenario(desk)
+    scenario.set_password()
     desk.start_program()
     speech.set_mark()
     box = desk.wait_title("Olmaro 3.0", timeout=60)
@@ -240,6 +275,7 @@ def pupil_run(desk, speech):
     slow_type(desk, PUPIL)
     desk.key("Return")
     speech.wait_for(r"Utilisateur: Léa frame")
+    scenario.find_main(PUPIL)  # where the client area lies, for reading the screenshots
     speech.quiet()
     no_clock(speech, "after the sign-in")
     desk.shot("signed-in")
@@ -261,6 +297,13 @@ def pupil_run(desk, speech):
     speech.set_mark()
     desk.key("Tab")
     speech.wait_for(r"^Question(s| \d+) push button\.$")
+    time.sleep(0.3)
+    mark = focus_mark(desk, desk.shot("questions-focused"), "Question")
+    check(mark["inner"] >= 2 and mark["outer"] >= 2 and mark["outside"] >= 3,
+          f"the focus mark of « Questions » is too thin or too pale: {mark}")
+    log(f"focus mark: {mark['inner']} px black, {mark['outer']} px white "
+        f"({mark['between']:.1f} : 1 between them, {mark['outside']:.2f} : 1 against "
+        f"{mark['beyond']})")
     desk.key("space")
     speech.wait_for(r"^Question n° 1 de 2 .*dialog")
     speech.quiet()
