@@ -39,7 +39,15 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // Also from the answer box, which is a window of its own.
     readAction_->setShortcutContext(Qt::ApplicationShortcut);
     menu->insertAction(before, readAction_);
+
+    contrastAction_ = new QAction(QStringLiteral("Contraste &élevé"), window);
+    contrastAction_->setObjectName(QStringLiteral("contraste"));
+    contrastAction_->setCheckable(true);
+    contrastAction_->setShortcut(QKeySequence(Qt::Key_F7));
+    contrastAction_->setShortcutContext(Qt::ApplicationShortcut);
+    menu->insertAction(before, contrastAction_);
     menu->insertSeparator(before);
+    connect(contrastAction_, &QAction::toggled, this, &ReadingAids::setHighContrast);
     menu->setToolTipsVisible(true);
     connect(readAloud_, &ReadAloud::availabilityChanged, this,
             [this](bool available, const QString& reason) {
@@ -54,7 +62,8 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // The teacher's password may be asked before the window shows.
     keepPasswordsOffTheBus();
     markFocusEverywhere();
-    if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
+    // The classroom's choice to start with; the pupil may change it for the run.
+    if (settings.highContrast) contrastAction_->setChecked(true);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
     // A face that is not there would be replaced by whatever fontconfig finds: say so, and keep
@@ -66,6 +75,18 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
         qWarning("%s", qPrintable(missing));
         readingFont_ = readingFont(QString(), settings.readingSize);
     }
+}
+
+void ReadingAids::setHighContrast(bool on) {
+    if (contrastAction_->isChecked() != on) {
+        contrastAction_->setChecked(on);  // which comes back here
+        return;
+    }
+    TextCanvas* canvas = canvas_->canvas();
+    if (!canvas) return;
+    canvas->setTextPalette(on ? std::function<QColor(int)>(&highContrastTextColor)
+                              : std::function<QColor(int)>());
+    canvas->recolour([on](const QColor& colour) { return withHighContrast(colour, on); });
 }
 
 void ReadingAids::setVoiceFactory(ReadAloud::VoiceFactory factory) {
@@ -144,7 +165,7 @@ std::optional<QString> ReadingAids::askQuestion(const QString& prompt, const QSt
     if (clear.size() > 1) anchor.setY(clear.last().bottom() + 8);
     box.placeClearOf(clear, anchor);
     answering_ = parsed;
-    const QString answer = box.ask(text1_, {readAction_});
+    const QString answer = box.ask(text1_, {readAction_, contrastAction_});
     answering_.reset();
     readAloud_->stop();
     return answer;

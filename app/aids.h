@@ -46,6 +46,9 @@ public:
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
     QAction* readAloudAction() const { return readAction_; }
+    // High contrast for this run (a menu item and F7): the classroom's setting is where it starts.
+    QAction* contrastAction() const { return contrastAction_; }
+    void setHighContrast(bool on);
     // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.
     void pressReadAloud();
     // What the read-aloud key would read now.
@@ -63,6 +66,7 @@ private:
     CanvasWidget* canvas_;
     TextBox* text1_;
     QAction* readAction_;
+    QAction* contrastAction_;
     ReadAloud* readAloud_;
     CanvasAnnouncer* announcer_ = nullptr;
     ScreenReaderNotice* notice_ = nullptr;

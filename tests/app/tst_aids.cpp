@@ -76,6 +76,8 @@ private slots:
     void questionKeepsTextPlace();
     void readingFontAndContrastFromSettings_data();
     void readingFontAndContrastFromSettings();
+    void contrastSwitchedForTheRun_data();
+    void contrastSwitchedForTheRun();
     void namesForScreenReaders_data();
     void namesForScreenReaders();
     void everyMenuItemIsDescribed();
@@ -364,8 +366,49 @@ void AidsInWindowTest::everyMenuItemIsDescribed() {
                 undescribed.append(action->objectName());
         }
     }
-    QCOMPARE(items, 13);
+    QCOMPARE(items, 14);
     QCOMPARE(undescribed, QStringList());
+}
+
+void AidsInWindowTest::contrastSwitchedForTheRun_data() {
+    QTest::addColumn<bool>("classroom");  // the setting highContrast
+    QTest::addColumn<QColor>("before");
+    QTest::addColumn<QColor>("after");
+    QTest::newRow("switched on") << false << QColor(255, 0, 0) << QColor(255, 176, 176);
+    QTest::newRow("switched off") << true << QColor(255, 176, 176) << QColor(255, 0, 0);
+}
+
+void AidsInWindowTest::contrastSwitchedForTheRun() {
+    QFETCH(bool, classroom);
+    QFETCH(QColor, before);
+    QFETCH(QColor, after);
+    StoredSettings settings;
+    settings.stored.highContrast = classroom;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* item = form.findChild<QAction*>(QStringLiteral("contraste"));
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(item->isChecked(), classroom);
+    // A red « F » and a white letter on the screen, then the key: the red one changes at once,
+    // the white one stays, and so does what is printed next.
+    form.canvas().setTextColor(12);
+    form.canvas().printText(QStringLiteral("F"));
+    form.canvas().setTextColor(15);
+    form.canvas().printText(QStringLiteral("V"));
+    QCOMPARE(form.canvas().runs()[0].colour, before);
+    item->trigger();
+    QCOMPARE(item->isChecked(), !classroom);
+    QCOMPARE(form.canvas().runs()[0].colour, after);
+    QCOMPARE(form.canvas().runs()[1].colour, QColor(255, 255, 255));
+    form.canvas().setTextColor(12);
+    QCOMPARE(form.canvas().textColor(), after);
+    // For the run only: the classroom's setting is left as it was.
+    QCOMPARE(settings.stored.highContrast, classroom);
+    item->trigger();
+    QCOMPARE(form.canvas().runs()[0].colour, before);
 }
 
 void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {

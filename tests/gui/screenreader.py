@@ -59,6 +59,12 @@ def _open_log_by_line(file, mode="r", buffering=-1, *args, **kwargs):
 builtins.open = _open_log_by_line
 """
 
+# The canvas's colours: light blue behind a question, navy behind the results; magenta and red
+# letters, and their tints with high contrast.
+BLUE, NAVY = (0, 0, 255), (0, 0, 128)
+MAGENTA, RED = (255, 0, 255), (255, 0, 0)
+LIGHT_MAGENTA, LIGHT_RED = (255, 176, 255), (255, 176, 176)
+
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\{|\[\{)", re.S)
 
 
@@ -129,6 +135,8 @@ class Voices:
         self.spawn(["speech-dispatcher", "-s", "-t", "0", "-c", "unix_socket", "-S",
                     str(speechd)])
         self.wait_file(speechd, "the speech server")
+        # A silent stream keeps the null sink running, as a desktop's sound always is.
+        self.spawn(["pacat", "-p", "-d", "t", "/dev/zero"])
         self.log = shots / "orca-debug.txt"
         self.out = open(shots / "orca-output.txt", "w")
         # No braille display here: Orca's attempt to reach one, racing with the first focus
@@ -138,6 +146,7 @@ class Voices:
         (self.dir / "sitecustomize.py").write_text(LINE_BUFFERED_LOG)
         env = dict(self.desk.env, PYTHONPATH=str(self.dir), OLMARO_ORCA_LOG=str(self.log))
         self.spawn(["orca", "--replace", f"--debug-file={self.log}"], stdout=self.out, env=env)
+        self.orca = self.procs[-1]
         speech = Speech(self.log)
         speech.wait_for(r"^Screen reader on\.$", timeout=60)
         log("Orca speaks")
@@ -157,7 +166,9 @@ class Voices:
 
     def dump_orca(self):
         """Orca writes where each of its threads stands into its log: for a failure."""
-        orca = self.procs[-1] if len(self.procs) == 3 else None
+        orca = getattr(self, "orca", None)
+        if orca and orca.poll() is not None:
+            log(f"Orca had ended, exit {orca.returncode}")
         if orca and orca.poll() is None:
             orca.send_signal(signal.SIGABRT)
             try:
@@ -344,6 +355,18 @@ def pupil_run(desk, speech):
     speech.wait_for(r"^Question n° 2 de 2 .*dialog")
     speech.wait_for(r"^notification Suivi: \?F Réussite: 0 % Justes: 0 / 1\.?$")
     speech.quiet()
+    # High contrast for the run, in one key, with the box open: the magenta of « Question
+    # numéro » and « ? » and the red of « F » on the blue canvas give way to light tints.
+    shown = desk.colours(desk.shot("classic-colours"), 0, 0, rw.px(4680), 300)
+    check(MAGENTA in shown and RED in shown, "the question screen shows no magenta and red")
+    desk.key("F7")
+    time.sleep(0.5)
+    shown = desk.colours(desk.shot("high-contrast"), 0, 0, rw.px(4680), 300)
+    check(MAGENTA not in shown and RED not in shown and LIGHT_MAGENTA in shown and
+          LIGHT_RED in shown, "F7 did not switch the canvas to high contrast")
+    log(f"high contrast: magenta on blue {contrast(MAGENTA, BLUE):.2f} : 1 becomes "
+        f"{contrast(LIGHT_MAGENTA, BLUE):.2f} : 1, red {contrast(RED, BLUE):.2f} : 1 becomes "
+        f"{contrast(LIGHT_RED, BLUE):.2f} : 1 (colours read on the screenshots)")
     speech.set_mark()
     desk.key("Down")
     speech.wait_for(r"1- Des papiers")
@@ -370,7 +393,11 @@ def pupil_run(desk, speech):
     desk.key("Return")
     speech.wait_for(r"^Texte text\.$")
     speech.quiet()
-    desk.shot("end-screen")
+    shown = desk.colours(desk.shot("end-screen"), 0, 0, rw.px(4680), 300)
+    check(NAVY in shown and LIGHT_RED in shown and RED not in shown,
+          "the end screen does not keep high contrast")
+    log(f"high contrast on the end screen: red on navy {contrast(RED, NAVY):.2f} : 1 becomes "
+        f"{contrast(LIGHT_RED, NAVY):.2f} : 1")
     log("« Travail terminé. » and the end screen's score are said")
 
 
@@ -423,7 +450,7 @@ def main():
     parser.add_argument("--shots", required=True, type=Path)
     args = parser.parse_args()
     tools = ["Xvfb", "xdotool", "openbox", "setxkbmap", "xprop", "xwininfo", "import",
-             "dbus-daemon", "orca", "pulseaudio", "speech-dispatcher"]
+             "dbus-daemon", "orca", "pulseaudio", "pacat", "speech-dispatcher"]
     missing = [t for t in tools if shutil.which(t) is None]
     if not Path(ATSPI[0]).exists() or subprocess.run(
             [ATSPI[0], "-c", "import pyatspi, speechd"], capture_output=True).returncode != 0:
