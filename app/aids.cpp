@@ -17,6 +17,7 @@
 #include "access/notice.h"
 #include "access/passwordguard.h"
 #include "access/readingfont.h"
+#include "access/soundcheck.h"
 #include "access/speechvoice.h"
 #include "app/faces.h"
 #include "app/textbox.h"
@@ -91,6 +92,8 @@ void ReadingAids::setHighContrast(bool on) {
 
 void ReadingAids::setVoiceFactory(ReadAloud::VoiceFactory factory) {
     voices_ = std::move(factory);
+    // Another voice than the system's needs no sound server.
+    systemVoice_ = false;
 }
 
 void ReadingAids::windowShown() {
@@ -114,8 +117,14 @@ void ReadingAids::windowShown() {
 
 void ReadingAids::checkEngineInstalled() {
     if (readAloud_->voice()) return;
-    if (QTextToSpeech::availableEngines().isEmpty())
+    if (QTextToSpeech::availableEngines().isEmpty()) {
         becameUnavailable(QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
+        return;
+    }
+    // Without a sound server the engine reads in silence and says nothing of it.
+    if (systemVoice_)
+        if (const QString reason = noSoundReasonHere(); !reason.isEmpty())
+            becameUnavailable(reason);
 }
 
 void ReadingAids::becameUnavailable(const QString& reason) {

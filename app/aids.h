@@ -72,6 +72,7 @@ private:
     ScreenReaderNotice* notice_ = nullptr;
     CanvasNotices notices_;
     ReadAloud::VoiceFactory voices_;
+    bool systemVoice_ = true;
     std::optional<AnswerPrompt> answering_;
     std::optional<ReadingFont> readingFont_;
 };

@@ -6,6 +6,7 @@
 #include "access/contrast.h"
 #include "access/placement.h"
 #include "access/scale.h"
+#include "access/soundcheck.h"
 #include "canvas/palette.h"
 
 using namespace olmaro;
@@ -27,6 +28,8 @@ private slots:
     void windowScale();
     void placeBox_data();
     void placeBox();
+    void noSound_data();
+    void noSound();
 };
 
 void AidsTest::contrastRatio_data() {
@@ -204,6 +207,42 @@ void AidsTest::placeBox() {
     QFETCH(QPoint, anchor);
     QFETCH(QPoint, place);
     QCOMPARE(olmaro::placeBox(box, screen, keepClear, anchor), place);
+}
+
+void AidsTest::noSound_data() {
+    QTest::addColumn<QStringList>("environment");  // NAME=value
+    QTest::addColumn<QStringList>("sockets");      // the paths that are there
+    QTest::addColumn<bool>("heard");
+    const QString runtime = QStringLiteral("XDG_RUNTIME_DIR=/run/user/1000");
+    QTest::newRow("the session's PulseAudio")
+        << QStringList{runtime} << QStringList{"/run/user/1000/pulse/native"} << true;
+    QTest::newRow("PipeWire in its place")
+        << QStringList{runtime} << QStringList{"/run/user/1000/pipewire-0"} << true;
+    QTest::newRow("no sound server") << QStringList{runtime} << QStringList{} << false;
+    QTest::newRow("no runtime folder") << QStringList{} << QStringList{} << false;
+    QTest::newRow("a server named by its socket")
+        << QStringList{runtime, "PULSE_SERVER=unix:/tmp/t/native"} << QStringList{"/tmp/t/native"}
+        << true;
+    QTest::newRow("a server named whose socket is gone")
+        << QStringList{runtime, "PULSE_SERVER=unix:/tmp/t/native"}
+        << QStringList{"/run/user/1000/pulse/native"} << false;
+    QTest::newRow("a server on the network")
+        << QStringList{"PULSE_SERVER=tcp:salle-info:4713"} << QStringList{} << true;
+}
+
+void AidsTest::noSound() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, sockets);
+    QFETCH(bool, heard);
+    QProcessEnvironment env;
+    for (const QString& pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    const QString reason =
+        noSoundReason(env, [&sockets](const QString& path) { return sockets.contains(path); });
+    QCOMPARE(reason, heard ? QString()
+                           : QStringLiteral("Aucun son ne peut sortir : le serveur de son de "
+                                            "l'ordinateur ne fonctionne pas. La lecture à voix "
+                                            "haute reviendra quand le son marchera."));
 }
 
 QTEST_GUILESS_MAIN(AidsTest)

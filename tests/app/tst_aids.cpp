@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextToSpeech>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -72,6 +73,7 @@ private slots:
     void readsSelectionOrFromCursor();
     void readsOpenQuestionWithChoices();
     void itemSaysWhyItCannotRead();
+    void itemGreyedWithoutSound();
     void answerBoxLeavesOnlyTheTextReadable();
     void questionKeepsTextPlace();
     void readingFontAndContrastFromSettings_data();
@@ -220,6 +222,29 @@ void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
                       files->visualItemRect(files->item(0)).center());
     QCOMPARE(routed, QStringList{QStringLiteral("File1_Click")});
+}
+
+void AidsInWindowTest::itemGreyedWithoutSound() {
+    // The system's voice, and a sound server whose socket is not there: the item goes grey with
+    // its reason, instead of reading in silence.
+    if (QTextToSpeech::availableEngines().isEmpty())
+        QSKIP("no speech engine: the item is greyed for that reason instead");
+    const QByteArray kept = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/olmaro-test/native");
+    StoredSettings settings;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* item = form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item->isEnabled());  // known only a moment after the window shows
+    QTRY_VERIFY(!item->isEnabled());
+    QVERIFY(item->toolTip().startsWith(QStringLiteral("Aucun son ne peut sortir")));
+    QVERIFY(form.aids().readAloud().voice() == nullptr);
+    if (kept.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", kept);
 }
 
 void AidsInWindowTest::itemSaysWhyItCannotRead() {
