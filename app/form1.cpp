@@ -348,7 +348,10 @@ void Form1::fileDoubleClicked() {
         workshop_->editQuestions(path);
         return;
     }
+    const quint64 before = textSets_;
     run(File1_DblClick);
+    // Enter on a file while browsing: the keyboard goes on in the text just opened.
+    if (textSets_ != before && text1_->isVisible()) text1_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::openTextAt(const QString& path, int line) {

@@ -84,6 +84,7 @@ private slots:
     void namesForScreenReaders();
     void everyMenuItemIsDescribed();
     void inputBoxFieldNamedAfterPrompt();
+    void enterOnAFileGoesToTheText();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -434,6 +435,32 @@ void AidsInWindowTest::contrastSwitchedForTheRun() {
     QCOMPARE(settings.stored.highContrast, classroom);
     item->trigger();
     QCOMPARE(form.canvas().runs()[0].colour, before);
+}
+
+void AidsInWindowTest::enterOnAFileGoesToTheText() {
+    // The teacher browsing with the keyboard: Enter on a file opens it in the text box, and the
+    // keyboard goes on there.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("conte.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Il était une fois.\r\n");
+    file.close();
+    QStringList heard;
+    Window w(&heard);
+    w.form.state().teacherSignedIn = true;
+    w.form.state().editMode = 1;
+    w.form.setDrive(dir.path());
+    w.form.setDirFolder(dir.path());
+    w.form.setFileFolder(dir.path());
+    auto* files = w.form.findChild<QListWidget*>(QStringLiteral("File1"));
+    files->show();
+    w.form.activateWindow();
+    files->setFocus();
+    QTRY_VERIFY(files->hasFocus());
+    files->setCurrentRow(0);
+    QTest::keyClick(files, Qt::Key_Return);
+    QCOMPARE(w.text1->toPlainText(), QStringLiteral("Il était une fois.\n"));
+    QTRY_VERIFY(w.text1->hasFocus());
 }
 
 void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {

@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -101,6 +103,7 @@ private slots:
     void summaryFitsAPage();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
+    void keyboardAndNames();
 };
 
 void ClassViewTest::tables() {
@@ -393,4 +396,37 @@ void ClassViewTest::theWindowKeepsRuns() {
 }
 
 QTEST_MAIN(ClassViewTest)
+void ClassViewTest::keyboardAndNames() {
+    // A pupil's teacher who cannot see the screen: Tab goes from the table to the next control
+    // (the arrows stay inside it), and each control has a French name to be read by.
+    const auto view = dialog();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
+    auto* runs = view->findChild<QTableView*>(QStringLiteral("runs"));
+    runs->setFocus();
+    QTRY_VERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Down);
+    QVERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Tab);
+    QVERIFY(!runs->hasFocus());
+
+    QStringList names;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!qobject_cast<QTableView*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QPushButton*>(widget))
+            continue;
+        if (qobject_cast<QLineEdit*>(widget) && widget->parent() &&
+            !qobject_cast<QWidget*>(widget->parent())->isVisibleTo(view.get()))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        names.append(face->text(QAccessible::Name));
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"Exporter pour un tableur…", "Fermer", "Filtrer les séances",
+                                 "Imprimer le résumé", "Questions du texte choisi",
+                                 "Relire le dossier", "Supprimer", "Séances", "Textes", "Élèves"}));
+}
+
 #include "tst_classview.moc"
