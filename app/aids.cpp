@@ -48,7 +48,6 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     contrastAction_->setShortcutContext(Qt::ApplicationShortcut);
     menu->insertAction(before, contrastAction_);
     menu->insertSeparator(before);
-    connect(contrastAction_, &QAction::toggled, this, &ReadingAids::setHighContrast);
     menu->setToolTipsVisible(true);
     connect(readAloud_, &ReadAloud::availabilityChanged, this,
             [this](bool available, const QString& reason) {
@@ -64,7 +63,7 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     keepPasswordsOffTheBus();
     markFocusEverywhere();
     // The classroom's choice to start with; the pupil may change it for the run.
-    if (settings.highContrast) contrastAction_->setChecked(true);
+    if (settings.highContrast) setHighContrast(true);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
     // A face that is not there would be replaced by whatever fontconfig finds: say so, and keep
@@ -79,10 +78,7 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
 }
 
 void ReadingAids::setHighContrast(bool on) {
-    if (contrastAction_->isChecked() != on) {
-        contrastAction_->setChecked(on);  // which comes back here
-        return;
-    }
+    contrastAction_->setChecked(on);
     TextCanvas* canvas = canvas_->canvas();
     if (!canvas) return;
     canvas->setTextPalette(on ? std::function<QColor(int)>(&highContrastTextColor)

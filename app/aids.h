@@ -46,7 +46,8 @@ public:
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
     QAction* readAloudAction() const { return readAction_; }
-    // High contrast for this run (a menu item and F7): the classroom's setting is where it starts.
+    // High contrast for this run (a menu item and F7, which the window routes to
+    // setHighContrast): the classroom's setting is where it starts.
     QAction* contrastAction() const { return contrastAction_; }
     void setHighContrast(bool on);
     // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.

@@ -274,6 +274,10 @@ const std::vector<Form1::Route>& Form1::routes() {
         // Read-aloud works on the window's own widgets, not through the handlers' window.
         Route{"lire", on(&QAction::triggered), "lire_Click",
               [](Form1& form) { form.aids_->pressReadAloud(); }},
+        Route{"contraste", on(&QAction::triggered), "contraste_Click",
+              [](Form1& form) {
+                  form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
+              }},
         OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
         OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
         // A double click arrives after the click on the same item.
