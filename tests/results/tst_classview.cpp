@@ -22,6 +22,7 @@
 #include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::results;
@@ -349,7 +350,7 @@ void ClassViewTest::theWindowKeepsRuns() {
     // The end screen's box is closed as soon as it shows.
     auto closeBoxes = [] {
         QTimer::singleShot(50, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            if (QWidget* box = testing::openBox()) box->close();
         });
     };
 
