@@ -327,6 +327,7 @@ void Form1::run(void (*handler)(Context&)) {
 }
 
 void Form1::afterSignIn() {
+    buttonHadFocus_ = false;
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
     results::afterSignIn(context_, journal_);
 }
@@ -421,7 +422,16 @@ QAction* Form1::actionOf(MenuItem item) const {
 }
 
 void Form1::showControl(Control control, bool visible) {
-    widgetOf(control)->setVisible(visible);
+    QWidget* widget = widgetOf(control);
+    const bool button = control == Control::Question || control == Control::Fin;
+    // « Questions » hides while its question is asked; the keyboard comes back to the button that
+    // follows (the next question or « Fin »), not to the text it fell to.
+    if (button && !visible && widget->hasFocus()) buttonHadFocus_ = true;
+    widget->setVisible(visible);
+    if (button && visible && buttonHadFocus_) {
+        buttonHadFocus_ = false;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.

@@ -170,6 +170,8 @@ private:
     bool shownOnce_ = false;
     bool centredInFrame_ = false;
     bool iconApplied_ = false;
+    // The question button had the keyboard when it was hidden.
+    bool buttonHadFocus_ = false;
 };
 
 }  // namespace olmaro

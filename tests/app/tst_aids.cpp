@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,6 +87,7 @@ private slots:
     void everyMenuItemIsDescribed();
     void inputBoxFieldNamedAfterPrompt();
     void enterOnAFileGoesToTheText();
+    void keyboardBackOnTheNextButton();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -462,6 +464,31 @@ void AidsInWindowTest::enterOnAFileGoesToTheText() {
     QTest::keyClick(files, Qt::Key_Return);
     QCOMPARE(w.text1->toPlainText(), QStringLiteral("Il était une fois.\n"));
     QTRY_VERIFY(w.text1->hasFocus());
+}
+
+void AidsInWindowTest::keyboardBackOnTheNextButton() {
+    // Space on « Questions » hides it while its question is asked; once answered, the keyboard is
+    // on the button that follows (the next question, or « Fin » after the last), not in the text.
+    QStringList heard;
+    Window w(&heard);
+    auto* question = w.form.findChild<QPushButton*>(QStringLiteral("Question"));
+    auto* fin = w.form.findChild<QPushButton*>(QStringLiteral("fin"));
+    w.form.activateWindow();
+    w.form.showControl(Control::Question, true);
+    question->setFocus();
+    QTRY_VERIFY(question->hasFocus());
+    w.form.showControl(Control::Question, false);
+    QVERIFY(!question->hasFocus());
+    w.form.showControl(Control::Question, true);
+    QVERIFY(question->hasFocus());
+    w.form.showControl(Control::Question, false);
+    w.form.showControl(Control::Fin, true);
+    QVERIFY(fin->hasFocus());
+    // A button shown while the keyboard is elsewhere leaves it there.
+    w.text1->setFocus();
+    w.form.showControl(Control::Fin, false);
+    w.form.showControl(Control::Question, true);
+    QVERIFY(w.text1->hasFocus());
 }
 
 void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {

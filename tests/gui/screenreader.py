@@ -10,8 +10,9 @@ to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who c
   Enter opens the text (focus goes to the text);
 - Tab to « Questions », Space: an answer that names no choice (9), then ↓ and Enter for a wrong
   answer, then the next question right with ↓ and Enter; each verdict is heard without asking,
-  and so are the follow-up letters and the score when they change;
-- Tab to « Fin », Space: « Fin de questionnaire » with « Travail terminé. », then the end
+  and so are the follow-up letters and the score when they change; after each answer the
+  keyboard is back on the button for the next question (Space again);
+- Space on « Fin »: « Fin de questionnaire » with « Travail terminé. », then the end
   screen's score, heard;
 - F1, the teacher signs in: no character of the password is heard or reaches the accessibility
   bus, and its field is a password text.
@@ -324,6 +325,8 @@ def pupil_run(desk, speech):
     desk.key("Return")
     speech.wait_for(r"^notification Cette réponse n'est pas le numéro d'une réponse\. "
                     r"La même question revient\.$")
+    # The keyboard is back on the button, ready for the next question.
+    speech.wait_for(r"^Question 1 push button\.$")
     speech.quiet()
     no_clock(speech, "after an answer that names no choice")
     desk.shot("no-choice")
@@ -331,8 +334,6 @@ def pupil_run(desk, speech):
 
     # Question 1 again: ↓ gives choice 1, a wrong one.
     speech.set_mark()
-    desk.key("Tab")
-    speech.wait_for(r"^Question(s| \d+) push button\.$")
     desk.key("space")
     speech.wait_for(r"^Question n° 1 de 2 .*dialog")
     speech.wait_for(r"^notification Suivi: \? Réussite: % Justes: 0 / 0\.?$")
@@ -342,6 +343,7 @@ def pupil_run(desk, speech):
     speech.wait_for(r"1- Un castor")
     desk.key("Return")
     speech.wait_for(r"^notification ERREUR !\.?$")
+    speech.wait_for(r"^Question 2 push button\.$")
     speech.quiet()
     no_clock(speech, "after a wrong answer")
     desk.shot("wrong")
@@ -349,8 +351,6 @@ def pupil_run(desk, speech):
 
     # Question 2: ↓ gives choice 1, the right one.
     speech.set_mark()
-    desk.key("Tab")
-    speech.wait_for(r"^Question(s| \d+) push button\.$")
     desk.key("space")
     speech.wait_for(r"^Question n° 2 de 2 .*dialog")
     speech.wait_for(r"^notification Suivi: \?F Réussite: 0 % Justes: 0 / 1\.?$")
@@ -372,6 +372,7 @@ def pupil_run(desk, speech):
     speech.wait_for(r"1- Des papiers")
     desk.key("Return")
     speech.wait_for(r"^notification C'est exact!\.\.\.\. BRAVO\.$")
+    speech.wait_for(r"^Fin push button\.$")
     speech.quiet()
     no_clock(speech, "after a right answer")
     desk.shot("right")
@@ -379,8 +380,6 @@ def pupil_run(desk, speech):
 
     # Fin, its box, then the end screen.
     speech.set_mark()
-    desk.key("Tab")
-    speech.wait_for(r"^Fin push button\.$")
     desk.key("space")
     speech.wait_for(r"^Fin de questionnaire dialog Travail terminé\.$")
     # The end screen stands behind the box: it is said while the box is up.
