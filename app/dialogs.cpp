@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +153,14 @@ void PromptLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
 }
 
+// A screen reader says a box's text only from three words on (« Travail terminé. » has two): a
+// shorter one is the box's description, which it says instead. A longer one would be said twice.
+static void describeShortText(QDialog* box, const QString& text) {
+    const QString lines = displayLines(text).trimmed();
+    if (lines.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 3)
+        box->setAccessibleDescription(lines);
+}
+
 // InputDialog ---------------------------------------------------------------------------------
 
 InputDialog::InputDialog(const QString& prompt, const QString& title, const QString& defaultText,
@@ -248,7 +257,7 @@ int askQuestion(QWidget* parent, const QString& text, const QString& title,
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
     box.setProperty("text", displayLines(text));
-    box.setAccessibleDescription(displayLines(text));
+    describeShortText(&box, text);
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));
@@ -293,9 +302,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     box.setObjectName(QStringLiteral("message"));
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
-    // A screen reader says a box's labels only from three words on (« Travail terminé. » has
-    // two); it says the box's description instead.
-    box.setAccessibleDescription(displayLines(text));
+    describeShortText(&box, text);
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));

@@ -15,7 +15,10 @@ to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who c
 - Space on « Fin »: « Fin de questionnaire » with « Travail terminé. », then the end
   screen's score, heard;
 - F1, the teacher signs in: no character of the password is heard or reaches the accessibility
-  bus, and its field is a password text.
+  bus, and its field is a password text;
+- the teacher browses by keyboard: the file list says its current file, Enter opens it and the
+  keyboard goes to the text; « Ouverture de … » and, after Fichier › Sauver, « Sauvergarde de … »
+  are heard.
 
 The window's title, with its clock, is never read with the clock. What Orca said is kept in the
 screenshots' folder (speech.txt).
@@ -424,7 +427,9 @@ def teacher_password(desk, speech):
         desk.shot("password-typed")
         desk.key("Return")
         speech.wait_for(r"édition")
-        time.sleep(0.5)
+        speech.quiet()
+        greeting = [said for said in speech.since_mark() if "Vous avez accès" in said]
+        check(len(greeting) == 1, f"the greeting was read {len(greeting)} times: {greeting}")
     finally:
         watcher.stop()
     (desk.shots / "password-speech.txt").write_text("\n".join(typed) + "\n")
@@ -441,6 +446,44 @@ def teacher_password(desk, speech):
             check(set(event["text"]) <= {"•", "*", "●"},
                   f"a character of the password reached the accessibility bus: {event}")
     log(f"the password: Orca said {typed}; no character of it on the accessibility bus")
+
+
+def teacher_browsing(desk, speech):
+    """The teacher, by keyboard: Fichier › Parcourir, éditer; Tab to the file list, whose current
+    file is said; Enter opens it, the keyboard goes to the text and « Ouverture de … » is said;
+    Fichier › Sauver, and « Sauvergarde de … » is said."""
+    speech.set_mark()
+    desk.key("Return")  # the greeting box
+    speech.wait_for(r"Utilisateur: Régent frame")
+    speech.quiet()
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("p")
+    speech.quiet()
+    speech.set_mark()
+    for _ in range(5):
+        desk.key("Tab")
+        time.sleep(0.5)
+        speech.quiet(0.5)
+        if "Fichiers." in speech.since_mark():
+            break
+    speech.wait_for(r"^riviere\.txt")
+    speech.set_mark()
+    desk.key("Return")
+    speech.wait_for(r"^notification Ouverture de .*/textes/riviere\.txt\.?$")
+    speech.wait_for(r"^Texte text\.$")
+    speech.quiet()
+    desk.shot("teacher-opened")
+    log("the teacher's file list says its current file; Enter opens it, the keyboard goes to "
+        "the text and « Ouverture de … » is said")
+    speech.set_mark()
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("s")
+    speech.wait_for(r"^notification Sauvergarde de .*/textes/riviere\.txt\.?$")
+    speech.quiet()
+    desk.shot("teacher-saved")
+    log("« Sauvergarde de … » is said")
 
 
 def main():
@@ -472,6 +515,7 @@ def main():
         try:
             pupil_run(desk, speech)
             teacher_password(desk, speech)
+            teacher_browsing(desk, speech)
         except Failure:
             voices.dump_orca()
             raise
