@@ -272,6 +272,8 @@ def no_clock(speech, step):
 
 def pupil_run(desk, speech):
     aids.write_library(desk.home / "olmaro")
+    # A question file without its text, for the library check to find.
+    (desk.home / "olmaro/textes/qcm/orphelin.qst").write_bytes(b"1\r\nQui ?\r\n2\r\nA\r\nB\r\n1\r\n")
     scenario = rw.Scenario(desk)
     scenario.set_password()
     desk.start_program()
@@ -484,6 +486,24 @@ def teacher_browsing(desk, speech):
     speech.quiet()
     desk.shot("teacher-saved")
     log("« Sauvergarde de … » is said")
+
+    # Fichier › Vérifier la bibliothèque: its list of problems says its current one.
+    speech.set_mark()
+    before = set(desk.windows())
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("v")
+    desk.wait_title("Olmaro: vérifier la bibliothèque", exclude=before)
+    speech.quiet()
+    for _ in range(4):
+        if any("orphelin" in said for said in speech.since_mark()):
+            break
+        desk.key("Tab")
+        time.sleep(0.5)
+        speech.quiet(0.5)
+    said = speech.wait_for(r"orphelin\.qst")
+    desk.shot("library-check")
+    log(f"the library check's list says its current problem: {said!r}")
 
 
 def main():
