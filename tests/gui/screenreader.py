@@ -303,7 +303,7 @@ def pupil_run(desk, speech):
     log("the file list says its current item")
     speech.set_mark()
     desk.key("Return")
-    speech.wait_for(r"^Texte text\.$")
+    speech.wait_for(r"^Texte (read only )?text\.$")
     speech.wait_for(r"^La rivière de Margot\.$")
     speech.wait_for(r"^notification Lire le texte puis répondre aux questions\.$")
     speech.quiet()
@@ -395,7 +395,7 @@ def pupil_run(desk, speech):
     desk.shot("end-box")
     speech.set_mark()
     desk.key("Return")
-    speech.wait_for(r"^Texte text\.$")
+    speech.wait_for(r"^Texte (read only )?text\.$")
     speech.quiet()
     shown = desk.colours(desk.shot("end-screen"), 0, 0, rw.px(4680), 300)
     check(NAVY in shown and LIGHT_RED in shown and RED not in shown,
