@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "access/labels.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
@@ -321,6 +322,12 @@ const std::vector<Form1::Route>& Form1::routes() {
         // Read-aloud works on the window's own widgets, not through the handlers' window.
         Route{"lire", on(&QAction::triggered), "lire_Click", keeps, stays,
               nullptr, [](Form1& form) { form.aids_->pressReadAloud(); }, nullptr},
+        Route{"contraste", on(&QAction::triggered), "contraste_Click", keeps, stays,
+              nullptr,
+              [](Form1& form) {
+                  form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
+              },
+              nullptr},
         OLMARO_ROUTE("Drive1",         &PlaceList::placeChosen,  Drive1_Change,        keeps),
         OLMARO_ROUTE("Dir1",           &DirList::folderChosen,   Dir1_Change,          keeps),
         // A double click arrives after the click on the same item.
@@ -422,6 +429,7 @@ void Form1::showHandOver() {
 }
 
 void Form1::afterSignIn() {
+    buttonHadFocus_ = false;
     // A pupil reads the text and never types into it; the teacher edits it.
     text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
@@ -449,7 +457,10 @@ void Form1::fileDoubleClicked() {
         workshop_->editQuestions(path);
         return;
     }
+    const quint64 before = textSets_;
     run(File1_DblClick);
+    // Enter on a file while browsing: the keyboard goes on in the text just opened.
+    if (textSets_ != before && text1_->isVisible()) text1_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::openTextAt(const QString& path, int line) {
@@ -515,7 +526,16 @@ QAction* Form1::actionOf(MenuItem item) const {
 }
 
 void Form1::showControl(Control control, bool visible) {
-    widgetOf(control)->setVisible(visible);
+    QWidget* widget = widgetOf(control);
+    const bool button = control == Control::Question || control == Control::Fin;
+    // « Questions » hides while its question is asked; the keyboard comes back to the button that
+    // follows (the next question or « Fin »), not to the text it fell to.
+    if (button && !visible && widget->hasFocus()) buttonHadFocus_ = true;
+    widget->setVisible(visible);
+    if (button && visible && buttonHadFocus_) {
+        buttonHadFocus_ = false;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.
@@ -532,6 +552,9 @@ QString Form1::questionCaption() const {
 
 void Form1::setWindowCaption(const QString& caption) {
     setWindowTitle(caption);
+    // Set again only when it changes: each setting is news on the accessibility bus.
+    const QString name = windowNameWithoutClock(caption);
+    if (name != accessibleName()) setAccessibleName(name);
 }
 QString Form1::windowCaption() const {
     return windowTitle();

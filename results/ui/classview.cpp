@@ -233,6 +233,8 @@ QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* paren
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    // The arrows move inside the table; Tab goes on to the next control.
+    view->setTabKeyNavigation(false);
     return view;
 }
 
@@ -451,6 +453,15 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     });
     connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // What a screen reader calls each control (the buttons by their captions).
+    filter_->setAccessibleName(QStringLiteral("Filtrer les séances"));
+    filter_->setAccessibleDescription(QStringLiteral("Le nom d'un élève ou d'un texte."));
+    runsTable_->setAccessibleName(QStringLiteral("Séances"));
+    textsTable_->setAccessibleName(QStringLiteral("Textes"));
+    questionsTable_->setAccessibleName(QStringLiteral("Questions du texte choisi"));
+    pupilsTable_->setAccessibleName(QStringLiteral("Élèves"));
+    tabs_->setAccessibleName(QStringLiteral("Résultats de la classe"));
 
     reload();
 }

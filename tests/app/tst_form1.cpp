@@ -519,9 +519,9 @@ void Form1Test::everyMenuItemIsRouted() {
             item->trigger();
             QCOMPARE(reached.size(), items.size());
         }
-    QCOMPARE(items,
-             (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
-                          "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+    QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
+                                 "verifier", "lire", "contraste", "quit", "imprésultats", "Aide",
+                                 "resolution", "Manuel", "vers"}));
 }
 
 // While a handler waits on a file, its event loop running underneath, an event that comes then (a
@@ -602,6 +602,8 @@ void Form1Test::shortcutsReachTheirHandlers_data() {
     for (const char* focus : {"Text1", "File1", "Dir1", "Drive1", "Question"}) {
         QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << QStringLiteral("open_Click");
         QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << QStringLiteral("quit_Click");
+        QTest::addRow("F7 from %s", focus)
+            << focus << Qt::Key_F7 << QStringLiteral("contraste_Click");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QSortFilterProxyModel>
 #include <QStackedBarSeries>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -131,6 +133,7 @@ private slots:
     void summaryPrintsNoControls();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
+    void keyboardAndNames();
 };
 
 void ClassViewTest::tables() {
@@ -665,4 +668,40 @@ void ClassViewTest::theWindowKeepsRuns() {
 }
 
 QTEST_MAIN(ClassViewTest)
+void ClassViewTest::keyboardAndNames() {
+    // A pupil's teacher who cannot see the screen: Tab goes from the table to the next control
+    // (the arrows stay inside it), and each control has a French name to be read by.
+    const auto view = dialog();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
+    auto* runs = view->findChild<QTableView*>(QStringLiteral("runs"));
+    runs->setFocus();
+    QTRY_VERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Down);
+    QVERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Tab);
+    QVERIFY(!runs->hasFocus());
+
+    QStringList names;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!qobject_cast<QTableView*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QPushButton*>(widget))
+            continue;
+        if (qobject_cast<QLineEdit*>(widget) && widget->parent() &&
+            !qobject_cast<QWidget*>(widget->parent())->isVisibleTo(view.get()))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        names.append(face->text(QAccessible::Name));
+    }
+    names.sort();
+    QCOMPARE(names,
+             (QStringList{"Ajouter un élève…", "Attribuer à un élève de la liste…",
+                          "Coller une colonne d'un tableur", "Exporter pour un tableur…", "Fermer",
+                          "Filtrer les séances", "Imprimer le résumé", "Questions du texte choisi",
+                          "Relire le dossier", "Renommer…", "Retirer", "Supprimer", "Séances",
+                          "Textes", "Voir la feuille de réponses", "Élèves"}));
+}
+
 #include "tst_classview.moc"
