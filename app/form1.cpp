@@ -22,6 +22,7 @@
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
+#include "app/faces.h"
 #include "app/help.h"
 #include "app/lists.h"
 #include "app/textbox.h"
@@ -55,12 +56,6 @@ QRect twips(int left, int top, int width, int height) {
 
 QFont comicSans12() {
     return QFont(QStringLiteral("Comic Sans MS"), 12);
-}
-
-QFont msSansSerif() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(7.8);
-    return font;
 }
 
 // A picture box at its place, hidden; it takes its picture when the window first shows.
@@ -616,7 +611,7 @@ void Form1::applyControlFonts() {
     // window, and it need not wait while a list or the text box loads its font and lays itself
     // out again for it.
     for (QWidget* list : std::initializer_list<QWidget*>{drive1_, file1_, dir1_})
-        list->setFont(msSansSerif());
+        list->setFont(listFont());
     for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
         control->setFont(comicSans12());
 }

@@ -14,6 +14,7 @@
 
 #include "access/zoom.h"
 #include "app/commandline.h"
+#include "app/faces.h"
 #include "app/form1.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
+    olmaro::askForSansSerifControls();
 
     // French buttons in the standard dialogs ("OK", "Annuler").
     QTranslator translator;
