@@ -29,6 +29,9 @@ struct Script {
     QList<bool> answers;
     QList<int> choices;  // for questions with buttons of their own
     QString bank;
+    QStringList reported;  // an import's summary, then each question it left out
+    QString exportTo;
+    QStringList exportsAsked;
 
     EditorDialogs dialogs() {
         EditorDialogs d;
@@ -51,6 +54,13 @@ struct Script {
             return choices.takeFirst();
         };
         d.chooseBank = [this] { return bank; };
+        d.report = [this](const QString& summary, const QStringList& leftOut) {
+            reported = QStringList{summary} + leftOut;
+        };
+        d.chooseExport = [this](const QString& format) {
+            exportsAsked.append(format);
+            return exportTo;
+        };
         return d;
     }
 };
@@ -128,6 +138,10 @@ private slots:
     void textTab();
     void importQuestions();
     void tryTheQuestions();
+    void exportQuestions_data();
+    void exportQuestions();
+    void tabReachesTheRightChoices();
+    void refusesAFileTooLarge();
     void closingOffersToSave_data();
     void closingASaveThatFails();
     void escapeCloses();
@@ -352,13 +366,11 @@ void TestQuestionEditor::importQuestions() {
     script.bank = QStringLiteral(OLMARO_FIXTURES "/workshop/melange.txt");
     QVERIFY(opened.loadAndShow());
     click(editor, "import");
-    QCOMPARE(script.told,
-             QStringList{QStringLiteral("3 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
-                                        "ligne 19 : la réponse D ne correspond à aucun de ses "
-                                        "choix\n"
-                                        "ligne 24 : la question n'a pas de ligne « ANSWER: » "
-                                        "après ses choix")
-                             .arg(script.bank)});
+    QCOMPARE(script.reported,
+             (QStringList{QStringLiteral("3 question(s) importée(s) de %1. 2 laissée(s) de côté :")
+                              .arg(script.bank),
+                          "ligne 19 : la réponse D ne correspond à aucun de ses choix",
+                          "ligne 24 : la question n'a pas de ligne « ANSWER: » après ses choix"}));
     QCOMPARE(editor.questionList()->count(), 4);
     QCOMPARE(editor.questionText()->text(),
              QStringLiteral("Dans quelle ville vivait le Petit Poucet ?"));
@@ -366,45 +378,92 @@ void TestQuestionEditor::importQuestions() {
     click(editor, "save");
     QVERIFY(fileBytes(path).startsWith("4\r\nD'abord ?\r\n1\r\noui\r\n1\r\nDans quelle ville"));
 
-    // A large bank: what the form cannot take and what a question file cannot hold, listed by
-    // line, the first twelve in the box.
+    // The same bank again: each question it repeats is named, none doubled.
+    click(editor, "import");
+    QCOMPARE(script.reported.size(), 6);
+    QCOMPARE(script.reported[0],
+             QStringLiteral("Aucune question n'a été importée de %1. 5 laissée(s) de côté :")
+                 .arg(script.bank));
+    QVERIFY2(script.reported[1].endsWith(
+                 QStringLiteral(" : elle répète la question 2 du formulaire ; elle n'est pas "
+                                "importée")),
+             qPrintable(script.reported[1]));
+    QCOMPARE(editor.questionList()->count(), 4);
+
+    // A large bank: what the form cannot take and what a question file cannot hold, every one
+    // listed by line.
     QByteArray large = "Question 1 ?\r\nA. oui\r\nB. non\r\nANSWER: C\r\n\r\n";
     for (int q = 2; q <= 30; ++q)
         large +=
             "Question " + QByteArray::number(q) + " ?\r\nA. oui\r\nB. non\r\nANSWER: A\r\n\r\n";
     script.bank = dir.filePath(QStringLiteral("grande.aiken"));
     write(script.bank, large);
-    script.told.clear();
     click(editor, "import");
-    QCOMPARE(script.told,
-             QStringList{QStringLiteral(
-                             "16 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
-                             "ligne 1 : la réponse C ne correspond à aucun de ses choix\n"
-                             "ligne 86 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 91 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 96 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 101 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 106 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 111 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 116 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 121 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 126 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 131 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 136 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "... et 2 autre(s), que « olmaro --import » liste toutes.")
-                             .arg(script.bank)});
+    QStringList expected{QStringLiteral("16 question(s) importée(s) de %1. 14 laissée(s) de côté :")
+                             .arg(script.bank),
+                         "ligne 1 : la réponse C ne correspond à aucun de ses choix"};
+    for (int line : {86, 91, 96, 101})
+        expected.append(QStringLiteral("ligne %1 : le formulaire a déjà 20 questions ; celle-ci "
+                                       "n'est pas importée")
+                            .arg(line));
+    for (int line = 106; line <= 146; line += 5)
+        expected.append(QStringLiteral("ligne %1 : un fichier de questions contient au plus 20 "
+                                       "questions ; celle-ci n'est pas importée")
+                            .arg(line));
+    QCOMPARE(script.reported, expected);
     QCOMPARE(editor.questionList()->count(), 20);
+    QCOMPARE(script.told, QStringList());
+}
+
+// The form's questions written as a GIFT or an Aiken bank, which imports back as they were.
+void TestQuestionEditor::exportQuestions_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bank");
+    QTest::newRow("GIFT") << "exportGift"
+                          << "GIFT"
+                          << QByteArray("::Q1:: Qui a faim ? {\n\t~La chèvre\n\t=Le loup\n}\n\n");
+    QTest::newRow("Aiken") << "exportAiken"
+                           << "Aiken"
+                           << QByteArray("Qui a faim ?\nA. La chèvre\nB. Le loup\nANSWER: B\n\n");
+}
+
+void TestQuestionEditor::exportQuestions() {
+    QFETCH(QString, button);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bank);
+    Opened opened(QStringLiteral("conte.qst"),
+                  "1\r\nQui a faim ?\r\n2\r\nLa ch\xe8vre\r\nLe loup\r\n2\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    script.exportTo = dir.filePath(QStringLiteral("banque"));
+    click(editor, button.toLatin1().constData());
+    QCOMPARE(script.exportsAsked, QStringList{format});
+    QCOMPARE(fileBytes(script.exportTo), bank);
+    QCOMPARE(script.told, QStringList{QStringLiteral("1 question(s) exportée(s) en %1 dans %2.")
+                                          .arg(format, script.exportTo)});
+}
+
+// Tab goes from the question's text to each choice's right-answer button, then to its text.
+void TestQuestionEditor::tabReachesTheRightChoices() {
+    Opened opened(QStringLiteral("tab.qst"),
+                  "2\r\nQui ?\r\n2\r\na\r\nb\r\n1\r\nQuoi ?\r\n1\r\nc\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    // On the first question, then on the second one and a choice added to it.
+    for (int question : {0, 1}) {
+        editor.questionList()->setCurrentRow(question);
+        if (question == 1) click(editor, "addChoice");
+        QCoreApplication::processEvents();
+        editor.questionText()->setFocus();
+        QTRY_VERIFY(editor.questionText()->hasFocus());
+        const QList<QWidget*> order = {editor.rightChoice(0), editor.choiceText(0),
+                                       editor.rightChoice(1), editor.choiceText(1)};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
 }
 
 void TestQuestionEditor::tryTheQuestions() {
@@ -451,6 +510,22 @@ void TestQuestionEditor::opensABrokenFileAsText() {
 
 const QString kCloseQuestion = QStringLiteral(
     "Enregistrer les modifications de ferme.qst ? [Enregistrer|Ne pas enregistrer|Annuler] 0");
+
+// A file that no pupil's question could use is not opened: its size is named.
+void TestQuestionEditor::refusesAFileTooLarge() {
+    const QByteArray bytes = "1\r\n" + QByteArray(5 * 1024 * 1024, 'a') + "\r\n1\r\nb\r\n1\r\n";
+    Opened opened(QStringLiteral("enorme.qst"), bytes);
+    auto& [dir, path, script, editor] = opened;
+    QString message;
+    QVERIFY(!opened.editor.load(&message));
+    QCOMPARE(message, QStringLiteral("Le fichier de questions %1 n'est pas ouvert : il fait 5121 "
+                                     "Ko, alors qu'un fichier de questions, même de 20 longues "
+                                     "questions de 10 choix, tient en 256 Ko.")
+                          .arg(path));
+    // Just below the limit, it opens.
+    write(path, "1\r\n" + QByteArray(250 * 1024, 'a') + "\r\n1\r\nb\r\n1\r\n");
+    QVERIFY(opened.editor.load(&message));
+}
 
 void TestQuestionEditor::closingOffersToSave_data() {
     QTest::addColumn<int>("chosen");

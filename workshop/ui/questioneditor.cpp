@@ -32,6 +32,8 @@ namespace olmaro {
 namespace {
 
 constexpr int kFormTab = 0;
+// The largest question file the editor opens.
+constexpr qint64 kMaxEditedBytes = 256 * 1024;
 constexpr int kRawTab = 1;
 
 // A question file's text as the text tab shows it, whatever the form holds: the counts as the
@@ -63,6 +65,12 @@ QString unwritableFault(const QString& what, const QString& text) {
                "%1 contient le caractère %2, qu'un fichier de questions ne peut pas "
                "contenir.")
         .arg(what, describeCharacter(bad));
+}
+
+// A question as the list shows it: a very long one is cut, which the list draws at once.
+QString listed(const QString& text) {
+    constexpr qsizetype kShown = 200;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
 }
 
 // What the editor shows once a save is done.
@@ -149,6 +157,10 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(
         makeButton(QStringLiteral("import"), QStringLiteral("&Importer des questions...")));
+    bottom->addWidget(
+        makeButton(QStringLiteral("exportGift"), QStringLiteral("Exporter en &GIFT...")));
+    bottom->addWidget(
+        makeButton(QStringLiteral("exportAiken"), QStringLiteral("Exporter en Aik&en...")));
     bottom->addWidget(status_, 1);
     bottom->addWidget(makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer")));
     bottom->addWidget(makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer")));
@@ -181,6 +193,10 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
             [this] { moveChoice(1); });
     connect(button(QStringLiteral("import")), &QPushButton::clicked, this,
             &QuestionEditor::importQuestions);
+    connect(button(QStringLiteral("exportGift")), &QPushButton::clicked, this,
+            [this] { exportQuestions(BankFormat::Gift); });
+    connect(button(QStringLiteral("exportAiken")), &QPushButton::clicked, this,
+            [this] { exportQuestions(BankFormat::Aiken); });
     connect(button(QStringLiteral("try")), &QPushButton::clicked, this,
             &QuestionEditor::tryQuestions);
     connect(button(QStringLiteral("save")), &QPushButton::clicked, this, [this] { save(); });
@@ -252,6 +268,19 @@ bool QuestionEditor::load(QString* message) {
         return false;
     }
     const TextFileRead& file = *opened;
+    if (file.stamp.size > kMaxEditedBytes) {
+        // Its text would freeze the form and the text tab for seconds, and no pupil could read
+        // such questions.
+        if (message)
+            *message = QStringLiteral(
+                           "Le fichier de questions %1 n'est pas ouvert : il fait %2 Ko, alors "
+                           "qu'un fichier de questions, même de 20 longues questions de 10 "
+                           "choix, tient en %3 Ko.")
+                           .arg(path_)
+                           .arg((file.stamp.size + 1023) / 1024)
+                           .arg(kMaxEditedBytes / 1024);
+        return false;
+    }
     const QuestionsRead read = questionsFromText(file.text, path_);
     stamp_ = file.stamp;
     noteRead(read);
@@ -423,32 +452,40 @@ void QuestionEditor::importQuestions() {
     if (!dialogs_.chooseBank) return;
     const QString bank = dialogs_.chooseBank();
     if (bank.isEmpty()) return;
-    struct BankBytes {
-        QByteArray bytes;
+    struct Imported {
+        BankImport result;
         QString error;  // empty when read
     };
-    const std::optional<BankBytes> read = runWithin(kFileWaitLimit, [bank]() {
-        BankBytes result;
+    // Read and taken apart away from the window, which keeps painting and its clock going.
+    const std::optional<Imported> read = runWithin(kFileWaitLimit, [bank]() {
+        Imported imported;
         QFile file(bank);
-        if (file.open(QIODevice::ReadOnly))
-            result.bytes = file.read(kMaxBankBytes + 1);
-        else
-            result.error = file.errorString();
-        return result;
+        if (!file.open(QIODevice::ReadOnly)) {
+            imported.error = file.errorString();
+            return imported;
+        }
+        const QByteArray bytes = file.read(kMaxBankBytes + 1);
+        imported.result = importBank(bytes, guessBankFormat(bank, bytes));
+        return imported;
     });
     if (!read || !read->error.isEmpty()) {
         dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être lue : %2.")
                             .arg(bank, read ? read->error : serverSilentReason(kFileWaitLimit)));
         return;
     }
-    const QByteArray& bytes = read->bytes;
-    const BankImport result = importBank(bytes, guessBankFormat(bank, bytes));
+    const BankImport& result = read->result;
     QList<BankProblem> left = result.problems;
     int taken = 0;
     if (result.ok) {
         const qsizetype room = Questionnaire::kMaxQuestions - questions_.size();
         for (const Question& question : result.questions) {
-            if (taken < room) {
+            // The same bank imported twice, or a question already written: named, not doubled.
+            if (const qsizetype same = questions_.indexOf(question); same >= 0) {
+                left.append({question.line,
+                             QStringLiteral("elle répète la question %1 du formulaire ; elle "
+                                            "n'est pas importée")
+                                 .arg(same + 1)});
+            } else if (taken < room) {
                 questions_.append(question);
                 ++taken;
             } else {
@@ -466,18 +503,11 @@ void QuestionEditor::importQuestions() {
                           : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
     message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
                                                    : QStringLiteral(" : %1.").arg(result.error);
-    if (!left.isEmpty()) {
-        // A box the screen can hold: the first ones, then how many more.
-        constexpr qsizetype kShown = 12;
-        QStringList report;
-        for (qsizetype i = 0; i < left.size() && i < kShown; ++i)
-            report.append(QStringLiteral("ligne %1 : %2").arg(left[i].line).arg(left[i].reason));
-        if (left.size() > kShown)
-            report.append(QStringLiteral("... et %1 autre(s), que « olmaro --import » liste "
-                                         "toutes.")
-                              .arg(left.size() - kShown));
-        message += QStringLiteral("\n\nLaissées de côté :\n") + report.join(QLatin1Char('\n'));
-    }
+    // Every one left out, in a box of its own that scrolls.
+    QStringList report;
+    for (const BankProblem& problem : left)
+        report.append(QStringLiteral("ligne %1 : %2").arg(problem.line).arg(problem.reason));
+    if (!report.isEmpty()) message += QStringLiteral(" %1 laissée(s) de côté :").arg(report.size());
     if (taken > 0) {
         current_ = int(questions_.size()) - taken;
         refreshList();
@@ -485,6 +515,36 @@ void QuestionEditor::importQuestions() {
         changed();
         if (tabs_->currentIndex() == kRawTab) rawFromForm();
     }
+    if (report.isEmpty() || !dialogs_.report)
+        dialogs_.inform(message);
+    else
+        dialogs_.report(message, report);
+}
+
+void QuestionEditor::exportQuestions(BankFormat format) {
+    if (tabs_->currentIndex() == kRawTab && !formFromRaw()) return;
+    const QString name =
+        format == BankFormat::Gift ? QStringLiteral("GIFT") : QStringLiteral("Aiken");
+    if (questions_.isEmpty()) {
+        dialogs_.inform(QStringLiteral("Il n'y a encore aucune question à exporter."));
+        return;
+    }
+    const QString path = dialogs_.chooseExport ? dialogs_.chooseExport(name) : QString();
+    if (path.isEmpty()) return;
+    const Questions questions = withLookAlikesReplaced(questions_);
+    const BankExport made =
+        format == BankFormat::Gift ? exportGift(questions) : exportAiken(questions);
+    const FileWrite written = replaceFileWithin(path, made.text.toUtf8(), QString());
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être écrite : %2.")
+                            .arg(path, written.reason));
+        return;
+    }
+    QString message = QStringLiteral("%1 question(s) exportée(s) en %2 dans %3.")
+                          .arg(questions.size())
+                          .arg(name, path);
+    for (const BankProblem& warning : made.warnings)
+        message += QStringLiteral("\nQuestion %1 : %2.").arg(warning.line).arg(warning.reason);
     dialogs_.inform(message);
 }
 
@@ -513,7 +573,7 @@ void QuestionEditor::refreshList() {
     for (qsizetype i = 0; i < questions_.size(); ++i) {
         const QString text = questions_[i].text.trimmed();
         questionList_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(
-            text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+            text.isEmpty() ? QStringLiteral("(sans texte)") : listed(text)));
     }
     questionList_->setCurrentRow(current_);
     showing_ = false;
@@ -597,7 +657,7 @@ void QuestionEditor::changed() {
         questionList_->item(current_)->setText(
             QStringLiteral("%1. %2")
                 .arg(current_ + 1)
-                .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+                .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : listed(text)));
     }
     refreshFaults();
 }

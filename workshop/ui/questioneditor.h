@@ -10,6 +10,7 @@
 
 #include "files/filetypes.h"
 #include "state/quizstate.h"
+#include "workshop/bank.h"
 #include "workshop/questions.h"
 
 class QLabel;
@@ -31,6 +32,10 @@ struct EditorDialogs {
     // A question with one button per label, the last one Escape's: the index of the chosen.
     std::function<int(const QString& question, const QStringList& buttons, int defaultButton)> ask;
     std::function<QString()> chooseBank;  // a bank's path, empty: cancelled
+    // What an import did, then every question it left out, one a line, in a box that scrolls.
+    std::function<void(const QString& summary, const QStringList& leftOut)> report;
+    // Where to write an export in the format named ("GIFT" or "Aiken"); empty: cancelled.
+    std::function<QString(const QString& format)> chooseExport;
 };
 
 // The questions of a question file as a form: the questions in order, each with its text, its
@@ -90,6 +95,7 @@ private:
     void chooseRight(int index);
     void moveChoice(int by);
     void importQuestions();
+    void exportQuestions(BankFormat format);
     void tryQuestions();
     void currentQuestionChanged(int row);
     void showQuestion();  // the current question's text and choices into the form
