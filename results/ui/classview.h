@@ -37,7 +37,8 @@ public:
     struct Asker {
         std::function<QString(QWidget* parent)> exportPath;  // empty: cancelled
         std::function<bool(QWidget* parent, const QString& question)> confirm;
-        std::function<std::optional<QDate>(QWidget* parent)> day;  // nothing: cancelled
+        // A day, the box starting at suggested; nothing: cancelled.
+        std::function<std::optional<QDate>(QWidget* parent, const QDate& suggested)> day;
         std::function<void(QWidget* parent, const QString& message)> inform;
     };
 
@@ -69,7 +70,7 @@ private:
     void fillTexts();
     void fillPupils();
     void showQuestionsOf(int textRow);
-    void deleteFiles(const QStringList& files, const QString& what);
+    void deleteFiles(QStringList files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;

@@ -53,6 +53,7 @@ class ClassViewTest : public QObject {
     QList<bool> confirms_;  // the answers to the next questions
     QString exportPath_;
     std::optional<QDate> day_;
+    QList<QDate> suggested_;  // where each day box started
 
     std::unique_ptr<ClassResultsDialog> dialog() {
         ClassResultsDialog::Asker asker;
@@ -61,7 +62,10 @@ class ClassViewTest : public QObject {
             asked_ << question;
             return !confirms_.isEmpty() && confirms_.takeFirst();
         };
-        asker.day = [this](QWidget*) { return day_; };
+        asker.day = [this](QWidget*, const QDate& suggested) {
+            suggested_ << suggested;
+            return day_;
+        };
         asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
         auto printers = [this]() -> std::unique_ptr<ReportPrinter> {
             class Keeping : public ReportPrinter {
@@ -223,12 +227,23 @@ void ClassViewTest::deletion() {
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Tom", "Tom", "Zoé"}));
     QCOMPARE(column(view->pupils(), 0), (QStringList{"Tom", "Zoé"}));
 
+    // One of the two runs before 05/03/2026 removed by hand since the folder was read: the
+    // confirmation counts afresh.
+    for (const QString& file : filesIn(folder_)) {
+        const std::optional<RunRecord> record = readRecordFile(folder_ + u'/' + file);
+        if (record && record->date < QDate(2026, 3, 5)) {
+            QVERIFY(QFile::remove(folder_ + u'/' + file));
+            break;
+        }
+    }
     day_ = QDate(2026, 3, 5);
     confirms_ = {true};
     view->deleteRunsBefore();
-    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 2 séance(s) d'avant le 05/03/2026 ? "
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 1 séance(s) d'avant le 05/03/2026 ? "
                                                "Cette suppression est définitive."));
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Zoé"}));
+    // The day box started at the school year's first day, not at today (which means all).
+    QCOMPARE(suggested_, QList<QDate>{QDate(2025, 9, 1)});
 
     view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
     confirms_ = {true};
