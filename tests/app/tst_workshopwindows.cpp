@@ -160,7 +160,7 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     // « Essayer »: the window asks the edited question, with the text to read.
     editor->questionText()->setText(QStringLiteral("Qui a très faim ?"));
     emit editor->questionText()->textEdited(editor->questionText()->text());
-    QTest::mouseClick(editor->button(QStringLiteral("try")), Qt::LeftButton);
+    QTest::mouseClick(editor->button(EditorButton::Try), Qt::LeftButton);
     QCOMPARE(form_->text(), QStringLiteral("Il était une fois\nun loup\nqui avait faim.\n"));
     QVERIFY(form_->isControlShown(Control::Question));
     QVERIFY(form_->state().trial);

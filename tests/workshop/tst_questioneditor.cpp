@@ -91,10 +91,10 @@ struct Opened {
     }
 };
 
-void click(QuestionEditor& editor, const char* name) {
-    QPushButton* button = editor.button(QLatin1String(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled(), name);
+void click(QuestionEditor& editor, EditorButton which) {
+    QPushButton* button = editor.button(which);
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), qPrintable(button->text()));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -158,27 +158,27 @@ void TestQuestionEditor::buildsAFileThroughItsWidgets() {
     QVERIFY(opened.loadAndShow());
     QCOMPARE(editor.questions().size(), 0);
 
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Qui perd son fromage ?"));
     type(editor.choiceText(0), QStringLiteral("Le renard"));
     type(editor.choiceText(1), QStringLiteral("Le corbeau"));
-    click(editor, "addChoice");
+    click(editor, EditorButton::AddChoice);
     type(editor.choiceText(2), QStringLiteral("Le loup"));
     // "Le loup" up one place, then "Le corbeau", now last, is the right one.
     editor.choiceText(2)->setFocus();
-    click(editor, "choiceUp");
+    click(editor, EditorButton::ChoiceUp);
     QCOMPARE(editor.choiceText(1)->text(), QStringLiteral("Le loup"));
     choose(editor, 2);
     QVERIFY(editor.rightChoice(2)->isChecked());
 
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Où est perché le corbeau ?"));
     type(editor.choiceText(0), QStringLiteral("Sur un arbre"));
     type(editor.choiceText(1), QStringLiteral("Sur un toit"));
     choose(editor, 0);
     QCOMPARE(editor.faultLabel()->text(), QString());
 
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList());
     QCOMPARE(fileBytes(path), QByteArray("2\r\nQui perd son fromage ?\r\n3\r\nLe renard\r\nLe "
                                          "loup\r\nLe corbeau\r\n3\r\nO\xF9 est perch\xE9 le "
@@ -231,13 +231,13 @@ void TestQuestionEditor::faultsBlockTheSave() {
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
 
-    click(editor, "addQuestion");  // after the first: question 2, two empty choices
+    click(editor, EditorButton::AddQuestion);  // after the first: question 2, two empty choices
     type(editor.choiceText(1), QStringLiteral("non"));
     QCOMPARE(editor.faultLabel()->text(),
              QStringLiteral("La question 2 n'a pas de texte.\n"
                             "Le choix 1 de la question 2 est vide.\n"
                             "La question 2 n'a pas de bonne réponse choisie."));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList{"Le fichier de questions n'est pas enregistré :\n"
                                       "La question 2 n'a pas de texte.\n"
                                       "Le choix 1 de la question 2 est vide.\n"
@@ -245,9 +245,9 @@ void TestQuestionEditor::faultsBlockTheSave() {
     QCOMPARE(fileBytes(path), QByteArray("1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n"));
 
     // Every choice removed: the question has none.
-    click(editor, "removeChoice");
-    click(editor, "removeChoice");
-    QVERIFY(!editor.button(QStringLiteral("removeChoice"))->isEnabled());
+    click(editor, EditorButton::RemoveChoice);
+    click(editor, EditorButton::RemoveChoice);
+    QVERIFY(!editor.button(EditorButton::RemoveChoice)->isEnabled());
     QCOMPARE(editor.faultLabel()->text(), QStringLiteral("La question 2 n'a pas de texte.\n"
                                                          "La question 2 n'a aucun choix."));
 }
@@ -261,23 +261,23 @@ void TestQuestionEditor::removingAndMoving() {
 
     // The right choice follows its text when it moves, and goes when it is removed.
     editor.choiceText(1)->setFocus();
-    click(editor, "choiceDown");  // a c b, right is 3
+    click(editor, EditorButton::ChoiceDown);  // a c b, right is 3
     QVERIFY(editor.rightChoice(2)->isChecked());
     editor.choiceText(0)->setFocus();
-    click(editor, "removeChoice");  // c b, right is 2
+    click(editor, EditorButton::RemoveChoice);  // c b, right is 2
     QVERIFY(editor.rightChoice(1)->isChecked());
     editor.choiceText(1)->setFocus();
-    click(editor, "removeChoice");  // c, no right choice
+    click(editor, EditorButton::RemoveChoice);  // c, no right choice
     QVERIFY(!editor.rightChoice(0)->isChecked());
     choose(editor, 0);
 
     // The first question goes last; the second is removed.
-    click(editor, "questionDown");
-    click(editor, "questionDown");
-    QVERIFY(!editor.button(QStringLiteral("questionDown"))->isEnabled());
+    click(editor, EditorButton::QuestionDown);
+    click(editor, EditorButton::QuestionDown);
+    QVERIFY(!editor.button(EditorButton::QuestionDown)->isEnabled());
     editor.questionList()->setCurrentRow(0);
-    click(editor, "removeQuestion");
-    click(editor, "save");
+    click(editor, EditorButton::RemoveQuestion);
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList());
     QCOMPARE(fileBytes(path), QByteArray("2\r\nTrois\r\n1\r\ny\r\n1\r\nUn\r\n1\r\nc\r\n1\r\n"));
 }
@@ -286,7 +286,7 @@ void TestQuestionEditor::lookAlikesAndUnwritable() {
     Opened opened(QStringLiteral("signes.qst"), "0\r\n");
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Le c\u0153ur bat-il\u202F?"));
     type(editor.choiceText(0), QStringLiteral("oui \u2192 toujours"));
     type(editor.choiceText(1), QStringLiteral("\u2015 non"));
@@ -294,12 +294,12 @@ void TestQuestionEditor::lookAlikesAndUnwritable() {
     QCOMPARE(editor.faultLabel()->text(),
              QStringLiteral("Le choix 1 de la question 1 contient le caractère « → » (U+2192), "
                             "qu'un fichier de questions ne peut pas contenir."));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(fileBytes(path), QByteArray("0\r\n"));
 
     editor.choiceText(0)->selectAll();
     type(editor.choiceText(0), QStringLiteral("oui"));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told.size(), 1);
     QCOMPARE(fileBytes(path), QByteArray("1\r\nLe c\x9C"
                                          "ur bat-il\xA0?\r\n2\r\noui\r\n\x97 non\r\n1\r\n"));
@@ -365,7 +365,7 @@ void TestQuestionEditor::importQuestions() {
     auto& [dir, path, script, editor] = opened;
     script.bank = QStringLiteral(OLMARO_FIXTURES "/workshop/melange.txt");
     QVERIFY(opened.loadAndShow());
-    click(editor, "import");
+    click(editor, EditorButton::Import);
     QCOMPARE(script.reported,
              (QStringList{QStringLiteral("3 question(s) importée(s) de %1. 2 laissée(s) de côté :")
                               .arg(script.bank),
@@ -375,11 +375,11 @@ void TestQuestionEditor::importQuestions() {
     QCOMPARE(editor.questionText()->text(),
              QStringLiteral("Dans quelle ville vivait le Petit Poucet ?"));
     QCOMPARE(fileBytes(path), QByteArray("1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n"));  // not yet
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QVERIFY(fileBytes(path).startsWith("4\r\nD'abord ?\r\n1\r\noui\r\n1\r\nDans quelle ville"));
 
     // The same bank again: each question it repeats is named, none doubled.
-    click(editor, "import");
+    click(editor, EditorButton::Import);
     QCOMPARE(script.reported.size(), 6);
     QCOMPARE(script.reported[0],
              QStringLiteral("Aucune question n'a été importée de %1. 5 laissée(s) de côté :")
@@ -398,7 +398,7 @@ void TestQuestionEditor::importQuestions() {
             "Question " + QByteArray::number(q) + " ?\r\nA. oui\r\nB. non\r\nANSWER: A\r\n\r\n";
     script.bank = dir.filePath(QStringLiteral("grande.aiken"));
     write(script.bank, large);
-    click(editor, "import");
+    click(editor, EditorButton::Import);
     QStringList expected{QStringLiteral("16 question(s) importée(s) de %1. 14 laissée(s) de côté :")
                              .arg(script.bank),
                          "ligne 1 : la réponse C ne correspond à aucun de ses choix"};
@@ -417,19 +417,17 @@ void TestQuestionEditor::importQuestions() {
 
 // The form's questions written as a GIFT or an Aiken bank, which imports back as they were.
 void TestQuestionEditor::exportQuestions_data() {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("button");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("bank");
-    QTest::newRow("GIFT") << "exportGift"
-                          << "GIFT"
+    QTest::newRow("GIFT") << int(EditorButton::ExportGift) << "GIFT"
                           << QByteArray("::Q1:: Qui a faim ? {\n\t~La chèvre\n\t=Le loup\n}\n\n");
-    QTest::newRow("Aiken") << "exportAiken"
-                           << "Aiken"
+    QTest::newRow("Aiken") << int(EditorButton::ExportAiken) << "Aiken"
                            << QByteArray("Qui a faim ?\nA. La chèvre\nB. Le loup\nANSWER: B\n\n");
 }
 
 void TestQuestionEditor::exportQuestions() {
-    QFETCH(QString, button);
+    QFETCH(int, button);
     QFETCH(QString, format);
     QFETCH(QByteArray, bank);
     Opened opened(QStringLiteral("conte.qst"),
@@ -437,7 +435,7 @@ void TestQuestionEditor::exportQuestions() {
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
     script.exportTo = dir.filePath(QStringLiteral("banque"));
-    click(editor, button.toLatin1().constData());
+    click(editor, EditorButton(button));
     QCOMPARE(script.exportsAsked, QStringList{format});
     QCOMPARE(fileBytes(script.exportTo), bank);
     QCOMPARE(script.told, QStringList{QStringLiteral("1 question(s) exportée(s) en %1 dans %2.")
@@ -453,7 +451,7 @@ void TestQuestionEditor::tabReachesTheRightChoices() {
     // On the first question, then on the second one and a choice added to it.
     for (int question : {0, 1}) {
         editor.questionList()->setCurrentRow(question);
-        if (question == 1) click(editor, "addChoice");
+        if (question == 1) click(editor, EditorButton::AddChoice);
         QCoreApplication::processEvents();
         editor.questionText()->setFocus();
         QTRY_VERIFY(editor.questionText()->hasFocus());
@@ -472,16 +470,16 @@ void TestQuestionEditor::tryTheQuestions() {
     QVERIFY(opened.loadAndShow());
     QSignalSpy tried(&editor, &QuestionEditor::tryRequested);
 
-    click(editor, "try");
+    click(editor, EditorButton::Try);
     QCOMPARE(script.told,
              QStringList{"Pour essayer l'exercice, corrigez d'abord :\nIl n'y a encore aucune "
                          "question."});
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Quel temps fait-il\u202F?"));
     type(editor.choiceText(0), QStringLiteral("Beau"));
     type(editor.choiceText(1), QStringLiteral("Pluie"));
     choose(editor, 1);
-    click(editor, "try");
+    click(editor, EditorButton::Try);
     QCOMPARE(tried.size(), 1);
     const Questionnaire q = tried.first().first().value<Questionnaire>();
     QCOMPARE(q.questionCount, 1);
@@ -562,7 +560,7 @@ void TestQuestionEditor::closingASaveThatFails() {
 
     // A save that cannot be made keeps the window open.
     editor.show();
-    click(editor, "addChoice");
+    click(editor, EditorButton::AddChoice);
     script.choices = {0};
     QVERIFY(!editor.close());
     QVERIFY(editor.isVisible());
@@ -585,7 +583,7 @@ void TestQuestionEditor::escapeCloses() {
     QVERIFY(editor.isVisible());
     QCOMPARE(script.asked, QStringList{kCloseQuestion});
 
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(editor.statusLabel()->text(), QStringLiteral("Enregistré dans ferme.qst."));
     QTest::keyClick(editor.questionText(), Qt::Key_Escape);
     QVERIFY(!editor.isVisible());

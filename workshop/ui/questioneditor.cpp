@@ -91,7 +91,29 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     raw_->setLineWrapMode(QPlainTextEdit::NoWrap);
     tabs_->addTab(form, QStringLiteral("&Formulaire"));
     tabs_->addTab(raw_, QStringLiteral("Te&xte brut"));
+    auto* columns = new QHBoxLayout(form);
+    columns->addLayout(buildQuestionList(form), 2);
+    columns->addLayout(buildQuestionForm(form), 3);
 
+    faultLabel_ = new QLabel(this);
+    faultLabel_->setObjectName(QStringLiteral("faults"));
+    faultLabel_->setTextFormat(Qt::PlainText);
+    faultLabel_->setWordWrap(true);
+    faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(tabs_, 1);
+    main->addWidget(faultLabel_);
+    main->addLayout(buildBottomRow());
+
+    connectButtons();
+    connectEdits();
+    setTabOrder(questionList_, addQuestion_);
+    refreshList();
+    showQuestion();
+}
+
+QLayout* QuestionEditor::buildQuestionList(QWidget* form) {
     // Left: the questions in order.
     questionList_ = new QListWidget(form);
     questionList_->setObjectName(QStringLiteral("questions"));
@@ -101,18 +123,22 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     left->addWidget(listLabel);
     left->addWidget(questionList_, 1);
     auto* questionButtons = new QHBoxLayout;
+    questionButtons->addWidget((addQuestion_ = makeButton(QStringLiteral("addQuestion"),
+                                                          QStringLiteral("&Nouvelle question"))));
     questionButtons->addWidget(
-        makeButton(QStringLiteral("addQuestion"), QStringLiteral("&Nouvelle question")));
-    questionButtons->addWidget(
-        makeButton(QStringLiteral("removeQuestion"), QStringLiteral("Supprimer la &question")));
+        (removeQuestion_ = makeButton(QStringLiteral("removeQuestion"),
+                                      QStringLiteral("Supprimer la &question"))));
     left->addLayout(questionButtons);
     auto* questionMoves = new QHBoxLayout;
-    questionMoves->addWidget(
-        makeButton(QStringLiteral("questionUp"), QStringLiteral("Question plus &haut")));
-    questionMoves->addWidget(
-        makeButton(QStringLiteral("questionDown"), QStringLiteral("Question plus &bas")));
+    questionMoves->addWidget((questionUp_ = makeButton(QStringLiteral("questionUp"),
+                                                       QStringLiteral("Question plus &haut"))));
+    questionMoves->addWidget((questionDown_ = makeButton(QStringLiteral("questionDown"),
+                                                         QStringLiteral("Question plus &bas"))));
     left->addLayout(questionMoves);
+    return left;
+}
 
+QLayout* QuestionEditor::buildQuestionForm(QWidget* form) {
     // Right: the question shown, its choices.
     questionText_ = new QLineEdit(form);
     questionText_->setObjectName(QStringLiteral("questionText"));
@@ -131,75 +157,60 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     right->addStretch(1);
     auto* choiceButtons = new QHBoxLayout;
     choiceButtons->addWidget(
-        makeButton(QStringLiteral("addChoice"), QStringLiteral("Nouveau &choix")));
+        (addChoice_ = makeButton(QStringLiteral("addChoice"), QStringLiteral("Nouveau &choix"))));
+    choiceButtons->addWidget((removeChoice_ = makeButton(QStringLiteral("removeChoice"),
+                                                         QStringLiteral("&Retirer le choix"))));
     choiceButtons->addWidget(
-        makeButton(QStringLiteral("removeChoice"), QStringLiteral("&Retirer le choix")));
-    choiceButtons->addWidget(
-        makeButton(QStringLiteral("choiceUp"), QStringLiteral("Choix plus hau&t")));
-    choiceButtons->addWidget(
-        makeButton(QStringLiteral("choiceDown"), QStringLiteral("Choix plus ba&s")));
+        (choiceUp_ = makeButton(QStringLiteral("choiceUp"), QStringLiteral("Choix plus hau&t"))));
+    choiceButtons->addWidget((
+        choiceDown_ = makeButton(QStringLiteral("choiceDown"), QStringLiteral("Choix plus ba&s"))));
     right->addLayout(choiceButtons);
+    return right;
+}
 
-    auto* columns = new QHBoxLayout(form);
-    columns->addLayout(left, 2);
-    columns->addLayout(right, 3);
-
-    faultLabel_ = new QLabel(this);
-    faultLabel_->setObjectName(QStringLiteral("faults"));
-    faultLabel_->setTextFormat(Qt::PlainText);
-    faultLabel_->setWordWrap(true);
-    faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
-
+QLayout* QuestionEditor::buildBottomRow() {
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setTextFormat(Qt::PlainText);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(
-        makeButton(QStringLiteral("import"), QStringLiteral("&Importer des questions...")));
-    bottom->addWidget(
-        makeButton(QStringLiteral("exportGift"), QStringLiteral("Exporter en &GIFT...")));
-    bottom->addWidget(
-        makeButton(QStringLiteral("exportAiken"), QStringLiteral("Exporter en Aik&en...")));
+    bottom->addWidget((import_ = makeButton(QStringLiteral("import"),
+                                            QStringLiteral("&Importer des questions..."))));
+    bottom->addWidget((exportGift_ = makeButton(QStringLiteral("exportGift"),
+                                                QStringLiteral("Exporter en &GIFT..."))));
+    bottom->addWidget((exportAiken_ = makeButton(QStringLiteral("exportAiken"),
+                                                 QStringLiteral("Exporter en Aik&en..."))));
     bottom->addWidget(status_, 1);
-    bottom->addWidget(makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer")));
-    bottom->addWidget(makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer")));
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(tabs_, 1);
-    main->addWidget(faultLabel_);
-    main->addLayout(bottom);
+    bottom->addWidget((try_ = makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer"))));
+    bottom->addWidget((save_ = makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer"))));
+    return bottom;
+}
 
+void QuestionEditor::connectButtons() {
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
     // Escape closes, as a dialog would; unsaved changes are offered for saving first.
     auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
-    connect(button(QStringLiteral("addQuestion")), &QPushButton::clicked, this,
-            &QuestionEditor::addQuestion);
-    connect(button(QStringLiteral("removeQuestion")), &QPushButton::clicked, this,
-            &QuestionEditor::removeQuestion);
-    connect(button(QStringLiteral("questionUp")), &QPushButton::clicked, this,
-            [this] { moveQuestion(-1); });
-    connect(button(QStringLiteral("questionDown")), &QPushButton::clicked, this,
-            [this] { moveQuestion(1); });
-    connect(button(QStringLiteral("addChoice")), &QPushButton::clicked, this,
-            &QuestionEditor::addChoice);
-    connect(button(QStringLiteral("removeChoice")), &QPushButton::clicked, this,
-            &QuestionEditor::removeChoice);
-    connect(button(QStringLiteral("choiceUp")), &QPushButton::clicked, this,
-            [this] { moveChoice(-1); });
-    connect(button(QStringLiteral("choiceDown")), &QPushButton::clicked, this,
-            [this] { moveChoice(1); });
-    connect(button(QStringLiteral("import")), &QPushButton::clicked, this,
-            &QuestionEditor::importQuestions);
-    connect(button(QStringLiteral("exportGift")), &QPushButton::clicked, this,
+    connect(addQuestion_, &QPushButton::clicked, this, &QuestionEditor::addQuestion);
+    connect(removeQuestion_, &QPushButton::clicked, this, &QuestionEditor::removeQuestion);
+    connect(questionUp_, &QPushButton::clicked, this, [this] { moveQuestion(-1); });
+    connect(questionDown_, &QPushButton::clicked, this, [this] { moveQuestion(1); });
+    connect(addChoice_, &QPushButton::clicked, this, &QuestionEditor::addChoice);
+    connect(removeChoice_, &QPushButton::clicked, this, &QuestionEditor::removeChoice);
+    connect(choiceUp_, &QPushButton::clicked, this, [this] { moveChoice(-1); });
+    connect(choiceDown_, &QPushButton::clicked, this, [this] { moveChoice(1); });
+    connect(import_, &QPushButton::clicked, this, &QuestionEditor::importQuestions);
+    connect(exportGift_, &QPushButton::clicked, this,
             [this] { exportQuestions(BankFormat::Gift); });
-    connect(button(QStringLiteral("exportAiken")), &QPushButton::clicked, this,
+    connect(exportAiken_, &QPushButton::clicked, this,
             [this] { exportQuestions(BankFormat::Aiken); });
-    connect(button(QStringLiteral("try")), &QPushButton::clicked, this,
-            &QuestionEditor::tryQuestions);
-    connect(button(QStringLiteral("save")), &QPushButton::clicked, this, [this] { save(); });
+    connect(try_, &QPushButton::clicked, this, &QuestionEditor::tryQuestions);
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+}
+
+void QuestionEditor::connectEdits() {
     connect(questionList_, &QListWidget::currentRowChanged, this,
             &QuestionEditor::currentQuestionChanged);
     connect(questionText_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -228,22 +239,45 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
             showing_ = false;
         }
     });
-
-    setTabOrder(questionList_, button(QStringLiteral("addQuestion")));
-    refreshList();
-    showQuestion();
 }
 
 QPushButton* QuestionEditor::makeButton(const QString& name, const QString& text) {
     auto* made = new QPushButton(text, this);
     made->setObjectName(name);
     made->setAutoDefault(false);
-    buttons_.insert(name, made);
     return made;
 }
 
-QPushButton* QuestionEditor::button(const QString& name) const {
-    return buttons_.value(name);
+QPushButton* QuestionEditor::button(EditorButton which) const {
+    switch (which) {
+        case EditorButton::AddQuestion:
+            return addQuestion_;
+        case EditorButton::RemoveQuestion:
+            return removeQuestion_;
+        case EditorButton::QuestionUp:
+            return questionUp_;
+        case EditorButton::QuestionDown:
+            return questionDown_;
+        case EditorButton::AddChoice:
+            return addChoice_;
+        case EditorButton::RemoveChoice:
+            return removeChoice_;
+        case EditorButton::ChoiceUp:
+            return choiceUp_;
+        case EditorButton::ChoiceDown:
+            return choiceDown_;
+        case EditorButton::Import:
+            return import_;
+        case EditorButton::ExportGift:
+            return exportGift_;
+        case EditorButton::ExportAiken:
+            return exportAiken_;
+        case EditorButton::Try:
+            return try_;
+        case EditorButton::Save:
+            return save_;
+    }
+    return nullptr;
 }
 
 QLineEdit* QuestionEditor::choiceText(int index) const {
@@ -391,7 +425,7 @@ void QuestionEditor::moveQuestion(int by) {
     current_ = to;
     refreshList();
     changed();
-    button(by < 0 ? QStringLiteral("questionUp") : QStringLiteral("questionDown"))->setFocus();
+    (by < 0 ? questionUp_ : questionDown_)->setFocus();
 }
 
 void QuestionEditor::addChoice() {
@@ -627,7 +661,7 @@ void QuestionEditor::showQuestion() {
             setTabOrder(radio, edit);
             previous = edit;
         }
-        setTabOrder(previous, button(QStringLiteral("addChoice")));
+        setTabOrder(previous, addChoice_);
     }
     if (currentChoice_ >= choiceEdits_.size()) currentChoice_ = int(choiceEdits_.size()) - 1;
     showing_ = false;
@@ -637,15 +671,14 @@ void QuestionEditor::showQuestion() {
 void QuestionEditor::refreshFaults() {
     const bool has = current_ >= 0 && current_ < questions_.size();
     const qsizetype choices = has ? questions_[current_].choices.size() : 0;
-    button(QStringLiteral("addQuestion"))
-        ->setEnabled(questions_.size() < Questionnaire::kMaxQuestions);
-    button(QStringLiteral("removeQuestion"))->setEnabled(has);
-    button(QStringLiteral("questionUp"))->setEnabled(has && current_ > 0);
-    button(QStringLiteral("questionDown"))->setEnabled(has && current_ + 1 < questions_.size());
-    button(QStringLiteral("addChoice"))->setEnabled(has && choices < QuestionEntry::kMaxChoices);
-    button(QStringLiteral("removeChoice"))->setEnabled(has && choices > 0);
-    button(QStringLiteral("choiceUp"))->setEnabled(has && choices > 1);
-    button(QStringLiteral("choiceDown"))->setEnabled(has && choices > 1);
+    addQuestion_->setEnabled(questions_.size() < Questionnaire::kMaxQuestions);
+    removeQuestion_->setEnabled(has);
+    questionUp_->setEnabled(has && current_ > 0);
+    questionDown_->setEnabled(has && current_ + 1 < questions_.size());
+    addChoice_->setEnabled(has && choices < QuestionEntry::kMaxChoices);
+    removeChoice_->setEnabled(has && choices > 0);
+    choiceUp_->setEnabled(has && choices > 1);
+    choiceDown_->setEnabled(has && choices > 1);
     faultLabel_->setText(faults().join(QLatin1Char('\n')));
 }
 
