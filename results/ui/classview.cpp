@@ -1,13 +1,15 @@
 #include "results/ui/classview.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -368,12 +370,12 @@ void ClassResultsDialog::reload() {
     read_ = readJournal(folder_, Detail::Figures);
     textSummaries_ = summariseTexts(read_.entries);
     // The question texts come from each text's latest record, read whole.
-    QHash<QString, QString> latest;
+    QHash<QString, QByteArray> latest;
     for (const JournalEntry& entry : read_.entries)
-        latest.insert(entry.record.textFile.toLower(), entry.fileName);
+        latest.insert(entry.record.textFile.toLower(), entry.localName);
     for (TextSummary& text : textSummaries_) {
         const std::optional<RunRecord> full =
-            readRecordFile(folder_ + u'/' + latest.value(text.textFile.toLower()));
+            readRecordFile(folder_, latest.value(text.textFile.toLower()));
         if (!full) continue;
         for (QuestionShare& share : text.questions)
             if (share.number <= full->questions.size())
@@ -525,11 +527,14 @@ void ClassResultsDialog::exportCsv() {
                                          .arg(QDir::toNativeSeparators(path), written.reason));
 }
 
-void ClassResultsDialog::deleteFiles(QStringList files, const QString& what) {
-    // Counted afresh: records removed by hand since the folder was read are not counted.
+void ClassResultsDialog::deleteFiles(QList<QByteArray> files, const QString& what) {
+    // Counted afresh: records removed by hand since the folder was read are not counted. Names
+    // are the folder's bytes, as it gave them.
+    const QByteArray folder = QFile::encodeName(folder_) + '/';
     files.erase(std::remove_if(files.begin(), files.end(),
-                               [this](const QString& file) {
-                                   return !QFileInfo::exists(folder_ + u'/' + file);
+                               [&folder](const QByteArray& file) {
+                                   struct stat found {};
+                                   return ::lstat((folder + file).constData(), &found) != 0;
                                }),
                 files.end());
     if (files.isEmpty()) {

@@ -70,7 +70,7 @@ private:
     void fillTexts();
     void fillPupils();
     void showQuestionsOf(int textRow);
-    void deleteFiles(QStringList files, const QString& what);
+    void deleteFiles(QList<QByteArray> files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;

@@ -28,6 +28,7 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 
@@ -373,7 +374,7 @@ void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
     Window w(&heard);
     QString name, description;
     QTimer::singleShot(50, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        QWidget* box = testing::openBox();
         if (!box) return;
         auto* field = box->findChild<QLineEdit*>(QStringLiteral("answer"));
         name = field->accessibleName();

@@ -20,6 +20,7 @@
 #include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::results;
@@ -361,7 +362,7 @@ void ClassViewTest::theWindowKeepsRuns() {
     // The end screen's box is closed as soon as it shows.
     auto closeBoxes = [] {
         QTimer::singleShot(50, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            if (QWidget* box = testing::openBox()) box->close();
         });
     };
 

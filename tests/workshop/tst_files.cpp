@@ -1,6 +1,9 @@
 // The files the workshop writes: question files from the editor's questions (look-alikes
 // replaced, what Windows-1252 cannot hold refused with its line), a new exercise's name and its
 // two files, and the library check's report on a small broken library.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "library/lookalike.h"
@@ -62,6 +65,7 @@ private slots:
     void newExerciseClash();
     void newExerciseStaysInside();
     void checkLibrary();
+    void checkNamesNotUtf8();
     void checkOnePath_data();
     void checkOnePath();
 };
@@ -315,6 +319,28 @@ void TestFiles::checkLibrary() {
                  t + "/seul.txt:1: le texte n'a pas de fichier de questions : on attendait " + t +
                      "/qcm/seul.qst.",
              }));
+}
+
+// Names written by another system, not in UTF-8: the files are read by their own bytes.
+void TestFiles::checkNamesNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray texts = QFile::encodeName(dir.path()) + "/textes";
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/textes/qcm")));
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+               ::close(fd) == 0;
+    };
+    QVERIFY(writeRaw(texts + "/\xe9t\xe9.txt", "En \xe9t\xe9, il fait chaud.\r\n"));
+    QVERIFY(writeRaw(texts + "/qcm/\xe9t\xe9.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n"));
+
+    const LibraryCheck check = olmaro::checkLibrary(dir.path());
+    QVERIFY(check.ran);
+    QCOMPARE(check.texts, 1);
+    QCOMPARE(check.questionFiles, 1);
+    QStringList lines;
+    for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
+    QCOMPARE(lines, QStringList());
 }
 
 void TestFiles::checkOnePath_data() {
