@@ -231,7 +231,7 @@ void ClassViewTest::deletion() {
     // One of the two runs before 05/03/2026 removed by hand since the folder was read: the
     // confirmation counts afresh.
     for (const QString& file : filesIn(folder_)) {
-        const std::optional<RunRecord> record = readRecordFile(folder_ + u'/' + file);
+        const std::optional<RunRecord> record = readRecordFile(folder_, QFile::encodeName(file));
         if (record && record->date < QDate(2026, 3, 5)) {
             QVERIFY(QFile::remove(folder_ + u'/' + file));
             break;
