@@ -193,11 +193,14 @@ void WorkshopWindows::showLibraryCheck() {
     check_->activateWindow();
 }
 
-void WorkshopWindows::closeAll() {
-    if (editor_) editor_->close();
-    // A pupil never finds the teacher's editor open, even one whose save failed.
+bool WorkshopWindows::closeAll() {
+    // The editor's unsaved questions are offered for saving; Annuler, or a save that failed,
+    // keeps it open and the next sign-in waits: a pupil never finds it open, and the teacher's
+    // questions are never dropped unasked.
+    if (editor_ && !editor_->close()) return false;
     delete editor_;
     if (check_) check_->close();
+    return true;
 }
 
 void WorkshopWindows::open(const QString& path, int line) {
