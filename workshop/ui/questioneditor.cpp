@@ -179,7 +179,7 @@ QLayout* QuestionEditor::buildBottomRow() {
     bottom->addWidget((exportGift_ = makeButton(QStringLiteral("exportGift"),
                                                 QStringLiteral("Exporter en &GIFT..."))));
     bottom->addWidget((exportAiken_ = makeButton(QStringLiteral("exportAiken"),
-                                                 QStringLiteral("Exporter en Aik&en..."))));
+                                                 QStringLiteral("Exporter en Ai&ken..."))));
     bottom->addWidget(status_, 1);
     bottom->addWidget((try_ = makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer"))));
     bottom->addWidget((save_ = makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer"))));
