@@ -80,6 +80,19 @@ TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& li
     return page;
 }
 
+namespace {
+
+// The teacher is told where and why; a pupil, in a child's words, without a path, and the
+// teacher's message waits for the teacher's next sign-in.
+void tellPrinting(Context& context, const QString& forTeacher, const QString& forPupil) {
+    QuizState& state = context.state;
+    if (!state.teacherSignedIn && !state.problemsForTeacher.contains(forTeacher))
+        state.problemsForTeacher.append(forTeacher);
+    context.window.messageBox(state.teacherSignedIn ? forTeacher : forPupil, kPrintTitle);
+}
+
+}  // namespace
+
 void impresultats_Click(Context& context, ReportPrinter& printer) {
     // The teacher's trial of questions being edited is not a pupil's work: it is never printed.
     if (context.state.trial) {
@@ -105,16 +118,23 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
                 kPrintTitle);
             break;
         case PrintOutcome::Status::SavedAsPdf:
+            // Where the pupils' PDFs go is the teacher's to know (Documents/Olmaro): a pupil is
+            // told without the path, and nothing waits for the teacher, as nothing failed.
             context.window.messageBox(
-                QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "
-                               "enregistrés dans le fichier :\r") +
-                    QDir::toNativeSeparators(outcome.path),
+                context.state.teacherSignedIn
+                    ? QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "
+                                     "enregistrés dans le fichier :\r") +
+                          QDir::toNativeSeparators(outcome.path)
+                    : QStringLiteral("Il n'y a pas d'imprimante : tes résultats sont gardés "
+                                     "dans un fichier, que ton enseignant retrouvera."),
                 kPrintTitle);
             break;
         case PrintOutcome::Status::Failed:
-            context.window.messageBox(
+            tellPrinting(
+                context,
                 QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.error,
-                kPrintTitle);
+                QStringLiteral("Tes résultats n'ont pas pu être imprimés. Dis-le à ton "
+                               "enseignant."));
             break;
     }
 }

@@ -233,25 +233,39 @@ void TestReport::clickPrintsThroughPrinter_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<bool>("teacher");
+    QTest::addColumn<QStringList>("forTeacher");  // kept for the teacher's next sign-in
 
-    QTest::newRow("printed: no box") << int(PrintOutcome::Status::Printed) << "file-d-attente"
-                                     << "" << QStringList() << QStringList();
+    QTest::newRow("printed: no box")
+        << int(PrintOutcome::Status::Printed) << "file-d-attente"
+        << "" << QStringList() << QStringList() << false << QStringList();
     QTest::newRow("held by a stopped printer: the box says so")
         << int(PrintOutcome::Status::Held) << "salle-12" << ""
         << QStringList{"L'imprimante « salle-12 » est arrêtée : les résultats attendent dans sa "
                        "file d'impression et sortiront dès qu'elle sera remise en marche."}
-        << QStringList{"Olmaro: impression"};
-    QTest::newRow("saved as PDF: the box says where")
+        << QStringList{"Olmaro: impression"} << false << QStringList();
+    const QString savedAs = QStringLiteral(
+        "Aucune imprimante n'est disponible. Les résultats ont été enregistrés dans le fichier "
+        ":\r/home/eleve/Documents/Olmaro/r.pdf");
+    const QString failed = QStringLiteral(
+        "Les résultats n'ont pas pu être imprimés.\rLe dossier « /x » n'a pas pu être créé.");
+    QTest::newRow("saved as PDF, the teacher: the box says where")
+        << int(PrintOutcome::Status::SavedAsPdf) << "/home/eleve/Documents/Olmaro/r.pdf"
+        << "" << QStringList{savedAs} << QStringList{"Olmaro: impression"} << true << QStringList();
+    QTest::newRow("saved as PDF, a pupil: no path")
         << int(PrintOutcome::Status::SavedAsPdf) << "/home/eleve/Documents/Olmaro/r.pdf" << ""
-        << QStringList{"Aucune imprimante n'est disponible. Les résultats ont été enregistrés "
-                       "dans le fichier :\r/home/eleve/Documents/Olmaro/r.pdf"}
-        << QStringList{"Olmaro: impression"};
-    QTest::newRow("failed: the box says why")
+        << QStringList{"Il n'y a pas d'imprimante : tes résultats sont gardés dans un fichier, "
+                       "que ton enseignant retrouvera."}
+        << QStringList{"Olmaro: impression"} << false << QStringList();
+    QTest::newRow("failed, the teacher: the box says why")
+        << int(PrintOutcome::Status::Failed) << ""
+        << "Le dossier « /x » n'a pas pu être créé." << QStringList{failed}
+        << QStringList{"Olmaro: impression"} << true << QStringList();
+    QTest::newRow("failed, a pupil: no path, the teacher told later")
         << int(PrintOutcome::Status::Failed) << ""
         << "Le dossier « /x » n'a pas pu être créé."
-        << QStringList{"Les résultats n'ont pas pu être imprimés.\rLe dossier « /x » n'a pas pu "
-                       "être créé."}
-        << QStringList{"Olmaro: impression"};
+        << QStringList{"Tes résultats n'ont pas pu être imprimés. Dis-le à ton enseignant."}
+        << QStringList{"Olmaro: impression"} << false << QStringList{failed};
 }
 
 void TestReport::clickPrintsThroughPrinter() {
@@ -260,9 +274,12 @@ void TestReport::clickPrintsThroughPrinter() {
     QFETCH(QString, error);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, titles);
+    QFETCH(bool, teacher);
+    QFETCH(QStringList, forTeacher);
 
     Harness h;
     h.state = exampleRun();
+    h.state.teacherSignedIn = teacher;
     h.clock.set(kMoment);
     h.canvas.printText(QStringLiteral("Travail terminé."));
     RecordingPrinter printer({PrintOutcome::Status(status), path, error});
@@ -279,6 +296,7 @@ void TestReport::clickPrintsThroughPrinter() {
     QStringList shownTitles;
     for (const Dialog& d : h.window.dialogs) shownTitles.append(d.title);
     QCOMPARE(shownTitles, titles);
+    QCOMPARE(h.state.problemsForTeacher, forTeacher);
     // Whatever happened, the run stays as it was: it can be printed again.
     const QuizState before = exampleRun();
     QCOMPARE(h.state.followUp, before.followUp);
@@ -461,6 +479,7 @@ void TestReport::pdfFolderThatCannotBeMade() {
     Harness h;
     h.state = exampleRun();
     h.clock.set(kMoment);
+    h.state.teacherSignedIn = true;  // told where and why; a pupil is told in a child's words
     impresultats_Click(h.context, printer);
 
     QCOMPARE(h.window.messages(),
