@@ -80,19 +80,6 @@ TextCanvas layoutReport(const FontMeasures& measures, const QList<PrintLine>& li
     return page;
 }
 
-namespace {
-
-// The teacher is told where and why; a pupil, in a child's words, without a path, and the
-// teacher's message waits for the teacher's next sign-in.
-void tellPrinting(Context& context, const QString& forTeacher, const QString& forPupil) {
-    QuizState& state = context.state;
-    if (!state.teacherSignedIn && !state.problemsForTeacher.contains(forTeacher))
-        state.problemsForTeacher.append(forTeacher);
-    context.window.messageBox(state.teacherSignedIn ? forTeacher : forPupil, kPrintTitle);
-}
-
-}  // namespace
-
 void impresultats_Click(Context& context, ReportPrinter& printer) {
     // The teacher's trial of questions being edited is not a pupil's work: it is never printed.
     if (context.state.trial) {
@@ -106,35 +93,47 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
     const ReportJob job{reportLines(context.state, moment), moment, context.state.userName};
     const PrintOutcome outcome = printer.print(job);
 
+    // A child reads what happened in words of its own; the queue, the file and the reason go
+    // to the terminal, and to the teacher's next sign-in.
+    Window& window = context.window;
+    const auto tellTeacher = [&context](const QString& detail) {
+        context.window.noteForTeacher(detail);
+        QString told = detail;
+        told[0] = told[0].toUpper();
+        QStringList& waiting = context.state.problemsForTeacher;
+        if (!context.state.teacherSignedIn && !waiting.contains(told)) waiting.append(told);
+    };
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             break;
         case PrintOutcome::Status::Held:
-            context.window.messageBox(
-                QStringLiteral("L'imprimante « %1 » est arrêtée : les résultats attendent dans "
-                               "sa file d'impression et sortiront dès qu'elle sera remise en "
-                               "marche.")
-                    .arg(outcome.path),
-                kPrintTitle);
+            tellTeacher(
+                QStringLiteral("l'imprimante « %1 » est arrêtée : les résultats de %2 attendent "
+                               "dans sa file d'impression.")
+                    .arg(outcome.path, context.state.userName));
+            window.messageBox(QStringLiteral("L'imprimante est arrêtée : ta feuille de résultats "
+                                             "sortira quand elle sera remise en marche. Dis-le à "
+                                             "ton enseignant."),
+                              kPrintTitle);
             break;
         case PrintOutcome::Status::SavedAsPdf:
-            // Where the pupils' PDFs go is the teacher's to know (Documents/Olmaro): a pupil is
-            // told without the path, and nothing waits for the teacher, as nothing failed.
-            context.window.messageBox(
-                context.state.teacherSignedIn
-                    ? QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "
-                                     "enregistrés dans le fichier :\r") +
-                          QDir::toNativeSeparators(outcome.path)
-                    : QStringLiteral("Il n'y a pas d'imprimante : tes résultats sont gardés "
-                                     "dans un fichier, que ton enseignant retrouvera."),
-                kPrintTitle);
+            tellTeacher(
+                QStringLiteral("aucune imprimante n'est disponible. Les résultats de %1 ont été "
+                               "enregistrés dans le fichier %2")
+                    .arg(context.state.userName, QDir::toNativeSeparators(outcome.path)));
+            context.canvas.printText(QStringLiteral("Feuille de résultats enregistrée."));
+            window.messageBox(QStringLiteral("Il n'y a pas d'imprimante : ta feuille de résultats "
+                                             "est enregistrée, montre ton écran à ton "
+                                             "enseignant."),
+                              kPrintTitle);
             break;
         case PrintOutcome::Status::Failed:
-            tellPrinting(
-                context,
-                QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.error,
-                QStringLiteral("Tes résultats n'ont pas pu être imprimés. Dis-le à ton "
-                               "enseignant."));
+            tellTeacher(QStringLiteral("les résultats de %1 n'ont pas pu être "
+                                       "imprimés : %2")
+                            .arg(context.state.userName, outcome.error));
+            window.messageBox(QStringLiteral("Ta feuille de résultats n'a pas pu être imprimée. "
+                                             "Montre ton écran à ton enseignant."),
+                              kPrintTitle);
             break;
     }
 }

@@ -64,6 +64,13 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
     }
     const QuestionFileResult read = parseQuestionnaire(file.text, QFileInfo(path).fileName());
     if (!read.ok) problems.append({path, qMax(1, read.line), read.message});
+    // A blank question or choice runs for the pupils, but is seldom meant.
+    if (read.ok)
+        for (const int line : read.blankLines)
+            problems.append({path, line,
+                             QStringLiteral("cette ligne (le texte d'une question ou d'un choix) "
+                                            "est vide : l'élève n'y lit rien, un choix vide "
+                                            "s'affiche avec son seul numéro.")});
     if (read.ok && read.extraFrom > 0)
         problems.append(
             {path, read.extraFrom,

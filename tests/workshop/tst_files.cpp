@@ -361,6 +361,11 @@ void TestFiles::checkOnePath_data() {
                "ailleurs/qcm/court.qst:2: Le fichier de questions court.qst est "
                "incomplet ou incorrect : à la ligne 2, on attendait le texte de la "
                "question 1, mais le fichier se termine là."};
+    QTest::newRow("a question file with an empty choice: named, though it runs")
+        << "ailleurs/qcm/vide.qst" << true
+        << QStringList{
+               "ailleurs/qcm/vide.qst:4: cette ligne (le texte d'une question ou d'un choix) "
+               "est vide : l'élève n'y lit rien, un choix vide s'affiche avec son seul numéro."};
     QTest::newRow("a path that does not exist") << "absent" << false << QStringList{};
 }
 
@@ -374,6 +379,7 @@ void TestFiles::checkOnePath() {
     write(root + "/textes/qcm/bon.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n");
     write(root + "/ailleurs/seul.txt", "Texte.\r\n");
     write(root + "/ailleurs/qcm/court.qst", "1\r\n");
+    write(root + "/ailleurs/qcm/vide.qst", "1\r\nQ ?\r\n2\r\n\r\nb\r\n2\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(path.isEmpty() ? root : root + "/" + path);
     QCOMPARE(check.ran, ran);
