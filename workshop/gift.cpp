@@ -241,7 +241,11 @@ public:
     // The first sign after from; -1 when there is none.
     qsizetype after(qsizetype from) {
         if (found_ != kNotYet && (found_ < 0 || found_ > from)) return found_;
-        found_ = findAny(s_, from + 1, sign_, sign_, sign_);
+        // Most closing signs are a few characters on: looked for one by one first.
+        const qsizetype near = std::min(s_.size(), from + 9);
+        for (qsizetype i = from + 1; i < near; ++i)
+            if (s_[i].unicode() == sign_) return found_ = i;
+        found_ = near < s_.size() ? findAny(s_, near, sign_, sign_, sign_) : -1;
         return found_;
     }
 
@@ -304,8 +308,9 @@ QString fromMarkdown(QStringView s) {
     bool lineStart = true;
     NextSign closingBracket(s, u']');
     NextSign closingParen(s, u')');
+    const QChar* data = s.data();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = data[i];
         if (lineStart) {
             qsizetype j = i;
             while (j < s.size() && isBlank(s[j])) ++j;
