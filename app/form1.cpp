@@ -251,8 +251,9 @@ Connector on(void (Sender::*signal)(Args...)) {
 // The handlers that give Text1 another text: the teacher's unsaved edits are offered for saving
 // before them. Quitting offers them in closeEvent, which the quit item and F12 go through.
 bool replacesText1(const char* handler) {
-    static const QSet<QByteArray> handlers = {"open_Click", "File1_DblClick", "Manuel_Click",
-                                              "Question_Click", "fin_Click"};
+    static const QSet<QByteArray> handlers = {"open_Click",   "File1_DblClick",
+                                              "Manuel_Click", "Question_Click",
+                                              "fin_Click",    "nouvelExercice_Click"};
     return handlers.contains(QByteArray(handler));
 }
 
@@ -283,7 +284,7 @@ const std::vector<Form1::Route>& Form1::routes() {
     static const std::vector<Route> table = {
         // The next sign-in finds the teacher's workshop windows closed.
         Route{"open", on(&QAction::triggered), "open_Click",
-              [](Form1& form) { form.workshop_->closeAll(); form.run(open_Click); }},
+              [](Form1& form) { if (form.workshop_->closeAll()) form.run(open_Click); }},
         OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
         OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
         OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),
@@ -399,6 +400,8 @@ void Form1::fileDoubleClicked() {
 }
 
 void Form1::openTextAt(const QString& path, int line) {
+    // The text opens in Text1: the teacher's unsaved edits are offered for saving first.
+    if (!settleUnsavedEdits(context_)) return;
     const QFileInfo info(path);
     if (state_.editMode != 1) run(edite_Click);
     setDrive(settings_.libraryRoot);
