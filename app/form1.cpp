@@ -273,7 +273,7 @@ struct Form1::Route {
     const char* handler;  // the handler's name, as the route hook sees it
     Text1 text;
     PupilRun run;
-    void (*before)(Form1&);  // what the window does first, or nothing
+    bool (*before)(Form1&);  // what the window does first, or nothing; false stops the event
     void (*call)(Form1&);
     void (*after)(Form1&);  // what the window does once the handler returned, or nothing
     Waiting waiting = Waiting::Held;
@@ -301,14 +301,15 @@ const std::vector<Form1::Route>& Form1::routes() {
         // finds the teacher's workshop windows closed.
         Route{"open", on(&QAction::triggered), "open_Click", replaces, leaves,
               [](Form1& form) {
-                  form.workshop_->closeAll();
+                  if (!form.workshop_->closeAll()) return false;
                   results::beforeLeaving(form.context_, form.journal_);
+                  return true;
               },
               [](Form1& form) { form.run(open_Click); },
               [](Form1& form) { form.afterSignIn(); }},
         OLMARO_ROUTE("edite",          &QAction::triggered,      edite_Click,          keeps),
         OLMARO_ROUTE("save",           &QAction::triggered,      save_Click,           keeps),
-        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,      nouvelExercice_Click, keeps),
+        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,      nouvelExercice_Click, replaces),
         Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click", keeps, stays,
               nullptr, [](Form1& form) { form.workshop_->editQuestionsOfText(); }, nullptr},
         Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps, stays,
@@ -384,7 +385,7 @@ void Form1::runRow(const Route& row) {
     try {
         if (row.text == Route::Text1::Replaced && !settleUnsavedEdits(context_)) return;
         if (row.run == Route::PupilRun::Left && !confirmLeavingRun(context_)) return;
-        if (row.before) row.before(*this);
+        if (row.before && !row.before(*this)) return;
         row.call(*this);
         if (row.after) row.after(*this);
     } catch (const std::exception& error) {
@@ -464,6 +465,8 @@ void Form1::fileDoubleClicked() {
 }
 
 void Form1::openTextAt(const QString& path, int line) {
+    // The text opens in Text1: the teacher's unsaved edits are offered for saving first.
+    if (!settleUnsavedEdits(context_)) return;
     const QFileInfo info(path);
     if (state_.editMode != 1) run(edite_Click);
     setDrive(settings_.libraryRoot);

@@ -152,8 +152,11 @@ bool saveOpenedFile(Context& context) {
 
     // The file on disk is compared away from the window: on a share gone silent it does not freeze.
     const FileStamp stamp = opened.stamp;
-    const std::optional<DiskCheck> disk =
-        runWithin(kFileWaitLimit, [path, stamp]() { return checkOnDisk(path, stamp); });
+    // A folder put in the file's place is said as such by the write, without first asking
+    // whether to replace it.
+    const std::optional<DiskCheck> disk = runWithin(kFileWaitLimit, [path, stamp]() {
+        return QFileInfo(path).isDir() ? DiskCheck{} : checkOnDisk(path, stamp);
+    });
     const SavePlan plan = planSave(opened, window.text(), disk, int(kFileWaitLimit.count()));
     const SavePlan* step = &plan;
     while (step->kind == SavePlan::Kind::Ask)

@@ -974,7 +974,8 @@ void Form1Test::dir1UserChoiceIsRouted() {
     QCOMPARE(folderSeen, QDir::cleanPath(place + QStringLiteral("/a")));
     QCOMPARE(list->count(), 3);
 
-    // Enter on the top entry goes back up; Enter on the current folder changes nothing.
+    // Enter on the top entry goes back up; Enter on the current folder reads it again (a file
+    // may have been added to it).
     list->setFocus();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
@@ -982,7 +983,8 @@ void Form1Test::dir1UserChoiceIsRouted() {
     QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(routed(), QStringList{});
+    QCOMPARE(routed(), QStringList{QStringLiteral("Dir1_Change")});
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
 }
 
 void Form1Test::drive1UserChoiceChainsToDir1AndFile1() {

@@ -64,8 +64,9 @@ class ClassViewTest : public QObject {
     QList<bool> confirms_;  // the answers to the next questions
     QString exportPath_;
     std::optional<QDate> day_;
-    QStringList names_;  // the next names typed
-    QString picked_;     // the pupil picked from the list
+    QList<QDate> suggested_;  // where each day box started
+    QStringList names_;       // the next names typed
+    QString picked_;          // the pupil picked from the list
     QString clipboard_;
 
     std::unique_ptr<ClassResultsDialog> dialog() {
@@ -75,7 +76,10 @@ class ClassViewTest : public QObject {
             asked_ << question;
             return !confirms_.isEmpty() && confirms_.takeFirst();
         };
-        asker.day = [this](QWidget*) { return day_; };
+        asker.day = [this](QWidget*, const QDate& suggested) {
+            suggested_ << suggested;
+            return day_;
+        };
         asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
         asker.name = [this](QWidget*, const QString&, const QString&) -> std::optional<QString> {
             if (names_.isEmpty()) return std::nullopt;
@@ -476,12 +480,23 @@ void ClassViewTest::deletion() {
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Tom", "Tom", "Zoé"}));
     QCOMPARE(column(view->pupils(), 0), (QStringList{"Tom", "Zoé"}));
 
+    // One of the two runs before 05/03/2026 removed by hand since the folder was read: the
+    // confirmation counts afresh.
+    for (const QString& file : filesIn(folder_)) {
+        const std::optional<RunRecord> record = readRecordFile(folder_, QFile::encodeName(file));
+        if (record && record->date < QDate(2026, 3, 5)) {
+            QVERIFY(QFile::remove(folder_ + u'/' + file));
+            break;
+        }
+    }
     day_ = QDate(2026, 3, 5);
     confirms_ = {true};
     view->deleteRunsBefore();
-    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 2 séance(s) d'avant le 05/03/2026 ? "
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 1 séance(s) d'avant le 05/03/2026 ? "
                                                "Cette suppression est définitive."));
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Zoé"}));
+    // The day box started at the school year's first day, not at today (which means all).
+    QCOMPARE(suggested_, QList<QDate>{QDate(2025, 9, 1)});
 
     view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
     confirms_ = {true};
