@@ -2,6 +2,7 @@
 // the window with its sign-in.
 
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include "app/commandline.h"
 #include "app/faces.h"
 #include "app/form1.h"
+#include "files/within.h"
+#include "files/worker.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
 #include "results/csvcommand.h"
@@ -59,10 +62,8 @@ int refuseSettings(const QString& problem, int status) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+// Runs a command that opens no window; nothing for the window's own run.
+std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, char** argv) {
     switch (command.action) {
         case olmaro::CommandLine::Action::Help:
             print(stdout, olmaro::usageText());
@@ -122,7 +123,11 @@ int main(int argc, char** argv) {
         case olmaro::CommandLine::Action::Run:
             break;
     }
+    return std::nullopt;
+}
 
+// The window with its sign-in, until the program is asked to end.
+int runWindow(int& argc, char** argv) {
     QApplication app(argc, argv);
     nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
@@ -167,4 +172,22 @@ int main(int argc, char** argv) {
     if (window.quitRequested()) return 0;
     window.show();
     return app.exec();
+}
+
+int run(int argc, char** argv) {
+    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+    if (const std::optional<int> code = runCommand(command, argc, argv)) return *code;
+    return runWindow(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every bounded file operation runs on a thread of this worker, and none outlives main.
+    olmaro::FileWorker files;
+    const int code = run(argc, argv);
+    // A job still held by a share gone silent is waited for no longer than any other file
+    // operation; the process then ends with it.
+    if (!files.stop(olmaro::kFileWaitLimit)) olmaro::endProcessNow(code);
+    return code;
 }
