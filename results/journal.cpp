@@ -233,12 +233,16 @@ FileRead readOrdinaryFile(const QByteArray& path, std::vector<char>& buffer, siz
         return folder ? FileRead::Folder : FileRead::NotAFile;
     }
     bool failed = false;
+    // A record is written whole under a new name and never changed after: once the size the
+    // file had when opened is read, the read that would say so is saved (one call in five).
+    const size_t whole = info.st_size > 0 ? size_t(info.st_size) : 0;
     while (size < buffer.size()) {
         const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         size += size_t(n);
+        if (size == whole && whole > 0) break;
     }
     ::close(fd);
     return failed ? FileRead::Unreadable : FileRead::Read;
