@@ -335,13 +335,17 @@ bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedF
     return true;
 }
 
+// Records a reader thread takes at the least: fewer threads with more each cost less CPU time in
+// all (each starts cold, and opening files from many threads at once contends in the kernel).
+constexpr size_t kPerThread = 2000;
+
 // Reads names of folder: several threads at once for thousands of records, each on its own share
 // of the names; the result does not depend on how they are shared out.
 std::vector<Share> readShares(const QString& folder, const std::vector<QByteArray>& names,
                               Detail detail, const RowMaker* makeRow, SkippedFiles& skipped) {
     const QByteArray path = QFile::encodeName(folder);
-    const size_t threads =
-        std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    const size_t threads = std::clamp<size_t>(names.size() / kPerThread, 1,
+                                              size_t(std::max(1, QThread::idealThreadCount())));
     std::vector<Share> shares(threads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,26 @@ struct RecordFields {
     std::optional<std::vector<QuestionFields>> questions;  // unset also when one is no object
     std::optional<std::vector<AnswerFields>> answers;      // the same
 };
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The texts a thread has read lately, by their UTF-8: a class's records repeat the same pupils,
+// titles and choices thousands of times, and each is then one shared QString, not one made and
+// freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
+QString shared(std::string_view utf8) {
+    constexpr size_t kLongest = 256;
+    constexpr size_t kMost = 4096;
+    if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    thread_local std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
+    if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
+    if (texts.size() >= kMost) texts.clear();
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    texts.emplace(std::string(utf8), text);
+    return text;
+}
 
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
@@ -254,7 +276,12 @@ private:
         std::string_view text;
         QByteArray unescaped;
         if (!rawString(text, unescaped)) return false;
-        out = keep ? QString::fromUtf8(text.data(), qsizetype(text.size())) : QString();
+        if (!keep)
+            out = QString();
+        else if (general_)
+            out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        else
+            out = shared(text);
         return true;
     }
 
