@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -385,6 +386,20 @@ private:
     bool rawString(std::string_view& text, QByteArray& out) {
         ++p_;
         const char* run = p_;
+        // Eight bytes at a time while none of them is a quote, a backslash or a control
+        // character (a word where one may be is then looked at byte by byte).
+        constexpr quint64 kOnes = 0x0101010101010101ULL;
+        constexpr quint64 kHighs = 0x8080808080808080ULL;
+        while (end_ - p_ >= 8) {
+            quint64 word;
+            std::memcpy(&word, p_, 8);
+            const quint64 quote = word ^ (kOnes * '"');
+            const quint64 backslash = word ^ (kOnes * '\\');
+            const quint64 signs = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                  ((word - kOnes * 0x20) & ~word);
+            if (signs & kHighs) break;
+            p_ += 8;
+        }
         while (p_ < end_ && *p_ != '"' && *p_ != '\\' && uchar(*p_) >= 0x20) ++p_;
         if (p_ < end_ && *p_ == '"') {
             text = std::string_view(run, size_t(p_ - run));
