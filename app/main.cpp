@@ -1,27 +1,24 @@
-// The program's entry: the command line, the settings, the sample library on a first run, then
-// the window with its sign-in.
+// The program's entry: the commands, which need Qt Core alone, and the window, whose library is
+// loaded only when it is wanted, so that a script running a command a thousand times does not
+// load the toolkit's window, printing and speech libraries a thousand times.
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 
-#include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QMessageBox>
 #include <QSettings>
-#include <QTranslator>
+#include <QString>
+#include <QStringList>
 
-#include "access/zoom.h"
 #include "app/commandline.h"
-#include "app/form1.h"
-#include "library/samplelibrary.h"
-#include "report/printer.h"
+#include "app/settingsfiles.h"
+#include "app/startwindow.h"
 #include "results/csvcommand.h"
-#include "state/clock.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
-#include "state/window.h"
 #include "workshop/commands.h"
 
 namespace {
@@ -37,23 +34,38 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-void nameTheApplication() {
-    QCoreApplication::setOrganizationName(QStringLiteral("olmaro"));
-    QCoreApplication::setApplicationName(QStringLiteral("olmaro"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OLMARO_VERSION));
+// The folder of the program's own file, as the kernel has it (not argv[0], which the caller
+// chooses), with its last "/".
+QByteArray programFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == sizeof path) return {};
+    QByteArray folder(path, length);
+    return folder.left(folder.lastIndexOf('/') + 1);
 }
 
-// ~/.config/olmaro/olmaro.conf, with /etc/xdg/olmaro/olmaro.conf for the whole classroom behind
-// it. On Linux the native format is the INI format; only it gives the ".conf" name.
-QSettings* openSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
-}
-
-// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
-QSettings* openClassroomSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
+// Loads the window's library and runs the window. The library is where the package puts it
+// (lib/olmaro beside the program's bin folder) or, in a build tree, beside the program: both are
+// found from the program's own place, never from the environment or the working folder.
+int runWindow(int argc, char** argv) {
+    const QByteArray folder = programFolder();
+    QByteArray reason = folder.isEmpty() ? "le programme ne trouve pas son propre dossier"
+                                         : OLMARO_WINDOW_LIBRARY " est introuvable";
+    for (const QByteArray& path :
+         {folder + OLMARO_WINDOW_FOLDER "/" OLMARO_WINDOW_LIBRARY, folder + OLMARO_WINDOW_LIBRARY}) {
+        if (folder.isEmpty() || ::access(path.constData(), F_OK) != 0) continue;
+        void* library = ::dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
+        auto start = library != nullptr
+                         ? reinterpret_cast<StartWindow>(::dlsym(library, kStartWindowSymbol))
+                         : nullptr;
+        if (start != nullptr) return start(argc, argv);
+        reason = ::dlerror();
+        break;
+    }
+    print(stderr, QStringLiteral("olmaro : la fenêtre n'a pas pu être chargée (%1) ; "
+                                 "réinstallez le programme.\n")
+                      .arg(QString::fromLocal8Bit(reason)));
+    return 1;
 }
 
 }  // namespace
@@ -74,27 +86,27 @@ int main(int argc, char** argv) {
         case olmaro::CommandLine::Action::SetTeacherPassword: {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
-            nameTheApplication();
-            QSettings* classroom = openClassroomSettings(&app);
+            olmaro::nameTheApplication();
+            QSettings* classroom = olmaro::openClassroomSettings(&app);
             if (command.system)
                 return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
             // Only the user's own file: what it holds, not what it falls back to.
-            QSettings* store = openSettings(&app);
+            QSettings* store = olmaro::openSettings(&app);
             store->setFallbacksEnabled(false);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::ResultsCsv: {
             QCoreApplication app(argc, argv);
-            nameTheApplication();
-            QSettings* store = openSettings(&app);
+            olmaro::nameTheApplication();
+            QSettings* store = olmaro::openSettings(&app);
             return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
                                                   {command.resultsText, command.resultsSince},
                                                   stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);
-            nameTheApplication();
-            QSettings* store = openSettings(&app);
+            olmaro::nameTheApplication();
+            QSettings* store = olmaro::openSettings(&app);
             const olmaro::Settings settings = olmaro::loadSettings(*store);
             return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
         }
@@ -111,41 +123,5 @@ int main(int argc, char** argv) {
             break;
     }
 
-    QApplication app(argc, argv);
-    nameTheApplication();
-    QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
-
-    // French buttons in the standard dialogs ("OK", "Annuler").
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_fr"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-
-    QSettings* store = openSettings(&app);
-    QSettings* classroom = openClassroomSettings(&app);
-    const olmaro::QSettingsSource source(*store, classroom);
-    const olmaro::Settings settings = source.load();
-    // Large classroom screens get a larger window, before any window (the sign-in box too).
-    olmaro::applyWindowScale(
-        settings.scale,
-        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
-              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
-
-    // A first run finds its library filled with the sample exercises.
-    {
-        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
-        if (!error.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
-                            QMessageBox::Ok);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
-    }
-
-    const olmaro::SystemClock clock;
-    olmaro::Form1 window(source, clock, olmaro::makeSystemReportPrinter);
-    window.load();  // the sign-in comes before the window is shown
-    if (window.quitRequested()) return 0;
-    window.show();
-    return app.exec();
+    return runWindow(argc, argv);
 }

@@ -1,0 +1,58 @@
+// The window with its sign-in: the settings, the sample library on a first run, then Form1.
+
+#include "app/startwindow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTranslator>
+
+#include "access/zoom.h"
+#include "app/form1.h"
+#include "app/settingsfiles.h"
+#include "library/samplelibrary.h"
+#include "report/printer.h"
+#include "state/clock.h"
+#include "state/settings.h"
+#include "state/window.h"
+
+int olmaro_start_window(int argc, char** argv) {
+    QApplication app(argc, argv);
+    olmaro::nameTheApplication();
+    QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
+
+    // French buttons in the standard dialogs ("OK", "Annuler").
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_fr"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+
+    QSettings* store = olmaro::openSettings(&app);
+    QSettings* classroom = olmaro::openClassroomSettings(&app);
+    const olmaro::QSettingsSource source(*store, classroom);
+    const olmaro::Settings settings = source.load();
+    // Large classroom screens get a larger window, before any window (the sign-in box too).
+    olmaro::applyWindowScale(
+        settings.scale,
+        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
+              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
+
+    // A first run finds its library filled with the sample exercises.
+    {
+        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
+        if (!error.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
+                            QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+    }
+
+    const olmaro::SystemClock clock;
+    olmaro::Form1 window(source, clock, olmaro::makeSystemReportPrinter);
+    window.load();  // the sign-in comes before the window is shown
+    if (window.quitRequested()) return 0;
+    window.show();
+    return app.exec();
+}
