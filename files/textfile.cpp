@@ -168,7 +168,7 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
 }
 
 // One read of a text file; unsettled as for readWholeFile.
-TextFileRead readOnce(const QString& path, bool* unsettled) {
+TextFileRead readOnce(const QString& path, bool* unsettled, Stamping stamping = Stamping::Taken) {
     BytesRead read = readWholeFile(path, unsettled);
     if (!read.ok) return readFailure(read.reason);
     const QByteArray& bytes = read.bytes;
@@ -186,14 +186,15 @@ TextFileRead readOnce(const QString& path, bool* unsettled) {
     result.ok = true;
     result.text = std::move(decoded.text);
     result.encoding = decoded.encoding;
-    result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
+    if (stamping == Stamping::Taken)
+        result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
     return result;
 }
 
 }  // namespace
 
-TextFileRead readTextFile(const QString& path) {
-    return readOnce(path, nullptr);
+TextFileRead readTextFile(const QString& path, Stamping stamping) {
+    return readOnce(path, nullptr, stamping);
 }
 
 TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {

@@ -23,9 +23,12 @@ struct TextFileRead {
     QString reason;
     FileStamp stamp;  // the file as it was read
 };
+// Whether a read takes the file's stamp: a file that may be saved back needs it; one that is only
+// looked at (the library check reads thousands) does without its digest.
+enum class Stamping { Taken, Skipped };
 // Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
 // is UTF-16, no NUL byte).
-TextFileRead readTextFile(const QString& path);
+TextFileRead readTextFile(const QString& path, Stamping stamping = Stamping::Taken);
 
 // The stamp of bytes that were just written at path.
 FileStamp stampWritten(const QString& path, const QByteArray& bytes);

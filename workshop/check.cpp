@@ -29,7 +29,7 @@ const QString kTextsFolderName = QStringLiteral("textes");
 
 // What a question file holds that pupils cannot use.
 void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
-    const TextFileRead file = readTextFile(path);
+    const TextFileRead file = readTextFile(path, Stamping::Skipped);
     if (!file.ok) {
         problems.append(
             {path, 1,

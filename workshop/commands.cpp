@@ -19,6 +19,40 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// Lines for a stream, written in blocks: a report of 20,000 lines is not 20,000 writes.
+class LineWriter {
+public:
+    explicit LineWriter(std::FILE* stream) : stream_(stream) {}
+    ~LineWriter() { flush(); }
+    // "PLACE:LINE: reason" and a line end; place is given in UTF-8.
+    void line(const QByteArray& place, int number, const QString& reason) {
+        if (reason != reason_) {
+            reason_ = reason;
+            reasonBytes_ = reason.toUtf8();
+        }
+        buffer_ += place;
+        buffer_ += ':';
+        buffer_ += QByteArray::number(number);
+        buffer_ += ": ";
+        buffer_ += reasonBytes_;
+        buffer_ += '\n';
+        if (buffer_.size() >= kBlock) flush();
+    }
+    void flush() {
+        if (buffer_.isEmpty()) return;
+        std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), stream_);
+        std::fflush(stream_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64 * 1024;
+    std::FILE* stream_;
+    QByteArray buffer_;
+    QString reason_;
+    QByteArray reasonBytes_;
+};
+
 void fail(std::FILE* err, const QString& message) {
     print(err, QStringLiteral("olmaro : ") + message + QLatin1Char('\n'));
 }
@@ -68,7 +102,11 @@ int runCheck(const QStringList& paths, const QString& library, std::FILE* out, s
         fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.error));
         return 2;
     }
-    for (const LibraryProblem& problem : check.problems) print(out, problem.text() + '\n');
+    {
+        LineWriter lines(out);
+        for (const LibraryProblem& problem : check.problems)
+            lines.line(problem.file.toUtf8(), problem.line, problem.message);
+    }
     const QString looked = plural(check.texts, QStringLiteral("texte"), QStringLiteral("textes")) +
                            QStringLiteral(" et ") +
                            plural(check.questionFiles, QStringLiteral("fichier de questions"),
@@ -102,8 +140,12 @@ int runImport(const QString& bank, const QString& output, const QString& format,
                             : format == QLatin1String("gift") ? BankFormat::Gift
                                                               : guessBankFormat(bank, read.bytes);
     const BankImport result = importBank(read.bytes, kind);
-    for (const BankProblem& problem : result.problems)
-        print(out, QStringLiteral("%1:%2: %3\n").arg(bank).arg(problem.line).arg(problem.reason));
+    {
+        LineWriter lines(out);
+        const QByteArray place = bank.toUtf8();
+        for (const BankProblem& problem : result.problems)
+            lines.line(place, problem.line, problem.reason);
+    }
     if (!result.ok) {
         fail(err, QStringLiteral("%1 : %2.").arg(bank, result.error));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;

@@ -38,6 +38,8 @@ private slots:
     void windows1252Byte_data();
     void windows1252Byte();
     void everyByteRoundTrips();
+    void windows1252AsIcuReadsIt_data();
+    void windows1252AsIcuReadsIt();
     void encodingDetected_data();
     void encodingDetected();
     void unencodable_data();
@@ -104,6 +106,31 @@ void TestTextFile::everyByteRoundTrips() {
     const EncodedText encoded = encodeText(read.text, read.encoding);
     QVERIFY(encoded.ok);
     QCOMPARE(encoded.bytes, bytes);
+}
+
+// The program reads Windows-1252 through a table of its own; ICU's decoder, which it once used and
+// which writes these files back, is the reference, byte for byte.
+void TestTextFile::windows1252AsIcuReadsIt_data() {
+    QTest::addColumn<int>("byte");
+    for (int byte = 0; byte < 256; ++byte) QTest::addRow("0x%02X", byte) << byte;
+}
+
+void TestTextFile::windows1252AsIcuReadsIt() {
+    QFETCH(int, byte);
+
+    // Between two letters, so that the bytes are no UTF-8 even when byte is a lead byte.
+    const QByteArray bytes = QByteArray("\xE9") + char(byte) + "\xE8";
+    QStringDecoder icu("windows-1252", QStringConverter::Flag::Stateless);
+    QVERIFY(icu.isValid());
+    const QString expected = icu.decode(bytes);
+    QVERIFY(!icu.hasError());
+    QCOMPARE(expected.size(), 3);
+
+    const DecodedText decoded = decodeText(bytes);
+    QCOMPARE(decoded.encoding, TextEncoding::Windows1252);
+    QCOMPARE(decoded.text.size(), 3);
+    QCOMPARE(uint(decoded.text[1].unicode()), uint(expected[1].unicode()));
+    QCOMPARE(decoded.text, expected);
 }
 
 void TestTextFile::encodingDetected_data() {
