@@ -51,8 +51,8 @@ int runWindow(int argc, char** argv) {
     const QByteArray folder = programFolder();
     QByteArray reason = folder.isEmpty() ? "le programme ne trouve pas son propre dossier"
                                          : OLMARO_WINDOW_LIBRARY " est introuvable";
-    for (const QByteArray& path :
-         {folder + OLMARO_WINDOW_FOLDER "/" OLMARO_WINDOW_LIBRARY, folder + OLMARO_WINDOW_LIBRARY}) {
+    for (const QByteArray& path : {folder + OLMARO_WINDOW_FOLDER "/" OLMARO_WINDOW_LIBRARY,
+                                   folder + OLMARO_WINDOW_LIBRARY}) {
         if (folder.isEmpty() || ::access(path.constData(), F_OK) != 0) continue;
         void* library = ::dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
         auto start = library != nullptr

@@ -42,6 +42,8 @@ private slots:
     void windows1252AsIcuReadsIt();
     void encodingDetected_data();
     void encodingDetected();
+    void inPieces_data() { encodingDetected_data(); }
+    void inPieces();
     void unencodable_data();
     void unencodable();
     void fileLineEnds_data();
@@ -188,6 +190,29 @@ void TestTextFile::encodingDetected() {
     const EncodedText encoded = encodeText(decoded.text, decoded.encoding);
     QVERIFY(encoded.ok);
     QCOMPARE(encoded.bytes, bytes);
+}
+
+// Read a piece at a time, the smallest pieces the lines allow, a text is the same text in the same
+// encoding; lines added in ASCII come in pieces of their own and change neither.
+void TestTextFile::inPieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+
+    const bool utf16Mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const QByteArray more = utf16Mark ? QByteArray() : QByteArray("\nune\r\ndeux\r\n");
+    TextPieces pieces(bytes + more);
+    QCOMPARE(pieces.encoding(), encoding);
+    QString joined;
+    int count = 0;
+    while (!pieces.atEnd() && count < 10) {
+        pieces.appendNext(joined, 1);
+        ++count;
+    }
+    QVERIFY(pieces.atEnd());
+    QCOMPARE(joined, text + QString::fromLatin1(more));
+    // Each line feed ends a piece.
+    QVERIFY(count >= int(more.count('\n')));
 }
 
 void TestTextFile::unencodable_data() {
