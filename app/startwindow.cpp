@@ -9,13 +9,47 @@
 #include <QTranslator>
 
 #include "access/zoom.h"
+#include "app/beside.h"
 #include "app/form1.h"
 #include "app/settingsfiles.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
+#include "report/printlibrary.h"
 #include "state/clock.h"
 #include "state/settings.h"
 #include "state/window.h"
+
+namespace {
+
+// What prints when the printing library cannot be loaded: every report says why.
+class NoPrinter : public olmaro::ReportPrinter {
+public:
+    explicit NoPrinter(const QString& reason) : reason_(reason) {}
+    olmaro::PrintOutcome print(const olmaro::ReportJob&) override {
+        olmaro::PrintOutcome outcome;
+        outcome.error = QStringLiteral(
+                            "Le rapport ne peut être ni imprimé ni enregistré : la partie du "
+                            "programme qui imprime n'a pas pu être chargée (%1). Réinstallez le "
+                            "programme.")
+                            .arg(reason_);
+        return outcome;
+    }
+
+private:
+    QString reason_;
+};
+
+// The system's printer (makeSystemReportPrinter), from olmaro-print.so, loaded for the first
+// report printed.
+std::unique_ptr<olmaro::ReportPrinter> loadSystemReportPrinter() {
+    static QString reason;
+    static const auto make = reinterpret_cast<MakeReportPrinter>(
+        olmaro::findBesideWindow("olmaro-print.so", kMakeReportPrinterSymbol, &reason));
+    if (make == nullptr) return std::make_unique<NoPrinter>(reason);
+    return std::unique_ptr<olmaro::ReportPrinter>(make());
+}
+
+}  // namespace
 
 int olmaro_start_window(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -50,7 +84,7 @@ int olmaro_start_window(int argc, char** argv) {
     }
 
     const olmaro::SystemClock clock;
-    olmaro::Form1 window(source, clock, olmaro::makeSystemReportPrinter);
+    olmaro::Form1 window(source, clock, loadSystemReportPrinter);
     window.load();  // the sign-in comes before the window is shown
     if (window.quitRequested()) return 0;
     window.show();
