@@ -50,7 +50,7 @@ QByteArray hashTeacherPassword(const QString& password) {
     char out[crypto_pwhash_STRBYTES];
     const int result =
         library->pwhashStr(out, bytes.constData(), quint64(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     wipe(bytes);
     if (result != 0) return {};
     return QByteArray(out);
@@ -59,8 +59,8 @@ QByteArray hashTeacherPassword(const QString& password) {
 bool verifyTeacherPassword(const QByteArray& hash, const QString& password) {
     if (sodium() == nullptr || !wellFormed(hash)) return false;
     QByteArray bytes = utf8Bytes(password);
-    const bool match = sodium()->pwhashStrVerify(hash.constData(), bytes.constData(),
-                                                 quint64(bytes.size())) == 0;
+    const bool match =
+        sodium()->pwhashStrVerify(hash.constData(), bytes.constData(), quint64(bytes.size())) == 0;
     wipe(bytes);
     return match;
 }
