@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTextToSpeech>
 #include <QTimer>
 
 #include "access/answerbox.h"
@@ -13,6 +12,7 @@
 #include "access/labels.h"
 #include "access/menuaccessible.h"
 #include "access/readingfont.h"
+#include "access/speechengine.h"
 #include "access/speechvoice.h"
 #include "app/textbox.h"
 #include "canvas/textcanvas.h"
@@ -66,7 +66,7 @@ void ReadingAids::windowShown() {
 
 void ReadingAids::checkEngineInstalled() {
     if (readAloud_->voice()) return;
-    if (QTextToSpeech::availableEngines().isEmpty())
+    if (!speechEngineInstalled())
         becameUnavailable(QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The commands run on Qt Core alone: none of them opens Qt Gui, Widgets, PrintSupport or
-# TextToSpeech, which only the window needs. The dynamic linker says what each one opens.
+# TextToSpeech, which only the window needs; and the window starts without printing, speech or
+# libsodium, which it loads when first used. The dynamic linker says what each one opens.
 #   tests/tools/commandlibraries.sh OLMARO
 set -uo pipefail
 olmaro=$1
@@ -58,4 +59,30 @@ check import --import "$work/fable.gift" --output "$work/fable.qst"
 check export --export "$work/biblio/textes/qcm/renard.qst" --format gift
 check results --results-csv
 check password --set-teacher-password
+
+# The window, offscreen, up to its sign-in box: left a second once its platform is loaded. With no
+# display and no session bus, nothing waits for a bus to be started.
+rm -f "$work/ld".*
+env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen LD_DEBUG=libs \
+    LD_DEBUG_OUTPUT="$work/ld" "$olmaro" </dev/null >/dev/null 2>&1 &
+window=$!
+for _ in $(seq 100); do
+    cat "$work/ld".* 2>/dev/null | grep -q 'calling init: .*libqoffscreen\.so' && break
+    sleep 0.1
+done
+sleep 1
+kill "$window" 2>/dev/null
+wait "$window" 2>/dev/null
+cat "$work/ld".* 2>/dev/null | sed -n 's|.*calling init: ||p' | sort -u >"$work/window.libs"
+if ! grep -q 'libqoffscreen\.so' "$work/window.libs"; then
+    fail "the window did not start (no offscreen platform among $(wc -l <"$work/window.libs") libraries)"
+else
+    late=$(grep -E 'libQt6(PrintSupport|TextToSpeech)\.so|libsodium|olmaro-(print|speech)\.so' \
+        "$work/window.libs")
+    if [ -n "$late" ]; then
+        fail "the window opens at its start what it needs later: $(basename -a $late | tr '\n' ' ')"
+    else
+        echo "ok: the window starts on $(wc -l <"$work/window.libs") libraries, without printing, speech or libsodium"
+    fi
+fi
 [ $failures -eq 0 ]
