@@ -1,5 +1,8 @@
 #include "workshop/commands.h"
 
+#include <charconv>
+#include <string>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,7 +25,7 @@ void print(std::FILE* stream, const QString& text) {
 // Lines for a stream, written in blocks: a report of 20,000 lines is not 20,000 writes.
 class LineWriter {
 public:
-    explicit LineWriter(std::FILE* stream) : stream_(stream) {}
+    explicit LineWriter(std::FILE* stream) : stream_(stream) { buffer_.reserve(2 * kBlock); }
     ~LineWriter() { flush(); }
     // "PLACE:LINE: reason" and a line end; place is given in UTF-8.
     void line(const QByteArray& place, int number, const QString& reason) {
@@ -30,25 +33,27 @@ public:
             reason_ = reason;
             reasonBytes_ = reason.toUtf8();
         }
-        buffer_ += place;
-        buffer_ += ':';
-        buffer_ += QByteArray::number(number);
-        buffer_ += ": ";
-        buffer_ += reasonBytes_;
-        buffer_ += '\n';
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+        buffer_.append(place.constData(), place.size());
+        buffer_.push_back(':');
+        buffer_.append(digits, size_t(end - digits));
+        buffer_.append(": ", 2);
+        buffer_.append(reasonBytes_.constData(), size_t(reasonBytes_.size()));
+        buffer_.push_back('\n');
         if (buffer_.size() >= kBlock) flush();
     }
     void flush() {
-        if (buffer_.isEmpty()) return;
-        std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), stream_);
+        if (buffer_.empty()) return;
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
         std::fflush(stream_);
         buffer_.clear();
     }
 
 private:
-    static constexpr qsizetype kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = 64 * 1024;
     std::FILE* stream_;
-    QByteArray buffer_;
+    std::string buffer_;
     QString reason_;
     QByteArray reasonBytes_;
 };
