@@ -33,8 +33,8 @@ SpeechEngineMade makeSpeechEngine(const QString& engine, double rate,
     }
     auto speech = std::make_unique<QTextToSpeech>(engine);
     if (speech->state() == QTextToSpeech::Error) {
-        made.reason =
-            QStringLiteral("Le moteur de lecture à voix haute ne répond pas : ") + speech->errorString();
+        made.reason = QStringLiteral("Le moteur de lecture à voix haute ne répond pas : ") +
+                      speech->errorString();
         return made;
     }
     QLocale french;
@@ -67,11 +67,10 @@ SpeechEngineMade makeSpeechEngine(const QString& engine, double rate,
                          if (state == QTextToSpeech::Speaking) *speaking = true;
                      });
     // A reading that fails ends like one that is over: the key starts afresh.
-    QObject::connect(speech.get(), &QTextToSpeech::errorOccurred, speech.get(),
-                     [events, speaking] {
-                         *speaking = false;
-                         events.finished();
-                     });
+    QObject::connect(speech.get(), &QTextToSpeech::errorOccurred, speech.get(), [events, speaking] {
+        *speaking = false;
+        events.finished();
+    });
     made.engine = std::make_unique<QtSpeechEngine>(speech.release());
     return made;
 }

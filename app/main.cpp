@@ -45,8 +45,9 @@ QByteArray programFolder() {
 }
 
 // Loads the window's library and runs the window. The library is where the package puts it
-// (lib/olmaro beside the program's bin folder) or, in a build tree, beside the program: both are
-// found from the program's own place, never from the environment or the working folder.
+// (OLMARO_WINDOW_FOLDER from the program's folder: ../lib/x86_64-linux-gnu/olmaro) or, in a
+// build tree, beside the program: both are found from the program's own place, never from the
+// environment or the working folder.
 int runWindow(int argc, char** argv) {
     const QByteArray folder = programFolder();
     QByteArray reason = folder.isEmpty() ? "le programme ne trouve pas son propre dossier"

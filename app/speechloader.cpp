@@ -23,8 +23,8 @@ const SpeechLibrary& speechLibrary() {
         found.make = reinterpret_cast<MakeSpeechEngine>(
             findBesideWindow("olmaro-speech.so", kMakeSpeechEngineSymbol, &found.reason));
         if (found.make)
-            found.installed = reinterpret_cast<SpeechEngineInstalled>(findBesideWindow(
-                "olmaro-speech.so", kSpeechEngineInstalledSymbol, &found.reason));
+            found.installed = reinterpret_cast<SpeechEngineInstalled>(
+                findBesideWindow("olmaro-speech.so", kSpeechEngineInstalledSymbol, &found.reason));
         return found;
     }();
     return library;

@@ -2,7 +2,7 @@
 # their programs besides the symbols, the compilers' version notes: the program and the libraries
 # it loads.
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*"
-     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/lib/olmaro/*")
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/lib/*")
 foreach(program IN LISTS programs)
   execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note "${program}"
                   RESULT_VARIABLE failed)

@@ -9,7 +9,7 @@ jobs=${OLMARO_PACKAGE_JOBS:-$(nproc)}
 
 # The flags Debian builds its own packages with (stack protector, fortified functions, relro and
 # immediate binding), so that the installed program is as hardened as the rest of the system: the
-# program and the libraries it loads (lib/olmaro).
+# program and the libraries it loads (lib/x86_64-linux-gnu/olmaro).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cxxflags=$(dpkg-buildflags --get CXXFLAGS)
