@@ -14,6 +14,7 @@
 #include "access/readingfont.h"
 #include "access/speechengine.h"
 #include "access/speechvoice.h"
+#include "app/faces.h"
 #include "app/textbox.h"
 #include "canvas/textcanvas.h"
 #include "canvas/ui/canvaswidget.h"
@@ -48,6 +49,15 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
+    // A face that is not there would be replaced by whatever fontconfig finds: say so, and keep
+    // the usual one.
+    const QString missing = readingFont_ ? missingReadingFace(readingFont_->font.family(),
+                                                              offeredReadingFonts().first())
+                                         : QString();
+    if (!missing.isEmpty()) {
+        qWarning("%s", qPrintable(missing));
+        readingFont_ = readingFont(QString(), settings.readingSize);
+    }
 }
 
 void ReadingAids::setVoiceFactory(ReadAloud::VoiceFactory factory) {

@@ -22,14 +22,17 @@
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
+#include "app/faces.h"
 #include "app/help.h"
 #include "app/lists.h"
 #include "app/textbox.h"
 #include "app/titleclock.h"
 #include "app/workshopwindows.h"
 #include "canvas/ui/canvaswidget.h"
+#include "files/within.h"
 #include "library/editing.h"
 #include "library/exercise.h"
+#include "library/exerciseload.h"
 #include "library/paths.h"
 #include "library/places.h"
 #include "quiz/finish.h"
@@ -53,12 +56,6 @@ QRect twips(int left, int top, int width, int height) {
 
 QFont comicSans12() {
     return QFont(QStringLiteral("Comic Sans MS"), 12);
-}
-
-QFont msSansSerif() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(7.8);
-    return font;
 }
 
 // A picture box at its place, hidden; it takes its picture when the window first shows.
@@ -454,8 +451,13 @@ void Form1::setText(const QString& text) {
     ++textSets_;
 }
 
-void Form1::setFileFolder(const QString& folder) {
-    file1_->setFolder(folder);
+void Form1::setFileFolder(const QString& folder, FileListing listing) {
+    // The question files are read away from the window, for a bound, as the list is.
+    const QStringList leftOut =
+        listing == FileListing::All ? QStringList() : runWithin(kFileWaitLimit, [folder]() {
+                                                          return textsWithoutQuestions(folder);
+                                                      }).value_or(QStringList());
+    file1_->setFolder(folder, leftOut);
 }
 QString Form1::fileFolder() const {
     return file1_->folder();
@@ -609,7 +611,7 @@ void Form1::applyControlFonts() {
     // window, and it need not wait while a list or the text box loads its font and lays itself
     // out again for it.
     for (QWidget* list : std::initializer_list<QWidget*>{drive1_, file1_, dir1_})
-        list->setFont(msSansSerif());
+        list->setFont(listFont());
     for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
         control->setFont(comicSans12());
 }

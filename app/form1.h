@@ -77,7 +77,7 @@ public:
     QString text() const override;
     void setText(const QString& text) override;
     quint64 textSetCount() const override { return textSets_; }
-    void setFileFolder(const QString& folder) override;
+    void setFileFolder(const QString& folder, FileListing listing = FileListing::All) override;
     QString fileFolder() const override;
     QString selectedFileName() const override;
     void setDirFolder(const QString& folder) override;

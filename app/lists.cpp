@@ -88,13 +88,15 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemDoubleClicked, this, &FileList::doubleClickedByUser);
 }
 
-void FileList::setFolder(const QString& folder) {
+void FileList::setFolder(const QString& folder, const QStringList& leftOut) {
     const QSignalBlocker blocker(this);
     folder_ = cleanFolder(folder);
     clear();
     if (folder_.isEmpty()) return;
     // A folder on a server that went away must not freeze the window: past the bound, no files.
-    addItems(inFrenchOrder(listFolderWithin(folder_, QDir::Files).value_or(QStringList())));
+    QStringList names = listFolderWithin(folder_, QDir::Files).value_or(QStringList());
+    for (const QString& name : leftOut) names.removeAll(name);
+    addItems(inFrenchOrder(names));
 }
 
 QString FileList::selectedName() const {

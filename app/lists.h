@@ -18,7 +18,7 @@ class FileList : public QListWidget {
 
 public:
     explicit FileList(QWidget* parent = nullptr);
-    void setFolder(const QString& folder);
+    void setFolder(const QString& folder, const QStringList& leftOut = {});
     QString folder() const { return folder_; }
     // The selected name, or an empty text when none is selected.
     QString selectedName() const;

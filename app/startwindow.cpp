@@ -10,6 +10,7 @@
 
 #include "access/zoom.h"
 #include "app/beside.h"
+#include "app/faces.h"
 #include "app/form1.h"
 #include "app/settingsfiles.h"
 #include "library/samplelibrary.h"
@@ -55,6 +56,7 @@ int olmaro_start_window(int argc, char** argv) {
     QApplication app(argc, argv);
     olmaro::nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
+    olmaro::askForSansSerifControls();
 
     // French buttons in the standard dialogs ("OK", "Annuler").
     QTranslator translator;

@@ -36,6 +36,9 @@ EditorDialogs realDialogs(QWidget* parentOf, const QString& library) {
         return askQuestion(parentOf, question, kEditorTitle,
                            {QStringLiteral("Oui"), QStringLiteral("Non")}, 1) == 0;
     };
+    dialogs.ask = [parentOf](const QString& question, const QStringList& buttons, int preferred) {
+        return askQuestion(parentOf, question, kEditorTitle, buttons, preferred);
+    };
     dialogs.chooseBank = [parentOf, library] {
         return QFileDialog::getOpenFileName(
             parentOf, QStringLiteral("Importer des questions"), library,
@@ -65,14 +68,8 @@ WorkshopWindows::~WorkshopWindows() {
 
 void WorkshopWindows::editQuestions(const QString& path, int line) {
     if (editor_ && editor_->path() != path) {
-        if (editor_->modified() &&
-            askQuestion(editor_,
-                        QStringLiteral("Les questions de %1 ont changé. Les enregistrer avant "
-                                       "d'ouvrir %2 ?")
-                            .arg(editor_->path(), path),
-                        kEditorTitle, {QStringLiteral("Oui"), QStringLiteral("Non")}, 0) == 0 &&
-            !editor_->save())
-            return;
+        // Its own question, as closing it asks: Annuler keeps it open on its file.
+        if (!editor_->close()) return;
         delete editor_;
     }
     if (!editor_) {

@@ -1,8 +1,10 @@
 // The workshop: importing a bank of 10,000 GIFT questions, and checking a library of 1,000
-// exercises, each against the floor of reading the same bytes from disk and decoding them; then
-// the commands as a school's script runs them: « --import » of a bank of 20,000 questions, its
-// report written to a file, against reading the bank into memory, and « --check » of a library of
-// 10,000 texts against listing its folders and reading its question files.
+// exercises, each against the floor of reading the same bytes from disk and decoding them;
+// reading 16 MiB banks of one text marked as HTML or Markdown, made of a sign that opens what
+// never closes, against a plain 16 MiB bank; then the commands' work as a school's script asks
+// for it: « --import » of a bank of 20,000 questions, its report written to a file, against
+// reading the bank into memory, and « --check » of a library of 10,000 texts against listing its
+// folders and reading its question files (bench.py times them as processes).
 //
 //   bench_workshop [repeats]
 #include <dirent.h>
@@ -251,11 +253,45 @@ int main(int argc, char** argv) {
     floor.erase(floor.begin());
     const double cp = median(program), cf = median(floor);
 
+    // Marked texts of 16 MiB against a plain one of the same size.
+    constexpr qsizetype kMarked = 16 * 1024 * 1024 - 64;
+    auto oneText = [](const QByteArray& head, const QByteArray& sign) {
+        return head + sign.repeated(kMarked / sign.size()) + QByteArrayLiteral(" {=a ~b}\n");
+    };
+    const QByteArray plainBank = oneText(QByteArray(), QByteArrayLiteral("a"));
+    struct Shape {
+        const char* name;
+        QByteArray bank;
+        double ms = 0;
+    };
+    std::vector<Shape> shapes = {
+        {"16 MiB [html] of &", oneText("[html]", "&")},
+        {"16 MiB [html] of <", oneText("[html]", "<")},
+        {"16 MiB [markdown] of [a](", oneText("[markdown]", "[a](")},
+    };
+    auto timeRead = [&](const QByteArray& bank) {
+        std::vector<double> times;
+        for (int r = 0; r < repeats + 1; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            const BankRead read = readGift(bank);
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            if (!read.ok || read.questions.size() != 1) qFatal("unexpected read");
+        }
+        times.erase(times.begin());
+        return median(times);
+    };
+    const double plainMs = timeRead(plainBank);
+    for (Shape& shape : shapes) shape.ms = timeRead(shape.bank);
+
     std::printf("workshop (median of %d):\n", repeats);
     std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 2.00x\n",
                 "import 10,000 GIFT questions", ip, ifl, ip / ifl);
     std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 2.00x\n",
                 "check 1,000 question files", cp, cf, cp / cf);
+    for (const Shape& shape : shapes)
+        std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 2.00x\n",
+                    shape.name, shape.ms, plainMs, shape.ms / plainMs);
     benchCommands(dir, repeats);
     return 0;
 }

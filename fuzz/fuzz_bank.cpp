@@ -1,14 +1,19 @@
 // Question banks, GIFT or Aiken (chosen at build time): any bytes give questions that a question
-// file can hold or questions left out with a line inside the bank and a reason; what was
-// imported, exported again and imported, gives back the same question file.
+// file can hold or questions left out with a line inside the bank and a reason; whatever the
+// import writes, the question file reader (the pupils') takes whole and as the same questions;
+// what was imported, exported again and imported, gives back the same question file.
 #include <cstdint>
 #include <cstdlib>
 
 #include <QByteArray>
+#include <QFile>
 #include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 
+#include "library/questionfile.h"
 #include "workshop/bank.h"
+#include "workshop/questions.h"
 
 using namespace olmaro;
 
@@ -55,6 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (question.right < 1 || question.right > question.choices.size()) std::abort();
         if (question.line < 1 || question.line > lines) std::abort();
     }
+
+    // The pupils' program reads the file from disk, as it would any question file.
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.qst"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(result.questionFile) != result.questionFile.size())
+            std::abort();
+    }
+    const QuestionFileResult read = readQuestionFile(path);
+    if (!read.ok || questionsOf(read.questionnaire) != result.questions) std::abort();
 
     // The way back: what the export can carry comes back byte for byte.
     const BankExport again =

@@ -21,6 +21,7 @@ targets=(
     "record tests/fixtures/results/class"
     "gift tests/fixtures/workshop"
     "aiken tests/fixtures/workshop"
+    "extras"
 )
 
 input_limit=${FUZZ_INPUT_TIMEOUT:-30}

@@ -17,6 +17,22 @@ namespace {
 
 const QString kOpeningTitle = QStringLiteral("Olmaro: ouverture");
 
+// What a pupil is told when an exercise cannot be done: no path, no line, in a child's words. The
+// teacher's message, with the file and the line, waits for the teacher's next sign-in.
+void tellOpeningProblem(Context& context, const QString& forTeacher, const QString& forPupil) {
+    if (context.state.teacherSignedIn) {
+        context.window.messageBox(forTeacher, kOpeningTitle);
+        return;
+    }
+    if (!context.state.problemsForTeacher.contains(forTeacher))
+        context.state.problemsForTeacher.append(forTeacher);
+    context.window.messageBox(forPupil, kOpeningTitle);
+}
+
+const QString kTextNotOpened = QStringLiteral(
+    "Ce texte ne peut pas s'ouvrir pour le moment. Choisis-en un autre, et dis-le à ton "
+    "enseignant.");
+
 }  // namespace
 
 void File1_Click(Context& context) {
@@ -48,16 +64,18 @@ void OpenExercise(Context& context) {
         kFileWaitLimit,
         [folder, name, withQuestions]() { return loadExerciseFiles(folder, name, withQuestions); });
     if (!loaded) {
-        window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.")
-                              .arg(path, serverSilentReason(kFileWaitLimit)),
-                          kOpeningTitle);
+        tellOpeningProblem(context,
+                           QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.")
+                               .arg(path, serverSilentReason(kFileWaitLimit)),
+                           kTextNotOpened);
         return;
     }
     const TextFileRead& text = loaded->text;
     if (!text.ok) {
-        window.messageBox(
+        tellOpeningProblem(
+            context,
             QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.").arg(path, text.reason),
-            kOpeningTitle);
+            kTextNotOpened);
         return;
     }
 
@@ -94,7 +112,11 @@ void OpenExercise(Context& context) {
     // stay whole, and Question is not offered.
     const QuestionFileResult& questions = *loaded->questions;
     if (!questions.ok) {
-        window.messageBox(questions.message, kOpeningTitle);
+        tellOpeningProblem(context, questions.message,
+                           QStringLiteral("Les questions de ce texte ne sont pas encore prêtes. "
+                                          "Tu peux lire le texte ; pour répondre à des "
+                                          "questions, choisis-en un autre, et dis-le à ton "
+                                          "enseignant."));
         return;
     }
     copyQuestionSlots(questions.questionnaire, state.questionnaire);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "files/joinpath.h"
 #include "files/sharedfiles.h"
 #include "library/paths.h"
 
@@ -22,6 +26,21 @@ QuestionFileResult readSettledQuestionFile(const QString& path, std::chrono::mil
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(250));
     }
+}
+
+QStringList textsWithoutQuestions(const QString& folder) {
+    // A new exercise's file is a few bytes long; one that is longer holds something.
+    constexpr qint64 kLongestEmpty = 64;
+    QStringList found;
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString& name : names) {
+        if (isQuestionFilePath(joinPath(folder, name))) continue;
+        const QFileInfo questions(findQuestionFile(folder, name));
+        if (!questions.isFile() || questions.size() > kLongestEmpty) continue;
+        const TextFileRead file = readTextFile(questions.filePath());
+        if (file.ok && holdsNoQuestionYet(file.text)) found.append(name);
+    }
+    return found;
 }
 
 ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,

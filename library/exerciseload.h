@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "files/textfile.h"
 #include "library/questionfile.h"
@@ -22,6 +23,10 @@ struct ExerciseFiles {
 // again for at most settle: another PC may be replacing it.
 ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,
                                 std::chrono::milliseconds settle = kSettleBudget);
+
+// The texts of folder whose question file is there but holds no question yet (a new exercise):
+// left out of the pupils' list. Reads the files: run it away from the window.
+QStringList textsWithoutQuestions(const QString& folder);
 
 // readQuestionFile, read again as above.
 QuestionFileResult readSettledQuestionFile(const QString& path,

@@ -206,7 +206,19 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
         entry.correctChoice = *correct;
     }
     result.ok = true;
+    // What follows is read by no one: named, so that a count that is too low is seen.
+    for (int at = reader.line(); const std::optional<QString> rest = reader.ReadLineField();
+         at = reader.line()) {
+        if (QStringView(*rest).trimmed().isEmpty()) continue;
+        if (result.extraFrom == 0) result.extraFrom = at;
+        result.extraTo = at;
+    }
     return result;
+}
+
+bool holdsNoQuestionYet(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("0");
 }
 
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path) {

@@ -47,7 +47,15 @@ struct QuestionFileResult {
     Questionnaire questionnaire;  // the questions read; on failure, those read before the fault
     QString message;              // on failure: the file, the line and what was expected there
     int line = 0;                 // on failure: the line of the fault (0 when it was not read)
+    // On success: the first and the last line after the last question that hold more than
+    // blanks (a count too low leaves questions there, unread), 0 when there are none.
+    int extraFrom = 0;
+    int extraTo = 0;
 };
+
+// Whether a question file's text is a new exercise's, with no question yet: "0" alone, or
+// nothing but blanks.
+bool holdsNoQuestionYet(QStringView text);
 
 // The questions of a question file's text; path only names the file in the message.
 QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -29,6 +30,10 @@ namespace {
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
+
+// A record is its writer's to read and write, and the folder's group's to read: never anyone
+// else's, pupils of other accounts among them.
+constexpr mode_t kRecordMode = 0640;
 
 WriteOutcome failure(const QString& folder, int error) {
     return {false, QString(),
@@ -66,8 +71,12 @@ int writeUnder(const QString& folder, const QString& name, const QByteArray& byt
     const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + name);
     const QByteArray temporary =
         QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".part"));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kRecordMode);
     if (fd < 0) return errno;
+    // Whatever the umask: in a folder whose group is the teacher's (set-group-ID), the teacher
+    // reads the record and other pupils do not. A share keeps the server's modes; it may refuse.
+    (void)::fchmod(fd, kRecordMode);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

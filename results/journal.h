@@ -27,7 +27,9 @@ struct WriteOutcome {
 
 // Writes one record into folder, which must exist, under a name no other writer can take at the
 // same moment. The bytes go to a hidden temporary file that is then renamed, never over an
-// existing file: a reader sees the whole record or none. No lock is taken.
+// existing file: a reader sees the whole record or none. No lock is taken, and the folder is
+// never listed: pupils may write into a folder they cannot read (mode 3733). The record is written
+// mode 0640, whatever the umask.
 WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const QDateTime& moment);
 
 // Whether records can be written into folder now: a real file is created and removed, since on

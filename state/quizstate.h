@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "files/filetypes.h"
 
@@ -60,8 +61,11 @@ struct QuizState {
     QString verdict;     // last judged answer, not yet in followUp
     int correctCount = 0;
     std::optional<int> successPercent;
-    int startTime = 0;   // seconds since midnight when the exercise was opened
-    int endTime = 0;     // when the last question got a valid answer
+    int startTime = 0;  // seconds since midnight when the exercise was opened
+    int endTime = 0;    // when the last question got a valid answer
+    // What pupils could not open, in the teacher's words (with the file and the line), told at
+    // the teacher's next sign-in: a pupil is only told, in a child's words, to say so.
+    QStringList problemsForTeacher;
     bool trial = false;  // the teacher tries questions being edited: nothing is printed
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;

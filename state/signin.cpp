@@ -221,6 +221,13 @@ void SignIn(Context& context) {
                               QStringLiteral(" ! Vous avez accès au fonctions d'édition et "
                                              "de sauvegarde."),
                           QStringLiteral("Olmaro: édition"));
+        if (!state.problemsForTeacher.isEmpty()) {
+            window.messageBox(QStringLiteral("Depuis le lancement du programme, des élèves ont "
+                                             "rencontré ces problèmes :\r\r") +
+                                  state.problemsForTeacher.join(QStringLiteral("\r\r")),
+                              QStringLiteral("Olmaro: édition"));
+            state.problemsForTeacher.clear();
+        }
     }
 
     // A library that is not there is named, never replaced: its file list stays empty. It is
@@ -233,21 +240,32 @@ void SignIn(Context& context) {
                     "elle ne répond pas depuis %1 secondes (si elle est sur le serveur de l'école, "
                     "le réseau ou le serveur est peut-être coupé)")
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(kFileWaitLimit).count()));
-    if (!problem.isEmpty())
-        window.messageBox(QStringLiteral("La bibliothèque d'exercices « ") +
-                              QDir::toNativeSeparators(context.settings.libraryRoot) +
-                              QStringLiteral(" » ne peut pas être ouverte : ") + problem +
-                              QStringLiteral(". Aucun texte ne peut être ouvert. Prévenez "
-                                             "l'enseignant ; une fois la bibliothèque revenue, "
-                                             "appuyez sur F1."),
+    if (!problem.isEmpty()) {
+        const QString detail = QStringLiteral("La bibliothèque d'exercices « ") +
+                               QDir::toNativeSeparators(context.settings.libraryRoot) +
+                               QStringLiteral(" » ne peut pas être ouverte : ") + problem +
+                               QStringLiteral(
+                                   ". Aucun texte ne peut être ouvert. Prévenez "
+                                   "l'enseignant ; une fois la bibliothèque revenue, "
+                                   "appuyez sur F1.");
+        // A pupil is told in a child's words; the detail waits for the teacher's sign-in.
+        if (!state.teacherSignedIn && !state.problemsForTeacher.contains(detail))
+            state.problemsForTeacher.append(detail);
+        window.messageBox(state.teacherSignedIn
+                              ? detail
+                              : QStringLiteral("Les exercices ne peuvent pas s'ouvrir pour le "
+                                               "moment. Dis-le à ton enseignant."),
                           QStringLiteral("Olmaro: bibliothèque"));
+    }
 
     window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
 
     const QString texts = textsFolder(context.settings);
     window.setDrive(context.settings.libraryRoot);
     window.setDirFolder(texts);
-    window.setFileFolder(texts);
+    // A pupil is not offered an exercise that has no question yet; the teacher sees them all.
+    window.setFileFolder(texts,
+                         state.teacherSignedIn ? FileListing::All : FileListing::ReadyExercises);
 
     state.questionNo = 1;
     state.followUp.clear();

@@ -7,6 +7,7 @@
 namespace olmaro {
 
 // Controls that the handlers show or hide.
+enum class FileListing { All, ReadyExercises };
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
 
 // Menu items that the handlers enable or disable.
@@ -44,7 +45,8 @@ public:
     virtual quint64 textSetCount() const = 0;
 
     // File1: its folder (the list is refilled with every file of it) and the selected name.
-    virtual void setFileFolder(const QString& folder) = 0;
+    // A pupil's list leaves out the texts whose question file holds no question yet.
+    virtual void setFileFolder(const QString& folder, FileListing listing = FileListing::All) = 0;
     virtual QString fileFolder() const = 0;
     virtual QString selectedFileName() const = 0;
     // Dir1: the folder it shows.

@@ -1,9 +1,11 @@
 #include "workshop/bank.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "files/textfile.h"
 #include "library/lookalike.h"
+#include "library/questionfile.h"
 
 namespace olmaro {
 
@@ -83,6 +85,25 @@ QString unwritableReason(const QString& where, char32_t character) {
         .arg(where, describeCharacter(character));
 }
 
+// The first character that a question file cannot hold: one Windows-1252 cannot write, or a NUL,
+// for which the reader takes the file for something else than a text.
+std::optional<char32_t> firstRefused(const QString& text) {
+    if (text.contains(QChar(0))) return U'\0';
+    if (const char32_t bad = firstUnwritable(text)) return bad;
+    return std::nullopt;
+}
+
+// Whether the question, written alone as a question file, is read back by the question file
+// reader whole and the same: whatever the import writes, pupils can then use.
+bool readsBack(const Question& question) {
+    const QuestionFileBytes file = questionFileBytes({question});
+    if (!file.ok || file.bytes.contains('\0')) return false;
+    const QuestionFileResult read = parseQuestionFile(file.bytes, QString());
+    if (!read.ok) return false;
+    const Questions back = questionsOf(read.questionnaire);
+    return back.size() == 1 && back.front() == question;
+}
+
 // Keeps what a question file holds, question by question in the order of the bank.
 class Importer : public bank::BankSink {
 public:
@@ -119,24 +140,33 @@ private:
         }
         question.text = replaceLookAlikes(question.text);
         for (QString& choice : question.choices) choice = replaceLookAlikes(choice);
-        if (question.text.isEmpty()) {
+        // The question file reader takes a line of nothing but spaces of any kind for a blank.
+        if (QStringView(question.text).trimmed().isEmpty()) {
             leaveOut(QStringLiteral("la question n'a pas de texte ; elle n'est pas importée"));
             return;
         }
-        if (question.choices.contains(QString())) {
-            leaveOut(QStringLiteral("un des choix est vide ; la question n'est pas importée"));
-            return;
+        for (const QString& choice : question.choices) {
+            if (QStringView(choice).trimmed().isEmpty()) {
+                leaveOut(QStringLiteral("un des choix est vide ; la question n'est pas importée"));
+                return;
+            }
         }
-        if (const char32_t bad = firstUnwritable(question.text)) {
-            leaveOut(unwritableReason(QStringLiteral("la question"), bad));
+        if (const std::optional<char32_t> bad = firstRefused(question.text)) {
+            leaveOut(unwritableReason(QStringLiteral("la question"), *bad));
             return;
         }
         for (qsizetype j = 0; j < question.choices.size(); ++j) {
-            if (const char32_t bad = firstUnwritable(question.choices[j])) {
-                leaveOut(
-                    unwritableReason(QStringLiteral("le choix %1 de la question").arg(j + 1), bad));
+            if (const std::optional<char32_t> bad = firstRefused(question.choices[j])) {
+                leaveOut(unwritableReason(QStringLiteral("le choix %1 de la question").arg(j + 1),
+                                          *bad));
                 return;
             }
+        }
+        if (!readsBack(question)) {
+            leaveOut(
+                QStringLiteral("écrite dans un fichier de questions, elle ne s'y relirait pas "
+                               "telle quelle ; elle n'est pas importée"));
+            return;
         }
         result_.questions.append(std::move(question));
     }

@@ -27,6 +27,22 @@ namespace {
 
 const QString kTextsFolderName = QStringLiteral("textes");
 
+}  // namespace
+
+QString linesAfterMessage(int count, int from, int to) {
+    const QString lines = from == to
+                              ? QStringLiteral("la ligne %1 n'est lue").arg(from)
+                              : QStringLiteral("les lignes %1 à %2 ne sont lues").arg(from).arg(to);
+    const QString announced =
+        count == 1 ? QStringLiteral("la question") : QStringLiteral("les %1 questions").arg(count);
+    return QStringLiteral(
+               "le fichier continue après %1 que la ligne 1 annonce : %2 par personne (le "
+               "nombre de la ligne 1 est-il trop petit ?).")
+        .arg(announced, lines);
+}
+
+namespace {
+
 // What a question file holds that pupils cannot use.
 void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
     const TextFileRead file = readTextFile(path, Stamping::Skipped);
@@ -45,6 +61,10 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
     }
     const QuestionFileResult read = parseQuestionnaire(file.text, QFileInfo(path).fileName());
     if (!read.ok) problems.append({path, qMax(1, read.line), read.message});
+    if (read.ok && read.extraFrom > 0)
+        problems.append(
+            {path, read.extraFrom,
+             linesAfterMessage(read.questionnaire.questionCount, read.extraFrom, read.extraTo)});
 }
 
 // The question file name that a text's name asks for, in lower case.

@@ -26,6 +26,11 @@ struct LibraryCheck {
     int questionFiles = 0;
 };
 
+// What a question file that reads whole holds after its last question, the count of its first
+// line, and the first and last of those lines that hold more than blanks: for --check and the
+// question editor.
+QString linesAfterMessage(int count, int from, int to);
+
 // Checks a library: each text of its texts folder has a question file in qcm that reads whole,
 // with at least one question, and each question file of qcm belongs to a text. path is a library
 // (the folder that holds textes/), a texts folder (one that holds qcm/), a text or a question file.

@@ -163,8 +163,11 @@ const QHash<QString, QString>& namedEntities() {
 
 // "&eacute;", "&#233;" or "&#xE9;" starting at s[at]: the character and the length taken.
 std::pair<QString, qsizetype> entityAt(QStringView s, qsizetype at) {
-    const qsizetype end = s.indexOf(QLatin1Char(';'), at);
-    if (end < 0 || end - at > 10) return {QString(), 0};
+    // The longest entity read is ten signs long: looking further would make a text of many "&"
+    // without ";" take a time that grows with its square.
+    constexpr qsizetype kLongest = 10;
+    const qsizetype end = s.first(std::min(s.size(), at + kLongest + 1)).indexOf(u';', at);
+    if (end < 0) return {QString(), 0};
     const QStringView name = s.sliced(at + 1, end - at - 1);
     if (name.startsWith(QLatin1Char('#'))) {
         bool ok = false;
@@ -195,15 +198,36 @@ bool isBlockTag(QStringView tag) {
     return blocks.contains(tag.sliced(start, end - start).toString().toLower());
 }
 
+// The next place of one sign after the places asked about, which never go back: the text is
+// looked through once, however many times it is asked.
+class NextSign {
+public:
+    NextSign(QStringView s, char16_t sign) : s_(s), sign_(sign) {}
+    // The first sign after from; -1 when there is none.
+    qsizetype after(qsizetype from) {
+        if (found_ != kNotYet && (found_ < 0 || found_ > from)) return found_;
+        found_ = s_.indexOf(QChar(sign_), from + 1);
+        return found_;
+    }
+
+private:
+    static constexpr qsizetype kNotYet = -2;
+    QStringView s_;
+    char16_t sign_;
+    qsizetype found_ = kNotYet;
+};
+
 // HTML as the text it shows: tags out (those that break a line leave a space), entities
 // decoded, every run of white space one space.
 QString fromHtml(QStringView s) {
     QString text;
     text.reserve(s.size());
+    // The next ">" is looked for once for every "<" before it, not once for each.
+    NextSign closing(s, u'>');
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c == QLatin1Char('<')) {
-            const qsizetype close = s.indexOf(QLatin1Char('>'), i + 1);
+            const qsizetype close = closing.after(i);
             if (close > i) {
                 if (isBlockTag(s.sliced(i + 1, close - i - 1))) text += QLatin1Char(' ');
                 i = close;
@@ -236,6 +260,8 @@ QString fromMarkdown(QStringView s) {
     QString out;
     out.reserve(s.size());
     bool lineStart = true;
+    NextSign closingBracket(s, u']');
+    NextSign closingParen(s, u')');
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (lineStart) {
@@ -267,9 +293,9 @@ QString fromMarkdown(QStringView s) {
         }
         if (c == QLatin1Char('!') && i + 1 < s.size() && s[i + 1] == QLatin1Char('[')) continue;
         if (c == QLatin1Char('[')) {
-            const qsizetype close = s.indexOf(QLatin1Char(']'), i + 1);
+            const qsizetype close = closingBracket.after(i);
             if (close > i && close + 1 < s.size() && s[close + 1] == QLatin1Char('(')) {
-                const qsizetype paren = s.indexOf(QLatin1Char(')'), close + 2);
+                const qsizetype paren = closingParen.after(close + 1);
                 if (paren > close) {
                     out += fromMarkdown(s.sliced(i + 1, close - i - 1));
                     i = paren;
@@ -350,7 +376,8 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
     // The format only changes the texts; a tag holds neither a brace nor a backslash.
     Format format = Format::Plain;
     if (question && pos < block.size() && block[pos] == QLatin1Char('[')) {
-        const qsizetype close = block.indexOf(QLatin1Char(']'), pos);
+        // A tag names one of four formats, at most eight letters long.
+        const qsizetype close = block.first(std::min(block.size(), pos + 10)).indexOf(u']', pos);
         if (close > pos) {
             if (const std::optional<Format> named =
                     formatNamed(block.sliced(pos + 1, close - pos - 1))) {
@@ -367,6 +394,11 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             "pas une question)");
     const qsizetype close = findUnescaped(block, open + 1, QLatin1Char('}'));
     if (close < 0) return QStringLiteral("l'accolade « { » des réponses n'est jamais fermée");
+    // Braces inside the answers would be cut at the first « } »: the question is not guessed at.
+    if (findUnescaped(block.first(close), open + 1, QLatin1Char('{')) >= 0)
+        return QStringLiteral(
+            "une accolade « { » s'ouvre dans ses réponses avant que « } » ne les ferme (un "
+            "signe d'accolade dans un texte s'écrit « \\{ »)");
     const QStringView head = block.sliced(pos, open - pos);
     const QStringView tail = block.sliced(close + 1);
     if (findUnescaped(tail, 0, QLatin1Char('{')) >= 0)

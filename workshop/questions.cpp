@@ -116,6 +116,8 @@ QuestionsRead questionsFromText(const QString& text, const QString& path) {
     }
     result.ok = true;
     result.questions = questionsOf(read.questionnaire);
+    result.extraFrom = read.extraFrom;
+    result.extraTo = read.extraTo;
     return result;
 }
 

@@ -48,6 +48,9 @@ struct QuestionsRead {
     Questions questions;
     QString message;  // on failure, as the question file reader says it
     int line = 0;
+    // Lines after the last question that hold more than blanks, as the reader found them.
+    int extraFrom = 0;
+    int extraTo = 0;
 };
 // The questions of a question file's bytes for editing: a file that holds only "0" (or nothing
 // but blanks) is a new exercise's, with no questions yet; anything else must read whole.

@@ -63,6 +63,7 @@ private slots:
     void capitalAccentsShowWhole_data();
     void capitalAccentsShowWhole();
     void longPlaceLabelsKeepBothEnds();
+    void pupilsListLeavesOutWhatIsNotReady();
 
 private:
     QTemporaryDir dir_;
@@ -146,6 +147,43 @@ void ListsTest::longPlaceLabelsKeepBothEnds() {
     QVERIFY2(shown.endsWith(QStringLiteral("textes")), qPrintable(shown));
     const QFontMetrics metrics(drive1->font());
     QVERIFY(metrics.horizontalAdvance(shown) < drive1->width());
+}
+
+// A text whose question file holds no question yet is not offered to pupils; the teacher's list
+// shows it, to write its questions.
+void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("textes"));
+    const QList<std::pair<QString, QByteArray>> files = {
+        {"conte.txt", "Il était une fois.\r\n"},
+        {"qcm/conte.qst", "1\r\nQui ?\r\n1\r\nLe loup\r\n1\r\n"},
+        {"neuf.txt", "Un exercice pas encore écrit.\r\n"},
+        {"qcm/neuf.qst", "0\r\n"},
+        {"vide.txt", "Un autre.\r\n"},
+        {"QCM/VIDE.QST", "  \r\n"},
+        {"seul.txt", "Sans fichier de questions.\r\n"},
+        {"faux.txt", "Des questions fausses.\r\n"},
+        {"qcm/faux.qst", "1\r\nQui ?\r\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder + '/' + name).path()));
+        QFile file(folder + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    auto* file1 = form.findChild<FileList*>(QStringLiteral("File1"));
+    QVERIFY(file1);
+    auto names = [file1] {
+        QStringList shown;
+        for (int i = 0; i < file1->count(); ++i) shown.append(file1->item(i)->text());
+        return shown;
+    };
+    form.setFileFolder(folder, FileListing::ReadyExercises);
+    QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "seul.txt"}));
+    form.setFileFolder(folder);
+    QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "neuf.txt", "seul.txt", "vide.txt"}));
 }
 
 QTEST_MAIN(ListsTest)

@@ -171,11 +171,11 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     // The next sign-in closes the editor; its change is offered for saving first.
     QString asked;
     bool ownBox = false;
-    std::unique_ptr<QTimer> no(answerNextBox(QStringLiteral("Non"), &asked, &ownBox));
+    std::unique_ptr<QTimer> no(
+        answerNextBox(QStringLiteral("Ne pas enregistrer"), &asked, &ownBox));
     form_->workshop().closeAll();
     QVERIFY(!form_->workshop().editor());
-    QCOMPARE(asked, QStringLiteral("Les questions de conte.qst ont changé. Les enregistrer avant "
-                                   "de fermer ?"));
+    QCOMPARE(asked, QStringLiteral("Enregistrer les modifications de conte.qst ?"));
     QVERIFY(ownBox);
 
     // A pupil's double click on a question file opens it as a text would be: no editor.
@@ -188,7 +188,13 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     std::unique_ptr<QTimer> ok(answerNextBox(QStringLiteral("OK"), &told));
     QTest::keyClick(file1, Qt::Key_Return);
     QVERIFY(!form_->workshop().editor());
-    QVERIFY2(told.startsWith(QStringLiteral("Le fichier de questions ")), qPrintable(told));
+    QCOMPARE(told, QStringLiteral("Les questions de ce texte ne sont pas encore prêtes. Tu peux "
+                                  "lire le texte ; pour répondre à des questions, choisis-en un "
+                                  "autre, et dis-le à ton enseignant."));
+    QCOMPARE(form_->state().problemsForTeacher.size(), 1);
+    QVERIFY2(form_->state().problemsForTeacher.first().startsWith(
+                 QStringLiteral("Le fichier de questions ")),
+             qPrintable(form_->state().problemsForTeacher.first()));
     QCOMPARE(form_->state().textPath, texts() + "/qcm/conte.qst");
 }
 

@@ -239,25 +239,38 @@ void TestExercise::editModeOpensAsText() {
     QCOMPARE(h.state.questionNo, 2);
 }
 
+// A pupil is told in a child's words, with no path and no line; the teacher's message waits for
+// the teacher's next sign-in. The teacher, signed in, is told it at once.
 void TestExercise::badQuestionFileKeepsText_data() {
     QTest::addColumn<QString>("questionFixture");  // empty: no question file
-    QTest::addColumn<QString>("message");          // %1 stands for the question file's path
+    QTest::addColumn<bool>("teacher");
+    QTest::addColumn<QString>("message");  // %1 stands for the question file's path
 
-    QTest::newRow("missing") << ""
-                             << "Le fichier de questions %1 n'a pas pu être lu : il n'existe pas.";
-    QTest::newRow("right choice beyond the choices")
-        << "right_over.qst"
-        << "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 13, on attendait "
-           "le numéro de la bonne réponse à la question 2 (un nombre entier de 1 à 4, le nombre "
-           "de ses choix), mais on y trouve « 5 ».";
-    QTest::newRow("21 questions")
-        << "count_21.qst"
-        << "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 1, on attendait "
-           "le nombre de questions (un nombre entier de 1 à 20), mais on y trouve « 21 ».";
+    for (const bool teacher : {false, true}) {
+        const QString who = teacher ? QStringLiteral("teacher, ") : QStringLiteral("pupil, ");
+        QTest::newRow(qPrintable(who + "missing"))
+            << "" << teacher << "Le fichier de questions %1 n'a pas pu être lu : il n'existe pas.";
+        QTest::newRow(qPrintable(who + "right choice beyond the choices"))
+            << "right_over.qst" << teacher
+            << "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 13, on "
+               "attendait le numéro de la bonne réponse à la question 2 (un nombre entier de 1 à "
+               "4, le nombre de ses choix), mais on y trouve « 5 ».";
+        QTest::newRow(qPrintable(who + "21 questions"))
+            << "count_21.qst" << teacher
+            << "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 1, on "
+               "attendait le nombre de questions (un nombre entier de 1 à 20), mais on y trouve "
+               "« 21 ».";
+        QTest::newRow(qPrintable(who + "a new exercise, no question yet"))
+            << "count_0.qst" << teacher
+            << "Le fichier de questions %1 est incomplet ou incorrect : à la ligne 1, on "
+               "attendait le nombre de questions (un nombre entier de 1 à 20), mais on y trouve "
+               "« 0 ».";
+    }
 }
 
 void TestExercise::badQuestionFileKeepsText() {
     QFETCH(QString, questionFixture);
+    QFETCH(bool, teacher);
     QFETCH(QString, message);
 
     Program p;
@@ -267,11 +280,21 @@ void TestExercise::badQuestionFileKeepsText() {
         QVERIFY(writeBytes(p.path(QStringLiteral("qcm/conte.qst")), fixtureBytes(questionFixture)));
     QVERIFY(ReadQuestionnaire(fixturePath(QStringLiteral("deux.qst")), h.state.questionnaire).ok);
     const QStringList questionsBefore = questions(h);
+    h.state.teacherSignedIn = teacher;
 
     p.open(QStringLiteral("conte.txt"));
 
     const QString questionPath = p.path(QStringLiteral("qcm/conte.qst"));
-    QCOMPARE(h.window.messages(), QStringList{message.arg(questionPath)});
+    if (teacher) {
+        QCOMPARE(h.window.messages(), QStringList{message.arg(questionPath)});
+        QCOMPARE(h.state.problemsForTeacher, QStringList());
+    } else {
+        QCOMPARE(h.window.messages(),
+                 QStringList{"Les questions de ce texte ne sont pas encore prêtes. Tu peux lire "
+                             "le texte ; pour répondre à des questions, choisis-en un autre, et "
+                             "dis-le à ton enseignant."});
+        QCOMPARE(h.state.problemsForTeacher, QStringList{message.arg(questionPath)});
+    }
     QCOMPARE(h.window.dialogs.first().title, QStringLiteral("Olmaro: ouverture"));
     // The text is shown all the same, but no question is offered.
     QCOMPARE(h.window.text(), decodeText(fixtureBytes("conte.txt")).text);
@@ -286,26 +309,36 @@ void TestExercise::badQuestionFileKeepsText() {
 void TestExercise::unreadableTextChangesNothing_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("teacher");
 
-    QTest::newRow("missing") << "missing"
-                             << "il n'existe pas";
-    QTest::newRow("a folder") << "folder"
-                              << "c'est un dossier, pas un fichier";
-    QTest::newRow("named pipe")
-        << "fifo"
-        << "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)";
-    QTest::newRow("nul bytes") << "nul"
-                               << "ce n'est pas un fichier texte : il contient des octets nuls, "
-                                  "comme une image ou un document de traitement de texte";
-    QTest::newRow("larger than 16 MiB")
-        << "large"
-        << "il est trop grand pour être affiché (17 Mo, alors que le programme n'affiche que les "
-           "fichiers de 16 Mo au plus)";
+    for (const bool teacher : {false, true}) {
+        const QString who = teacher ? QStringLiteral("teacher, ") : QStringLiteral("pupil, ");
+        QTest::newRow(qPrintable(who + "missing")) << "missing"
+                                                   << "il n'existe pas" << teacher;
+        QTest::newRow(qPrintable(who + "a folder"))
+            << "folder"
+            << "c'est un dossier, pas un fichier" << teacher;
+        QTest::newRow(qPrintable(who + "named pipe"))
+            << "fifo"
+            << "ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou une prise)"
+            << teacher;
+        QTest::newRow(qPrintable(who + "nul bytes"))
+            << "nul"
+            << "ce n'est pas un fichier texte : il contient des octets nuls, "
+               "comme une image ou un document de traitement de texte"
+            << teacher;
+        QTest::newRow(qPrintable(who + "larger than 16 MiB"))
+            << "large"
+            << "il est trop grand pour être affiché (17 Mo, alors que le programme n'affiche que "
+               "les fichiers de 16 Mo au plus)"
+            << teacher;
+    }
 }
 
 void TestExercise::unreadableTextChangesNothing() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(bool, teacher);
 
     Program p;
     Harness& h = p.h;
@@ -323,13 +356,22 @@ void TestExercise::unreadableTextChangesNothing() {
     if (kind == QLatin1String("large"))
         QVERIFY(writeBytes(path, QByteArray(kMaxTextFileBytes + 1, 'a')));
     h.clock.advance(90);
+    h.state.teacherSignedIn = teacher;
     const QStringList before = snapshot(h);
 
     p.open(kind);
 
-    QCOMPARE(h.window.messages(),
-             QStringList{
-                 QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.").arg(path, reason)});
+    const QString detail =
+        QStringLiteral("Le fichier %1 n'a pas pu être ouvert : %2.").arg(path, reason);
+    if (teacher) {
+        QCOMPARE(h.window.messages(), QStringList{detail});
+        QCOMPARE(h.state.problemsForTeacher, QStringList());
+    } else {
+        QCOMPARE(h.window.messages(),
+                 QStringList{"Ce texte ne peut pas s'ouvrir pour le moment. Choisis-en un "
+                             "autre, et dis-le à ton enseignant."});
+        QCOMPARE(h.state.problemsForTeacher, QStringList{detail});
+    }
     QCOMPARE(snapshot(h), before);
 }
 

@@ -77,6 +77,8 @@ private slots:
     void largestFile();
     void badFile_data();
     void badFile();
+    void linesAfterTheLastQuestion_data();
+    void linesAfterTheLastQuestion();
     void blankLineBlamedOnItsLine_data();
     void blankLineBlamedOnItsLine();
     void unreadableFile_data();
@@ -343,6 +345,33 @@ void TestQuestionFile::badFile() {
 
 // A blank line where a question or a choice belongs is the fault, not the line after it that no
 // longer fits.
+// A count that is too low reads as a whole file of fewer questions: what follows is named.
+void TestQuestionFile::linesAfterTheLastQuestion_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("extraFrom");
+    QTest::addColumn<int>("extraTo");
+
+    const QString one = QStringLiteral("1\r\nQui ?\r\n2\r\na\r\nb\r\n1\r\n");
+    QTest::newRow("nothing after") << one << 0 << 0;
+    QTest::newRow("blank lines after") << one + "\r\n  \r\n\t\r\n" << 0 << 0;
+    QTest::newRow("two questions more")
+        << one + "Quoi ?\r\n1\r\nc\r\n1\r\n\r\nOù ?\r\n1\r\nd\r\n1\r\n\r\n"
+        << 7 << 15;
+    QTest::newRow("no line end at the end") << one + "reste" << 7 << 7;
+    QTest::newRow("after a comma of the last number")
+        << QStringLiteral("1\nQ\n1\na\n1,2\n") << 5 << 5;
+}
+
+void TestQuestionFile::linesAfterTheLastQuestion() {
+    QFETCH(QString, text);
+    QFETCH(int, extraFrom);
+    QFETCH(int, extraTo);
+    const QuestionFileResult read = parseQuestionnaire(text, QStringLiteral("q.qst"));
+    QVERIFY(read.ok);
+    QCOMPARE(read.extraFrom, extraFrom);
+    QCOMPARE(read.extraTo, extraTo);
+}
+
 void TestQuestionFile::blankLineBlamedOnItsLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line");

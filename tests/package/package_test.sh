@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# The Debian package as a school's technician meets it: built, checked by lintian, installed with
-# dpkg into this machine, run once in a real window with a fresh home folder, and removed without a
-# trace.
+# The Debian package as a school's technician meets it. Built as Debian builds its own
+# (tools/package.sh: dpkg-buildpackage -us -uc), checked (lintian on the source and the binary
+# package, the software-centre data, the menu entry, the icons, the manual pages, the dependencies
+# against the program's libraries and packaging/runtime-packages), then put in a local apt
+# repository (tools/classroom-repository.sh) and installed from it by tools/classroom-pc.sh into
+# a minimal Debian 12 (debootstrap --variant=minbase bookworm), as on a school's PC with nothing
+# but the package's dependencies; run there in a real window (Xvfb, openbox, a French keyboard),
+# by a pupil with a fresh home folder and by the classroom's teacher, and purged, leaving nothing.
 #
-#   tests/package/package_test.sh [PACKAGE.deb]
+#   tests/package/package_test.sh
 #
-# Without an argument the package is built first (tools/package.sh, in build-package/). Installing
-# needs root: as another user, the checks of the package file still run, then the script says that
-# the rest was skipped and exits with 77. Exit 0: all passed; 1: a check failed.
+# The minimal Debian is made once a day and kept in build-package/minbase/ (each run works on an
+# overlay of it, which is thrown away). Exit 0: all passed; 1: a check failed; 77: skipped, with
+# the reason (not root, or Debian's archive cannot be reached: the package file's checks ran).
+# OLMARO_PACKAGE_PREBUILT=1 skips the build and takes the packages of build-package/.
 # Screenshots and the program's output go to $OLMARO_PACKAGE_SHOTS (build-package/package-screenshots).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 started=$SECONDS
+mirror=${OLMARO_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 failures=0
 step() { echo "-- $*"; }
@@ -28,67 +35,99 @@ finish() {
         exit 1
     fi
     if [ "${1:-0}" -eq 77 ]; then
-        echo "package test: the package file passed; installing, running and removing it SKIPPED"
+        echo "package test: the package files passed; installing and running it SKIPPED: $2"
     else
         echo "package test: passed"
     fi
     exit "${1:-0}"
 }
 
-if [ $# -ge 1 ]; then
-    deb=$1
+step "building the source and binary packages (dpkg-buildpackage -us -uc)"
+# OLMARO_PACKAGE_PREBUILT=1 takes the packages tools/package.sh built last, for a quicker rerun.
+if [ "${OLMARO_PACKAGE_PREBUILT:-0}" = 1 ]; then
+    deb=$(ls "$root"/build-package/olmaro_*_amd64.deb 2>/dev/null | tail -1)
 else
-    step "building the package"
-    deb=$(tools/package.sh | tail -1) || {
-        fail "tools/package.sh could not build the package"
-        finish
-    }
+    deb=$(tools/package.sh build-package | tail -1)
 fi
-[ -f "$deb" ] || {
-    fail "no package at $deb"
+[ -n "$deb" ] && [ -f "$deb" ] || {
+    fail "tools/package.sh could not build the package"
     finish
 }
-deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+out=$(dirname "$deb")
 version=$(dpkg-deb -f "$deb" Version)
+upstream=${version%-*}
+[ "$version" = "$(dpkg-parsechangelog -l debian/changelog -S Version)" ] &&
+    ok "version $version, debian/changelog's" || fail "the package's version $version is not debian/changelog's"
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+-[0-9]+$ ]] && ok "the version has a Debian revision" ||
+    fail "the version $version has no Debian revision"
+for file in "olmaro_$version.dsc" "olmaro_$upstream.orig.tar.xz" "olmaro_$version.debian.tar.xz" \
+    "olmaro_${version}_amd64.changes" "olmaro_${version}_amd64.deb"; do
+    [ -f "$out/$file" ] && ok "built $file" || fail "$file was not built"
+done
 shots=${OLMARO_PACKAGE_SHOTS:-$root/build-package/package-screenshots}
 rm -rf "$shots"
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/olmaro-package.XXXXXX)
 chmod 755 "$work"
+mounts=()
+desktop_pids=()
+cleanup() {
+    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+    desktop_pids=()
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null; done
+    mounts=()
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 
-# --- the package file ----------------------------------------------------------------------------
+# --- the package files -----------------------------------------------------------------------------
 
-step "the package file: $(basename "$deb")"
-[ "$(basename "$deb")" = "olmaro_${version}_amd64.deb" ] && ok "named olmaro_${version}_amd64.deb" ||
-    fail "the package is named $(basename "$deb"), not olmaro_${version}_amd64.deb"
-
+step "the package: $(basename "$deb")"
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+icons=""
+for size in 16 32 48 64 128 256; do icons+=" /usr/share/icons/hicolor/${size}x${size}/apps/olmaro.png"; done
 for path in /usr/bin/olmaro /usr/share/applications/olmaro.desktop \
-    /usr/share/icons/hicolor/scalable/apps/olmaro.svg /usr/share/icons/hicolor/64x64/apps/olmaro.png \
-    /usr/share/man/man1/olmaro.1.gz /usr/share/doc/olmaro/copyright /usr/share/doc/olmaro/changelog.gz \
-    /usr/share/doc/olmaro/examples/olmaro.conf /usr/share/olmaro/manuel.txt /usr/share/olmaro/textes/ \
-    /usr/share/olmaro/textes/qcm/; do
+    /usr/share/metainfo/org.example.olmaro.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/olmaro.svg $icons \
+    /usr/share/man/man1/olmaro.1.gz /usr/share/man/fr/man1/olmaro.1.gz \
+    /usr/share/doc/olmaro/copyright /usr/share/doc/olmaro/changelog.Debian.gz \
+    /usr/share/doc/olmaro/examples/olmaro.conf /usr/share/doc/olmaro/examples/olmaro-share.service \
+    /usr/share/doc/olmaro/examples/smbnetfs.conf \
+    /usr/share/olmaro/manuel.txt /usr/share/olmaro/textes/ /usr/share/olmaro/textes/qcm/; do
     grep -qxF "$path" <<<"$listing" && ok "holds $path" || fail "$path is missing from the package"
 done
-
 dpkg-deb -x "$deb" "$work/unpacked"
+unpacked=$work/unpacked
+for size in 16 32 48 64 128 256; do
+    got=$(identify -format '%wx%h' "$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/olmaro.png" 2>&1)
+    [ "$got" = "${size}x${size}" ] && ok "the ${size} px icon is ${got}" ||
+        fail "the ${size} px icon is $got"
+done
 
 step "dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
-depends_on() {  # the package name $1, with or without a version
-    tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | grep -qxF -- "$1"
-}
-# The first ones come from dpkg-shlibdeps, the others are named by hand: they are what the program
-# needs without linking to it (fonts asked for by name, among them the reading font OpenDyslexic,
-# the French words of the dialogs' buttons).
-for package in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-liberation2 \
-    fonts-comic-neue fonts-opendyslexic qt6-translations-l10n; do
-    depends_on "$package" && ok "depends on $package" ||
-        fail "the package does not depend on $package (Depends: $depends)"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+names_in() { tr ',|' '\n\n' <<<"$1" | sed -E 's/^ *//; s/[ (].*//' | grep -v '^$'; }
+in_field() { names_in "$1" | grep -qxF -- "$2"; }
+# packaging/runtime-packages names them once; the package follows it, relation for relation.
+while read -r package relation _; do
+    case $relation in
+        depends) in_field "$depends" "$package" && ok "depends on $package" ||
+            fail "the package does not depend on $package (Depends: $depends)" ;;
+        recommends) in_field "$recommends" "$package" && ! in_field "$depends" "$package" &&
+            ok "recommends $package, does not depend on it" ||
+            fail "$package is not only recommended (Depends: $depends; Recommends: $recommends)" ;;
+        *) fail "packaging/runtime-packages: $package has the relation \"$relation\"" ;;
+    esac
+done < <(grep -v '^#' packaging/runtime-packages | grep -v '^ *$')
+for package in qt6-base-abi qt6-base-private-abi; do
+    in_field "$depends" "$package" && echo "   NOTE: the package depends on $package: the program uses Qt's private API"
 done
-# Whatever the program links to, now or after the next change: each library it needs comes from a
-# package it depends on.
-program=$work/unpacked/usr/bin/olmaro
+# Whatever the program links to: each library it needs comes from a package it depends on.
+program=$unpacked/usr/bin/olmaro
 needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
 [ -n "$needed" ] || fail "objdump finds no library that the program needs"
 for soname in $needed; do
@@ -100,48 +139,36 @@ for soname in $needed; do
     done
     if [ -z "$owner" ]; then
         fail "no installed package holds $soname, which the program needs"
-    elif depends_on "$owner"; then
+    elif in_field "$depends" "$owner"; then
         ok "needs $soname: depends on $owner"
     else
         fail "the program needs $soname from $owner, but the package does not depend on it"
     fi
 done
-# Libraries whose work is done by plugins they load: the plugin's package is a dependency too.
-if grep -qx 'libQt6TextToSpeech.so.6' <<<"$needed"; then
-    for package in qt6-speech-speechd-plugin speech-dispatcher-espeak-ng; do
-        depends_on "$package" && ok "reads aloud: depends on $package" ||
-            fail "the program reads aloud but the package does not depend on $package"
-    done
-fi
-# The package's version is the one its changelog and its manual page give.
-changelog_version=$(zcat "$work/unpacked/usr/share/doc/olmaro/changelog.gz" |
-    sed -nE '1s/^olmaro \(([^)]*)\).*/\1/p')
-[ "$changelog_version" = "$version" ] && ok "the changelog's last entry is version $version" ||
-    fail "the changelog's last entry is version \"$changelog_version\", the package's $version"
-zcat "$work/unpacked/usr/share/man/man1/olmaro.1.gz" | head -1 | grep -qF "\"olmaro $version\"" &&
-    ok "the manual page is of version $version" || fail "the manual page names another version"
 # One sample library: what the package installs is the folder the program carries in its resources.
-if diff -r "$root/assets/library" "$work/unpacked/usr/share/olmaro" >"$work/diff.txt"; then
+if diff -r "$root/assets/library" "$unpacked/usr/share/olmaro" >"$work/diff.txt"; then
     ok "/usr/share/olmaro is assets/library, file for file"
 else
     fail "/usr/share/olmaro differs from assets/library:"
     cat "$work/diff.txt"
 fi
-
 # The example classroom file is the technician's guide's, line for line.
-example=$work/unpacked/usr/share/doc/olmaro/examples/olmaro.conf
-sed -n '/^; \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$root/docs/technician.md" | sed '$d' >"$work/readme.conf"
-if [ -s "$work/readme.conf" ] && diff "$work/readme.conf" "$example" >"$work/diff.txt"; then
-    ok "the example olmaro.conf is the technician's guide's"
+guide=docs/technician.md
+[ -f "$guide" ] || guide=README.md
+example=$unpacked/usr/share/doc/olmaro/examples/olmaro.conf
+sed -n '/^; \/etc\/xdg\/olmaro\/olmaro.conf/,/^```/p' "$guide" | sed '$d' >"$work/guide.conf"
+if [ -s "$work/guide.conf" ] && diff "$work/guide.conf" "$example" >"$work/diff.txt"; then
+    ok "the example olmaro.conf is $guide's"
 else
-    fail "the example olmaro.conf differs from the classroom example of docs/technician.md:"
+    fail "the example olmaro.conf differs from $guide's classroom example:"
     cat "$work/diff.txt"
 fi
 
-step "lintian"
-lintian --info --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
+step "lintian, on the source and the binary package"
+lintian --info --display-info --pedantic --fail-on error,warning "$out/olmaro_${version}_amd64.changes" \
+    >"$work/lintian.txt" 2>&1
 lintian_rc=$?
-grep -v '^running with root privileges' "$work/lintian.txt" | grep -E '^[EWIP]: ' | sed 's/^/   /'
+grep -E '^[EWIP]: ' "$work/lintian.txt" | sed 's/^/   /'
 count_tags() { grep -c "^$1: " "$work/lintian.txt"; }
 summary="$(count_tags E) errors, $(count_tags W) warnings, $(count_tags I) info, $(count_tags P) pedantic"
 if [ "$lintian_rc" -eq 0 ]; then
@@ -151,145 +178,180 @@ else
     cat "$work/lintian.txt"
 fi
 
-step "desktop entry"
-if desktop-file-validate "$work/unpacked/usr/share/applications/olmaro.desktop"; then
-    ok "desktop-file-validate accepts the packaged entry"
+step "software centres and the menu"
+if appstreamcli validate --pedantic --no-net \
+    "$unpacked/usr/share/metainfo/org.example.olmaro.metainfo.xml" >"$work/appstream.txt" 2>&1; then
+    ok "appstreamcli validate --pedantic --no-net: $(tail -1 "$work/appstream.txt")"
 else
-    fail "desktop-file-validate rejects the packaged entry"
+    fail "appstreamcli rejects the metainfo:"
+    cat "$work/appstream.txt"
 fi
+grep -qF "<release version=\"$upstream\"" "$unpacked/usr/share/metainfo/org.example.olmaro.metainfo.xml" &&
+    ok "the metainfo's latest release is $upstream" || fail "the metainfo has no release $upstream"
+entry=$unpacked/usr/share/applications/olmaro.desktop
+desktop-file-validate "$entry" && ok "desktop-file-validate accepts the menu entry" ||
+    fail "desktop-file-validate rejects the menu entry"
+for key in Name Comment GenericName; do
+    grep -q "^$key=" "$entry" && grep -q "^$key\[fr\]=" "$entry" &&
+        ok "$key in English and in French: $(sed -n "s/^$key\[fr\]=//p" "$entry")" ||
+        fail "the menu entry lacks $key or $key[fr]"
+done
+
+step "the manual pages"
+# Every option of the program's help, every key of the settings, and the sections a page needs.
+options=$(build-package/source/olmaro-$upstream/obj-x86_64-linux-gnu/olmaro --help 2>/dev/null |
+    grep -oE -- '--[a-z][a-z-]+' | sort -u)
+[ -n "$options" ] || options=$(grep -oE -- '"  --[a-z][a-z-]+' app/commandline.cpp | tr -d '" ' | sort -u)
+keys=$(sed -nE 's/^inline const QString k[A-Za-z]+Key = QStringLiteral\("([A-Za-z]+)"\);/\1/p' state/settings.h)
+[ "$(wc -w <<<"$keys")" -ge 9 ] || fail "state/settings.h names only $(wc -w <<<"$keys") setting keys"
+for page in man1 fr/man1; do
+    file=$unpacked/usr/share/man/$page/olmaro.1.gz
+    text=$(LANG=C.UTF-8 MANWIDTH=250 man --warnings -l "$file" 2>"$work/man-warnings.txt")
+    if [ -s "$work/man-warnings.txt" ]; then
+        fail "groff warns about $page/olmaro.1:"
+        cat "$work/man-warnings.txt"
+    else
+        ok "$page/olmaro.1 reads without a warning"
+    fi
+    zcat "$file" | head -1 | grep -qF "\"olmaro $upstream\"" && ok "$page/olmaro.1 is of version $upstream" ||
+        fail "$page/olmaro.1 names another version"
+    missing=""
+    for word in $options $keys; do grep -qF -- "$word" <<<"$text" || missing+=" $word"; done
+    [ -z "$missing" ] && ok "$page/olmaro.1 tells of every option and setting ($(wc -w <<<"$options $keys"))" ||
+        fail "$page/olmaro.1 does not tell of:$missing"
+    if [ "$page" = man1 ]; then sections="EXIT STATUS|FILES|ENVIRONMENT|SETTINGS"; else
+        sections="CODE DE RETOUR|FICHIERS|ENVIRONNEMENT|RÉGLAGES"; fi
+    IFS='|' read -ra wanted <<<"$sections"
+    for section in "${wanted[@]}"; do
+        zcat "$file" | grep -qx "\.SH \"\{0,1\}$section\"\{0,1\}" && ok "$page/olmaro.1 has $section" ||
+            fail "$page/olmaro.1 has no section $section"
+    done
+done
+
+# --- a school's PC: a minimal Debian, the package from a local repository --------------------------
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo
-    echo "   SKIPPED: installing, running and removing the package need root (this is uid $(id -u))."
-    echo "   Run tests/package/package_test.sh as root (CI does) for those checks."
-    rm -rf "$work"
-    finish 77
+    finish 77 "a minimal Debian is made and entered as root (this is uid $(id -u))"
+fi
+host=$(sed -E 's|^[a-z]+://([^/:]+).*|\1|' <<<"$mirror")
+if ! timeout 20 bash -c "exec 3<>/dev/tcp/$host/80" 2>/dev/null; then
+    finish 77 "Debian's archive ($mirror) cannot be reached from here"
 fi
 
-# --- installed on this machine --------------------------------------------------------------------
-
-installed_paths=(/usr/bin/olmaro /usr/share/olmaro /usr/share/doc/olmaro
-    /usr/share/applications/olmaro.desktop /usr/share/man/man1/olmaro.1.gz
-    /usr/share/icons/hicolor/scalable/apps/olmaro.svg /usr/share/icons/hicolor/64x64/apps/olmaro.png
-    /usr/share/lintian/overrides/olmaro)
-
-if dpkg-query -W -f='${Status}' olmaro 2>/dev/null | grep -q 'installed'; then
-    fail "olmaro is already installed on this machine; remove it (dpkg --purge olmaro) and run again"
-    finish
-fi
-for path in "${installed_paths[@]}"; do
-    if [ -e "$path" ]; then
-        fail "$path exists before the package is installed; the test would install over it"
+step "a minimal Debian 12 (debootstrap --variant=minbase bookworm)"
+cache=$root/build-package/minbase
+today=bookworm-$(date +%Y%m%d)
+if [ ! -d "$cache/$today" ]; then
+    rm -rf "$cache"
+    mkdir -p "$cache"
+    t0=$SECONDS
+    if debootstrap --variant=minbase bookworm "$cache/$today.new" "$mirror" >"$work/debootstrap.log" 2>&1; then
+        mv "$cache/$today.new" "$cache/$today"
+        ok "made in $((SECONDS - t0)) s, kept for today in $cache/$today"
+    else
+        tail -20 "$work/debootstrap.log"
+        fail "debootstrap failed"
         finish
     fi
-done
-
-# Another apt or dpkg may hold the lock for a while: wait for it, a bounded time.
-dpkg_waiting() {
-    local log=$work/dpkg.log tries=0
-    while true; do
-        "$@" >"$log" 2>&1 && { cat "$log"; return 0; }
-        if grep -qi 'lock' "$log" && [ $tries -lt 120 ]; then
-            tries=$((tries + 1))
-            sleep 5
-            continue
-        fi
-        cat "$log"
-        return 1
-    done
-}
-
-installed=0
-remove_package() {
-    [ "$installed" -eq 1 ] || return 0
-    dpkg_waiting dpkg --purge olmaro >/dev/null
-    installed=0
-}
-desktop_pids=()
-cleanup() {
-    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
-    desktop_pids=()
-    remove_package
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-step "dpkg -i"
-if dpkg_waiting dpkg -i "$deb" | sed 's/^/   /'; then
-    installed=1
-    ok "installed"
 else
-    installed=1
-    echo "   dpkg -i left dependencies missing; apt-get install -f"
-    if DEBIAN_FRONTEND=noninteractive dpkg_waiting apt-get -o DPkg::Lock::Timeout=600 install -f -y -q |
-        sed 's/^/   /'; then
-        ok "installed with its dependencies"
-    fi
+    ok "today's, from $cache/$today"
 fi
-status=$(dpkg-query -W -f='${Status} ${Version}' olmaro 2>/dev/null)
-if [ "$status" = "install ok installed $version" ]; then
-    ok "dpkg-query: $status"
+# Each run works on an overlay of it: what the test installs goes away with the test.
+pc=$work/pc
+mkdir -p "$pc" "$work/overlay/upper" "$work/overlay/work"
+mount -t overlay overlay -o "lowerdir=$cache/$today,upperdir=$work/overlay/upper,workdir=$work/overlay/work" "$pc" &&
+    mounts+=("$pc") || { fail "the overlay on the minimal Debian could not be mounted"; finish; }
+mount -t proc proc "$pc/proc" && mounts+=("$pc/proc")
+mount --rbind /dev "$pc/dev" && mount --make-rslave "$pc/dev" && mounts+=("$pc/dev")
+mount -t sysfs sysfs "$pc/sys" && mounts+=("$pc/sys")
+cp /etc/resolv.conf "$pc/etc/resolv.conf"
+cat >"$pc/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://security.debian.org/debian-security bookworm-security main
+SOURCES
+# A PC of a French school.
+echo 'LANG=C.UTF-8' >"$pc/etc/default/locale"
+in_pc() { chroot "$pc" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+ok "a bare PC: $(in_pc dpkg-query -W -f='${Package}\n' | wc -l) packages"
+
+step "the classroom's repository (tools/classroom-repository.sh)"
+repo=$work/depot/olmaro
+if tools/classroom-repository.sh "$repo" "$deb" | sed 's/^/   /'; then
+    ok "the repository holds $(grep -c '^Package:' "$repo/Packages") package"
 else
-    fail "dpkg-query says \"$status\", not \"install ok installed $version\""
+    fail "tools/classroom-repository.sh failed"
+fi
+cp tools/classroom-pc.sh "$work/depot/"
+mkdir -p "$pc/mnt/depot"
+mount --bind "$work/depot" "$pc/mnt/depot" && mounts+=("$pc/mnt/depot")
+# What a bare PC's apt does by default, but for the recommended packages: the PC gets what the
+# package depends on, nothing more, so that the program is seen with its dependencies alone.
+echo 'APT::Install-Recommends "false";' >"$pc/etc/apt/apt.conf.d/90olmaro-test"
+
+step "the first PC: tools/classroom-pc.sh installs olmaro from the repository"
+t0=$SECONDS
+if in_pc bash /mnt/depot/classroom-pc.sh --repository file:/mnt/depot/olmaro >"$work/install.log" 2>&1; then
+    ok "installed in $((SECONDS - t0)) s: $(tail -1 "$work/install.log")"
+else
+    fail "tools/classroom-pc.sh failed:"
+    tail -30 "$work/install.log"
     finish
 fi
-
-if out=$(dpkg --verify olmaro 2>&1) && [ -z "$out" ]; then
-    ok "dpkg --verify: every installed file matches its checksum"
-else
-    fail "dpkg --verify olmaro: $out"
-fi
-
-step "the installed program"
-[ "$(command -v olmaro)" = /usr/bin/olmaro ] && ok "olmaro is /usr/bin/olmaro" ||
-    fail "olmaro on the PATH is \"$(command -v olmaro)\", not /usr/bin/olmaro"
-out=$(olmaro --version 2>&1)
-[ "$out" = "olmaro $version" ] && ok "olmaro --version: $out" ||
-    fail "olmaro --version printed \"$out\", not \"olmaro $version\""
-if grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
-    echo "   NOTE: this machine's dpkg leaves manual pages out (path-exclude): man is not tried"
-elif [ "$(man -w olmaro 2>/dev/null)" = /usr/share/man/man1/olmaro.1.gz ]; then
-    ok "man -w olmaro finds the manual page"
-else
-    fail "man does not find the installed manual page"
-fi
-# The manual page reads without a warning from groff and tells of every option and every setting
-# that the program's own help names.
-page=/usr/share/man/man1/olmaro.1.gz
-[ -e "$page" ] || page=$work/unpacked/usr/share/man/man1/olmaro.1.gz
-manual=$(LANG=C.UTF-8 MANWIDTH=250 man --warnings -l "$page" 2>"$work/man-warnings.txt")
-if [ -s "$work/man-warnings.txt" ]; then
-    fail "groff warns about the manual page:"
-    cat "$work/man-warnings.txt"
-else
-    ok "the manual page reads without a warning"
-fi
-help=$(olmaro --help 2>&1)
-words=$(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u)
-words+=" "$(sed -nE 's/^Réglages : .*\((.*)\).*/\1/p' <<<"$help" | tr -d ',')
-[ -n "$(sed -nE 's/^Réglages : .*\((.*)\).*/\1/p' <<<"$help")" ] ||
-    fail "olmaro --help names no setting (no line \"Réglages : ... (KEY, ...)\")"
-for word in $words; do
-    grep -qF -- "$word" <<<"$manual" && ok "the manual page tells of $word" ||
-        fail "olmaro --help names $word, the manual page does not"
+status=$(in_pc dpkg-query -W -f='${Status} ${Version}' olmaro 2>/dev/null)
+[ "$status" = "install ok installed $version" ] && ok "dpkg-query: $status" ||
+    fail "dpkg-query says \"$status\", not \"install ok installed $version\""
+in_pc apt-cache policy olmaro | grep -q 'file:/mnt/depot/olmaro' && ok "apt knows the classroom's repository" ||
+    fail "apt-cache policy olmaro does not name the classroom's repository"
+for package in $(grep -v '^#' packaging/runtime-packages | awk '$2 == "recommends" {print $1}'); do
+    in_pc dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' &&
+        fail "$package was installed, though only recommended" || ok "$package, recommended, is not there"
 done
-if desktop-file-validate /usr/share/applications/olmaro.desktop; then
-    ok "desktop-file-validate /usr/share/applications/olmaro.desktop"
-else
-    fail "desktop-file-validate rejects the installed entry"
-fi
+out=$(in_pc dpkg --verify olmaro 2>&1)
+[ -z "$out" ] && ok "dpkg --verify: every installed file matches its checksum" || fail "dpkg --verify olmaro: $out"
+out=$(in_pc olmaro --version 2>&1)
+[ "$out" = "olmaro $upstream" ] && ok "olmaro --version: $out" || fail "olmaro --version printed \"$out\""
+files=$(in_pc dpkg -L olmaro)
 
-# The check a technician runs after mounting, on the installed sample library: all well.
-out=$(olmaro --check /usr/share/olmaro 2>&1)
+step "the classroom file, made once with its password's hash, for every PC"
+# As docs/technician.md says: the example with the classroom's values, the hash written into it
+# by the installed program, in a mount namespace of its own so that this PC's /etc/xdg is not
+# touched; the file is then the same for every PC.
+teacher="Madame Lenoir"
+password="Ardoise-Bleue-7"
+school=/srv/ecole/olmaro
+template=$pc/root/classe/olmaro/olmaro.conf
+mkdir -p "$(dirname "$template")"
+sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherName=$teacher|" \
+    "$pc/usr/share/doc/olmaro/examples/olmaro.conf" >"$template"
+out=$(printf '%s\n' "$password" | in_pc unshare -m sh -c \
+    'mkdir -p /etc/xdg && mount --bind /root/classe /etc/xdg && olmaro --set-teacher-password --system' 2>&1)
 rc=$?
-echo "$out" | sed 's/^/   | /'
-[ "$rc" -eq 0 ] && ok "olmaro --check /usr/share/olmaro: all well (exit 0)" ||
-    fail "olmaro --check /usr/share/olmaro exited with $rc, not 0"
-
-# --- in a real window ----------------------------------------------------------------------------
-
+if [ "$rc" -eq 0 ] && grep -qE '^teacherPasswordHash="\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=1\$[^<]' "$template"; then
+    ok "the hash is in the template"
+else
+    fail "olmaro --set-teacher-password --system exited with $rc: $out"
+    cat "$template"
+fi
+[ ! -e "$pc/etc/xdg/olmaro/olmaro.conf" ] && ok "and this PC's /etc/xdg was not touched" ||
+    fail "making the template wrote /etc/xdg/olmaro/olmaro.conf"
+cp "$template" "$work/depot/classroom.conf"
+if in_pc bash /mnt/depot/classroom-pc.sh --repository file:/mnt/depot/olmaro \
+    --classroom /mnt/depot/classroom.conf >"$work/install.log" 2>&1; then
+    ok "tools/classroom-pc.sh --classroom: $(tail -1 "$work/install.log")"
+else
+    fail "tools/classroom-pc.sh --classroom failed:"
+    tail -30 "$work/install.log"
+fi
+[ "$(stat -c '%a %U' "$pc/etc/xdg/olmaro/olmaro.conf" 2>/dev/null)" = "644 root" ] &&
+    ok "/etc/xdg/olmaro/olmaro.conf: root's, mode 644" || fail "the classroom file is not root's with mode 644"
+# The school's library, root's as a read-only share is: the sample library and one text without
+# questions yet.
+mkdir -p "$pc$school"
+cp -r "$pc/usr/share/olmaro/." "$pc$school/"
+printf 'Le vent se lève. Les volets claquent et le chat file sous le lit.\r\n' >"$pc$school/textes/orage.txt"
+chmod -R u=rwX,go=rX "$pc/srv/ecole"
+in_pc useradd --create-home --uid 2001 --user-group eleve
 step "a desktop: Xvfb and openbox"
 display=""
 first=$((RANDOM % 200))
@@ -316,6 +378,8 @@ if [ -z "$display" ]; then
     finish
 fi
 x11() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$display" "$@"; }
+mkdir -p "$pc/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$pc/tmp/.X11-unix" && mounts+=("$pc/tmp/.X11-unix")
 x11 setxkbmap -layout fr
 x11 openbox --sm-disable >/dev/null 2>&1 &
 desktop_pids+=("$!")
@@ -324,32 +388,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 ok "display :$display"
-
-# Starts the installed program for the user whose home folder is $1, with $2 standing for /etc/xdg:
-# nothing of this machine's own settings, no print queue, and a session bus of its own, as every
-# desktop has one (without it the program would first wait for D-Bus). The user is an ordinary
-# account (nobody's ids), as a pupil's is: the installed files and the classroom file, root's, can
-# be read but not written.
-pupil_uid=65534
-pupil_gid=65534
-pupil_env() {  # sets program_env to run a command as that user
-    local home=$1 classroom=$2
-    mkdir -p "$home/.config" "$home/runtime" "$classroom"
-    chown -R "$pupil_uid:$pupil_gid" "$home"
-    chmod 700 "$home" "$home/runtime"
-    program_env=(setpriv --reuid="$pupil_uid" --regid="$pupil_gid" --clear-groups
-        env -i PATH=/usr/bin:/bin HOME="$home" USER=nobody DISPLAY=":$display" LANG=C.UTF-8
-        XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$classroom" XDG_RUNTIME_DIR="$home/runtime"
-        XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-        CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb)
-}
-start_program() {
-    pupil_env "$1" "$2"
-    "${program_env[@]}" dbus-run-session -- /usr/bin/olmaro >>"$shots/olmaro-output.txt" 2>&1 \
-        </dev/null &
-    program_pid=$!
-    desktop_pids=("$program_pid" "${desktop_pids[@]}")
-}
 
 # The id of a visible window whose title is exactly $1 (or, with $1 empty, matches the regular
 # expression $2), other than the window $not.
@@ -420,82 +458,63 @@ check_window_and_quit() {
     desktop_pids=("${desktop_pids[@]:1}")
 }
 
-step "a first run with a fresh home folder"
-home=$work/home
-start_program "$home" "$work/no-classroom"
+# Starts the installed program on the PC as the pupils' account, with a fresh home folder $1 (below
+# /home/eleve) and no print queue.
+start_program() {
+    local home=/home/eleve/$1
+    rm -rf "$pc$home"
+    mkdir -p "$pc$home/runtime"
+    chroot "$pc" chown -R eleve:eleve "$home"
+    chmod 700 "$pc$home/runtime"
+    chroot --userspec=eleve:eleve "$pc" /usr/bin/env -i PATH=/usr/bin:/bin HOME="$home" USER=eleve \
+        DISPLAY=":$display" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/runtime" \
+        CUPS_SERVER="$home/no-cups.sock" QT_QPA_PLATFORM=xcb /usr/bin/olmaro \
+        >>"$shots/olmaro-output.txt" 2>&1 </dev/null &
+    program_pid=$!
+    desktop_pids=("$program_pid" "${desktop_pids[@]}")
+}
+
+step "on the PC: a pupil's first run, without the classroom file"
+# Moved aside for this run: the program then makes the pupil's own library.
+mv "$pc/etc/xdg/olmaro/olmaro.conf" "$work/classroom-aside.conf"
+start_program first
 signin=$(wait_window "Olmaro 3.0")
 if [ -z "$signin" ]; then
     fail "no sign-in box within 60 s"
     shot 01-no-signin
     cat "$shots/olmaro-output.txt"
-    finish
-fi
-ok "the sign-in box shows"
-shot 01-signin
-# The first run made the library, from the same files as /usr/share/olmaro.
-if [ -d "$home/olmaro" ] && diff -r /usr/share/olmaro "$home/olmaro" >"$work/diff.txt"; then
-    ok "~/olmaro was created, the same as /usr/share/olmaro"
-    owner=$(stat -c %u:%g "$home/olmaro")
-    [ "$owner" = "$pupil_uid:$pupil_gid" ] && ok "~/olmaro belongs to the pupil's account ($owner)" ||
-        fail "~/olmaro belongs to $owner, not to the pupil's account $pupil_uid:$pupil_gid"
 else
-    fail "~/olmaro is missing or differs from /usr/share/olmaro:"
-    cat "$work/diff.txt" 2>/dev/null
+    ok "the sign-in box shows"
+    shot 01-signin
+    if [ -d "$pc/home/eleve/first/olmaro" ] && diff -r "$pc/usr/share/olmaro" "$pc/home/eleve/first/olmaro" >"$work/diff.txt"; then
+        ok "~/olmaro was made, the same as /usr/share/olmaro"
+    else
+        fail "~/olmaro is missing or differs from /usr/share/olmaro"
+    fi
+    answer "$signin" "Nina"
+    check_window_and_quit "Nina" 02-pupil-window
 fi
-answer "$signin" "Nina"
-check_window_and_quit "Nina" 02-pupil-window
+mv "$work/classroom-aside.conf" "$pc/etc/xdg/olmaro/olmaro.conf"
 
-# The example classroom file, filled in as docs/technician.md says: the library and the
-# teacher come from the classroom file, the password's hash from the command that makes it. The
-# school's library is root's, as a share mounted read-only for pupils is: the sample library and
-# one more text, not yet given its questions.
-step "a classroom configuration: library, teacher name and password hash"
-school=$work/ecole/olmaro
-mkdir -p "$school"
-cp -r /usr/share/olmaro/. "$school/"
-printf 'Le vent se lève. Les volets claquent et le chat file sous le lit.\r\n' \
-    >"$school/textes/orage.txt"
-chmod -R u=rwX,go=rX "$work/ecole"
-teacher="Madame Lenoir"
-password="Ardoise-Bleue-7"
-classroom_file=$work/classroom/olmaro/olmaro.conf
-mkdir -p "$work/classroom/olmaro"
-chmod 755 "$work/classroom" "$work/classroom/olmaro"
-sed -e "s|^libraryRoot=.*|libraryRoot=$school|" -e "s|^teacherName=.*|teacherName=$teacher|" \
-    "$example" >"$classroom_file"
-chmod 644 "$classroom_file"
-# The password for the whole classroom, as root: it replaces the example's hash line.
-out=$(printf '%s\n' "$password" | env -i PATH=/usr/bin:/bin HOME="$work/technician" \
-    XDG_CONFIG_HOME="$work/technician/.config" XDG_CONFIG_DIRS="$work/classroom" \
-    /usr/bin/olmaro --set-teacher-password --system 2>&1)
+step "on the PC: the faces of the window"
+echo "   fontconfig's sans-serif on this PC: $(in_pc fc-match sans-serif 2>&1)"
+faces=$(chroot --userspec=eleve:eleve "$pc" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/eleve \
+    LANG=C.UTF-8 fc-match -f '%{family}\n' 'Liberation Sans' 2>/dev/null)
+[ "$faces" = "Liberation Sans" ] && ok "Liberation Sans, the controls' face, is on the PC" ||
+    fail "Liberation Sans is not on the PC (fc-match gives \"$faces\")"
+
+step "on the PC: the classroom's teacher"
+out=$(chroot --userspec=eleve:eleve "$pc" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/eleve LANG=C.UTF-8 \
+    olmaro --check 2>&1)
 rc=$?
-if [ "$rc" -eq 0 ] && grep -qE '^teacherPasswordHash="\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=1\$[^<]' \
-    "$classroom_file" && [ "$(stat -c %a "$classroom_file")" = 644 ]; then
-    ok "olmaro --set-teacher-password --system wrote the hash into the classroom file (mode 644)"
-else
-    fail "olmaro --set-teacher-password --system exited with $rc: $out"
-    cat "$classroom_file"
-fi
-[ ! -e "$work/technician/.config/olmaro/olmaro.conf" ] && ok "and nothing into root's own settings" ||
-    fail "olmaro --set-teacher-password --system wrote into root's own settings too"
-home=$work/classroom-home
-# The technician's check after mounting, under the pupil's account and without a path: it checks
-# the classroom's library and finds the text without questions.
-pupil_env "$home" "$work/classroom"
-out=$("${program_env[@]}" /usr/bin/olmaro --check 2>&1)
-rc=$?
-echo "$out" | sed 's/^/   | /'
 expected="$school/textes/orage.txt:1: le texte n'a pas de fichier de questions : on attendait $school/textes/qcm/orage.qst."
-if [ "$rc" -eq 1 ] && grep -qxF "$expected" <<<"$out"; then
-    ok "olmaro --check checks the classroom's library: one problem, textes/orage.txt (exit 1)"
-else
-    fail "olmaro --check exited with $rc and did not name textes/orage.txt in the classroom's library"
-fi
-start_program "$home" "$work/classroom"
+[ "$rc" -eq 1 ] && grep -qxF "$expected" <<<"$out" &&
+    ok "olmaro --check checks the classroom's library: one problem, textes/orage.txt (exit 1)" ||
+    { fail "olmaro --check exited with $rc and did not name textes/orage.txt:"; echo "$out"; }
+start_program classroom
 signin=$(wait_window "Olmaro 3.0")
 if [ -n "$signin" ]; then
     answer "$signin" "$teacher"
-    # The teacher's name asks for the password; a pupil's would not.
     password_box=$(not=$signin wait_window "Olmaro 3.0")
     shot 03-teacher-password
     [ -n "$password_box" ] && answer "$password_box" "$password"
@@ -510,32 +529,31 @@ if [ -n "$signin" ]; then
         fail "no teacher's greeting after the classroom's teacher name and password"
         shot 04-no-greeting
     fi
-    [ -e "$home/olmaro" ] && fail "~/olmaro was made although the classroom names its library" ||
+    [ -e "$pc/home/eleve/classroom/olmaro" ] && fail "~/olmaro was made although the classroom names its library" ||
         ok "the classroom's library is used: no ~/olmaro made"
 else
     fail "no sign-in box within 60 s"
     shot 03-no-signin
 fi
-
 for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
 for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
 desktop_pids=()
 
-# --- removed without a trace ----------------------------------------------------------------------
-
-step "dpkg --purge"
-if dpkg_waiting dpkg --purge olmaro | sed 's/^/   /'; then
-    installed=0
+step "apt-get purge olmaro"
+if in_pc env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q olmaro >"$work/purge.log" 2>&1; then
     ok "purged"
 else
-    fail "dpkg --purge olmaro failed"
+    fail "apt-get purge olmaro failed:"
+    cat "$work/purge.log"
 fi
-status=$(dpkg-query -W -f='${Status}' olmaro 2>/dev/null)
+status=$(in_pc dpkg-query -W -f='${Status}' olmaro 2>/dev/null)
 [ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] && ok "dpkg no longer knows olmaro" ||
     fail "dpkg-query still says \"$status\""
-left=0
-for path in "${installed_paths[@]}"; do
-    [ -e "$path" ] && { fail "$path is left after the removal"; left=1; }
-done
-[ "$left" -eq 0 ] && ok "nothing left of the package"
+left=""
+while read -r path; do
+    [ -f "$pc$path" ] && left+=" $path"
+done <<<"$files"
+[ -z "$left" ] && ok "no file of the package is left" || fail "left after the purge:$left"
+[ -f "$pc/etc/xdg/olmaro/olmaro.conf" ] && ok "the classroom file, the technician's, stays" ||
+    fail "the purge removed the classroom file, which belongs to no package"
 finish

@@ -4,6 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "results/journal.h"
 #include "results/summary.h"
 #include "tests/results/resultsfiles.h"
@@ -61,6 +65,8 @@ private slots:
     void readOnlyFolder();
     void fixtureFolder();
     void folderThatCannotBeListed();
+    void recordMode();
+    void folderPupilsCannotRead();
     void deletion();
 };
 
@@ -206,6 +212,60 @@ void JournalTest::folderThatCannotBeListed() {
     QCOMPARE(read.error,
              QStringLiteral("Le dossier des résultats « %1 » est introuvable.").arg(file));
     QVERIFY(read.entries.isEmpty());
+}
+
+void JournalTest::recordMode() {
+    QTemporaryDir dir;
+    const mode_t before = ::umask(077);
+    const WriteOutcome outcome = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    ::umask(before);
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QCOMPARE(QFile::permissions(outcome.path) & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+}
+
+// The folder of docs/technician.md on a local disk: the teacher's (here root's), mode 3733; a
+// pupil's account adds its record without listing the folder, and can neither read, change nor
+// delete another's; the teacher reads them all.
+void JournalTest::folderPupilsCannotRead() {
+    if (!runningAsRoot()) QSKIP("two accounts are needed: the teacher's (root) and a pupil's");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("resultats"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 03733), 0);
+    const WriteOutcome teachers = writeRecord(folder, oneRun(QStringLiteral("Zoé")), kMoment);
+    QVERIFY2(teachers.ok, qPrintable(teachers.error));
+    const QByteArray other = QFile::encodeName(teachers.path);
+
+    const QStringList said = withoutRoot([&] {
+        QStringList lines;
+        const WriteOutcome mine = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
+        lines << (mine.ok ? QStringLiteral("written") : mine.error);
+        lines << QStringLiteral("probe %1").arg(probeFolder(folder).ok ? "ok" : "refused");
+        lines << QStringLiteral("list %1").arg(readJournal(folder).ok ? "ok" : "refused");
+        const int reading = ::open(other.constData(), O_RDONLY);
+        lines << QStringLiteral("read %1").arg(reading >= 0 ? "ok" : "refused");
+        if (reading >= 0) ::close(reading);
+        const int writing = ::open(other.constData(), O_WRONLY);
+        lines << QStringLiteral("change %1").arg(writing >= 0 ? "ok" : "refused");
+        if (writing >= 0) ::close(writing);
+        lines
+            << QStringLiteral("delete %1").arg(::unlink(other.constData()) == 0 ? "ok" : "refused");
+        lines << QStringLiteral("rename %1")
+                     .arg(::rename(other.constData(), QByteArray(other + ".moved").constData()) == 0
+                              ? "ok"
+                              : "refused");
+        return lines;
+    });
+    QCOMPARE(said, QStringList({"written", "probe ok", "list refused", "read refused",
+                                "change refused", "delete refused", "rename refused"}));
+    const JournalRead read = readJournal(folder);
+    QVERIFY(read.ok);
+    QCOMPARE(read.skipped, SkippedFiles{});
+    QCOMPARE(read.entries.size(), 2);
+    QCOMPARE(filesIn(folder).size(), 2);
 }
 
 void JournalTest::deletion() {

@@ -8,7 +8,8 @@ One library folder is exported twice: « eleves », read-only, for the pupils' a
 « maitre », writable, for the teacher's; a class results folder of its own, « resultats », is
 writable for both. Each is mounted by its own smbnetfs process, as a classroom
 PC and the teacher's PC would: SchoolShare.pupils and SchoolShare.teacher are the two mount points
-of the library; with results=True the pupils' PC also mounts the results folder, SchoolShare.results.
+of the library; with results=True the pupils' and the teacher's PCs also mount the results folder
+(SchoolShare.results is the pupils' view of it).
 Everything it started is stopped when it ends, even on failure or a signal; the
 children die with this process if it is killed outright.
 
@@ -40,7 +41,9 @@ SKIP = 77
 NSS_WRAPPER = "libnss_wrapper.so"
 TEACHER_USER, TEACHER_PASSWORD = "maitre", "Tableau-Noir-7"
 PUPIL_USER, PUPIL_PASSWORD = "eleve", "Cartable-Bleu-3"
-TEACHER_UID, PUPIL_UID = 41001, 41002
+# The account of another pupils' PC: what it writes into the results must stay its own.
+PUPIL2_USER, PUPIL2_PASSWORD = "eleve2", "Trousse-Verte-5"
+TEACHER_UID, PUPIL_UID, PUPIL2_UID = 41001, 41002, 41003
 # The client's reply timeout: a frozen server then fails each operation after 5 s instead of 20.
 SMB_TIMEOUT_MS = 5000
 
@@ -139,9 +142,11 @@ class SchoolShare:
             f"root:x:0:0:root:/root:/bin/sh\n"
             f"{TEACHER_USER}:x:{TEACHER_UID}:{TEACHER_UID}:Maitre:{r}:/bin/false\n"
             f"{PUPIL_USER}:x:{PUPIL_UID}:{PUPIL_UID}:Eleve:{r}:/bin/false\n"
+            f"{PUPIL2_USER}:x:{PUPIL2_UID}:{PUPIL2_UID}:Eleve2:{r}:/bin/false\n"
             f"nobody:x:65534:65534:nobody:/nonexistent:/bin/false\n")
         (r / "etc/group").write_text(
             f"root:x:0:\n{TEACHER_USER}:x:{TEACHER_UID}:\n{PUPIL_USER}:x:{PUPIL_UID}:\n"
+            f"{PUPIL2_USER}:x:{PUPIL2_UID}:\n"
             f"nogroup:x:65534:\n")
         self.config = r / "etc/smb.conf"
         self.config.write_text(f"""[global]
@@ -170,30 +175,40 @@ class SchoolShare:
 [eleves]
   path = {self.library}
   read only = yes
-  valid users = {PUPIL_USER}
+  valid users = {PUPIL_USER} {PUPIL2_USER}
 
 [maitre]
   path = {self.library}
   read only = no
   valid users = {TEACHER_USER}
 
+# The class results, as docs/technician.md sets them up: the folder is the teacher's, mode 3733;
+# each pupils' PC adds records and cannot list the folder, read, change or delete another
+# account's. Names are looked up as given: a folder that cannot be listed cannot be searched
+# for another case of a name.
 [resultats]
   path = {self.results_folder}
   read only = no
-  valid users = {PUPIL_USER} {TEACHER_USER}
+  valid users = {PUPIL_USER} {PUPIL2_USER} {TEACHER_USER}
+  case sensitive = yes
+  create mask = 0640
+  directory mask = 0750
 """)
         self.env = dict(os.environ, LD_PRELOAD=nss_wrapper_path(),
                         NSS_WRAPPER_PASSWD=str(r / "etc/passwd"),
                         NSS_WRAPPER_GROUP=str(r / "etc/group"))
-        for user, password in ((TEACHER_USER, TEACHER_PASSWORD), (PUPIL_USER, PUPIL_PASSWORD)):
+        for user, password in ((TEACHER_USER, TEACHER_PASSWORD), (PUPIL_USER, PUPIL_PASSWORD),
+                               (PUPIL2_USER, PUPIL2_PASSWORD)):
             subprocess.run(["smbpasswd", "-c", str(self.config), "-s", "-a", user],
                            input=f"{password}\n{password}\n", text=True, env=self.env,
                            check=True, capture_output=True, timeout=30)
         # The library belongs to the teacher's account on the server; pupils only read it.
         os.chown(self.library, TEACHER_UID, TEACHER_UID)
         self.library.chmod(0o755)
-        # The results are written by the pupils' account and read by the teacher's.
-        self.results_folder.chmod(0o777)
+        # The results are written by the pupils' accounts and read by the teacher's, through the
+        # folder's group (set-group-ID: every record gets the teacher's group).
+        os.chown(self.results_folder, TEACHER_UID, TEACHER_UID)
+        self.results_folder.chmod(0o3733)
 
     def _make_network(self):
         """A network namespace with only a loopback, held by its descriptor."""
@@ -317,7 +332,9 @@ class SchoolShare:
                                   results=self.with_results)
         if self.with_results:
             self.results = self.pupils.parent / "resultats"
-        self.teacher = self._mount("maitre", TEACHER_USER, TEACHER_PASSWORD, "maitre")
+        # The teacher's PC reads the class results beside the library.
+        self.teacher = self._mount("maitre", TEACHER_USER, TEACHER_PASSWORD, "maitre",
+                                   results=self.with_results)
         if self.second_teacher:
             self.teacher2 = self._mount("maitre2", TEACHER_USER, TEACHER_PASSWORD, "maitre")
         self.log(f"share: smbd on {self.address}; pupils' mount {self.pupils}, "

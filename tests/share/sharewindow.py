@@ -248,6 +248,12 @@ def pupils_pc(desk, scenario, share):
     desk.activate(greeting)
     desk.key("Return")
     desk.wait_gone(greeting)
+    # Then what the pupils met while the server was stopped, told to the teacher only.
+    met = desk.wait_title("Olmaro: édition", exclude=before | {greeting})
+    desk.shot("teacher-told-what-pupils-met")
+    desk.activate(met)
+    desk.key("Return")
+    desk.wait_gone(met)
     scenario.find_main(TEACHER)
     # The teacher's sign-in wrote the record that waited: Tom's run, unfinished.
     check_records(share, [(PUPIL, True), ("Tom", False)], "after the teacher's sign-in")

@@ -617,11 +617,18 @@ private slots:
             ms, signInMs);
         QVERIFY2(ms < 10000, "the window waited far past its bound");
         QVERIFY2(signInMs < 10000, "the sign-in waited far past its bound");
-        QCOMPARE(h.window.messages().size(), 1);
-        QVERIFY2(h.window.messages().first().startsWith(QStringLiteral("Le fichier ")) &&
-                     h.window.messages().first().contains(QStringLiteral("ne répond pas")),
-                 qPrintable(h.window.messages().first()));
+        // The pupils are told in a child's words; the detail waits for the teacher.
+        QCOMPARE(h.window.messages(),
+                 QStringList{QStringLiteral("Ce texte ne peut pas s'ouvrir pour le moment. "
+                                            "Choisis-en un autre, et dis-le à ton enseignant.")});
+        QCOMPARE(h.state.problemsForTeacher.size(), 1);
+        QVERIFY2(h.state.problemsForTeacher.first().startsWith(QStringLiteral("Le fichier ")) &&
+                     h.state.problemsForTeacher.first().contains(QStringLiteral("ne répond pas")),
+                 qPrintable(h.state.problemsForTeacher.first()));
         QCOMPARE(signing.window.messages(),
+                 QStringList{QStringLiteral("Les exercices ne peuvent pas s'ouvrir pour le "
+                                            "moment. Dis-le à ton enseignant.")});
+        QCOMPARE(signing.state.problemsForTeacher,
                  QStringList{
                      QStringLiteral("La bibliothèque d'exercices « ") + pupils_ +
                      QStringLiteral(" » ne peut pas être ouverte : son dossier « textes » ne "

@@ -399,7 +399,11 @@ private slots:
                 "Aucun texte ne peut être ouvert. Prévenez l'enseignant ; une fois la "
                 "bibliothèque revenue, appuyez sur F1.")
                 .arg(root, reason);
-        QCOMPARE(h.window.messages(), (QStringList{message, message}));
+        // Pupils are told in a child's words, without the path; the teacher is told it all.
+        const QString toPupils = QStringLiteral(
+            "Les exercices ne peuvent pas s'ouvrir pour le moment. Dis-le à ton enseignant.");
+        QCOMPARE(h.window.messages(), (QStringList{toPupils, toPupils}));
+        QCOMPARE(h.state.problemsForTeacher, QStringList{message});
         QCOMPARE(h.window.dialogs.last().title, QStringLiteral("Olmaro: bibliothèque"));
         QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
         QCOMPARE(QDir(h.library.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -412,6 +416,25 @@ private slots:
         h.window.answer(QStringLiteral("Zoé"));
         open_Click(h.context);
         QCOMPARE(h.window.messages().size(), 2);
+    }
+
+    // The teacher signed in meets the library's fault in the teacher's words.
+    void libraryMissingForTheTeacher() {
+        RecordingHarness h;
+        const QString root = h.library.filePath(QStringLiteral("partage/olmaro"));
+        h.settings.libraryRoot = root;
+        h.window.answerAll({QStringLiteral("Régent"), kPassword});
+        open_Click(h.context);
+        QCOMPARE(h.window.messages(),
+                 (QStringList{kGreeting,
+                              QStringLiteral("La bibliothèque d'exercices « %1 » ne peut pas être "
+                                             "ouverte : ce dossier n'existe pas, ou le partage "
+                                             "ou la clé USB qui le porte n'est pas branché. "
+                                             "Aucun texte ne peut être ouvert. Prévenez "
+                                             "l'enseignant ; une fois la bibliothèque revenue, "
+                                             "appuyez sur F1.")
+                                  .arg(root)}));
+        QVERIFY(h.state.problemsForTeacher.isEmpty());
     }
 
     // While the name box is open the window already says "Entrez votre nom." and hides the
@@ -467,12 +490,39 @@ private slots:
         QCOMPARE(h.window.drive(), root);
         QCOMPARE(h.window.dirFolder(), root + QStringLiteral("/textes"));
         QCOMPARE(h.window.fileFolder(), root + QStringLiteral("/textes"));
+        // A pupil's list leaves out what is not ready yet; the teacher's shows everything.
+        QCOMPARE(h.window.fileListing, teacher ? FileListing::All : FileListing::ReadyExercises);
 
         QCOMPARE(h.canvas.background(), paletteColor(Palette::LightBlue));
         QVERIFY(h.canvas.runs().isEmpty());
         QCOMPARE(h.canvas.printPosition(), QPointF(0, 0));
         // The title clock owns the caption.
         QVERIFY(h.window.captions.isEmpty());
+    }
+
+    // What pupils could not open since the program started is told to the teacher at sign-in,
+    // once, with the files and the lines.
+    void teacherToldWhatPupilsMet() {
+        RecordingHarness h;
+        h.state.problemsForTeacher = {
+            QStringLiteral("Le fichier de questions /b/q.qst est vide."),
+            QStringLiteral("Le fichier /b/t.txt n'a pas pu être ouvert.")};
+        h.window.answer(QStringLiteral("Léa"));
+        SignIn(h.context);
+        QCOMPARE(h.window.messages(), QStringList());
+        QCOMPARE(h.state.problemsForTeacher.size(), 2);
+
+        h.window.answerAll({QStringLiteral("Régent"), kPassword});
+        SignIn(h.context);
+        QCOMPARE(h.window.messages(),
+                 (QStringList{kGreeting,
+                              "Depuis le lancement du programme, des élèves ont rencontré ces "
+                              "problèmes :\r\rLe fichier de questions /b/q.qst est vide.\r\r"
+                              "Le fichier /b/t.txt n'a pas pu être ouvert."}));
+        QVERIFY(h.state.problemsForTeacher.isEmpty());
+        h.window.answerAll({QStringLiteral("Régent"), kPassword});
+        SignIn(h.context);
+        QCOMPARE(h.window.messages().size(), 3);
     }
 
     // A new pupil in the middle of a run: counters reset, the loaded questions and the last

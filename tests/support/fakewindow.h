@@ -89,7 +89,11 @@ public:
     quint64 textSetCount() const override { return textSets_; }
     // Text typed by the user: Text1 changes without a call to setText.
     void type(const QString& text) { text_ = text; }
-    void setFileFolder(const QString& folder) override { fileFolder_ = folder; }
+    void setFileFolder(const QString& folder, FileListing listing = FileListing::All) override {
+        fileFolder_ = folder;
+        fileListing = listing;
+    }
+    FileListing fileListing = FileListing::All;  // as the last setFileFolder asked
     QString fileFolder() const override { return fileFolder_; }
     QString selectedFileName() const override { return selected_; }
     void setDirFolder(const QString& folder) override { dirFolder_ = folder; }

@@ -70,6 +70,7 @@ check() {  # case name, questionfile, textfile, answer behaviours, expected: pas
     # The question bank readers' targets run clean in every case.
     make_target "$build" gift clean
     make_target "$build" aiken clean
+    make_target "$build" extras clean
     (cd "$source_dir" && bash fuzz/run.sh "$build" 2) >"$build.out" 2>&1
     local rc=$?
     local got=pass

@@ -51,6 +51,10 @@ class TestBank : public QObject {
 private slots:
     void gift_data();
     void gift();
+    void unusable_data();
+    void unusable();
+    void longMarkedTexts_data();
+    void longMarkedTexts();
     void aiken_data();
     void aiken();
     void encodings_data();
@@ -222,6 +226,15 @@ void TestBank::gift_data() {
                "36: la question n'a pas de texte ; elle n'est pas importée",
                "38: un des choix est vide ; la question n'est pas importée",
            };
+    QTest::newRow("braces inside the answers")
+        << "Nested {=a {~b} ~c}\n"
+           "\n"
+           "Un signe \\{ dans le texte ? {=oui \\{ ~non}\n"
+        << "1\r\nUn signe { dans le texte ?\r\n2\r\noui {\r\nnon\r\n1\r\n"
+        << QStringList{
+               "1: une accolade « { » s'ouvre dans ses réponses avant que « } » ne les ferme (un "
+               "signe d'accolade dans un texte s'écrit « \\{ »)",
+           };
     QTest::newRow("nothing to import")
         << "// rien que des commentaires\n\nQui ? {=a}\n"
         << QString() << QStringList{QStringLiteral("3: ") + kNotChoice};
@@ -242,6 +255,79 @@ void TestBank::gift() {
     } else {
         QCOMPARE(result.questionFile, windows1252(questionFile));
     }
+}
+
+void TestBank::unusable_data() {
+    QTest::addColumn<QByteArray>("bank");
+    QTest::addColumn<BankFormat>("format");
+    QTest::addColumn<QString>("questionFile");
+    QTest::addColumn<QStringList>("problems");
+
+    const QByteArray kept = QByteArrayLiteral("\n\nQui ? {=a ~b}\n");
+    const QString keptFile = QStringLiteral("1\r\nQui ?\r\n2\r\na\r\nb\r\n1\r\n");
+    QTest::newRow("a NUL inside a choice")
+        << QByteArrayLiteral("Q1 {=a\0x ~b}") + kept << BankFormat::Gift << keptFile
+        << QStringList{
+               "1: le choix 1 de la question contient le caractère U+0000, qu'un fichier "
+               "de questions ne peut pas contenir ; elle n'est pas importée"};
+    QTest::newRow("a NUL inside a question")
+        << QByteArrayLiteral("Q\0 ?\nA. a\nB. b\nANSWER: A\n\nQui ?\nA. a\nB. b\nANSWER: A\n")
+        << BankFormat::Aiken << keptFile
+        << QStringList{
+               "1: la question contient le caractère U+0000, qu'un fichier de questions ne "
+               "peut pas contenir ; elle n'est pas importée"};
+    QTest::newRow("a choice of nothing but a vertical tab")
+        << QByteArray("Q1 {=a ~\x0b}") + kept << BankFormat::Gift << keptFile
+        << QStringList{"1: un des choix est vide ; la question n'est pas importée"};
+    // Written in Windows-1252, these two letters are the UTF-8 of « é », and would be read so.
+    QTest::newRow("a text that would read back as another")
+        << QByteArray("Ã© ? {=a ~b}") + kept << BankFormat::Gift << keptFile
+        << QStringList{
+               "1: écrite dans un fichier de questions, elle ne s'y relirait pas telle "
+               "quelle ; elle n'est pas importée"};
+}
+
+// Whatever the import writes, the question file reader takes whole.
+void TestBank::unusable() {
+    QFETCH(QByteArray, bank);
+    QFETCH(BankFormat, format);
+    QFETCH(QString, questionFile);
+    QFETCH(QStringList, problems);
+    const BankImport result = importBank(bank, format);
+    QCOMPARE(problemLines(result.problems), problems);
+    QVERIFY(result.ok);
+    QCOMPARE(result.questionFile, windows1252(questionFile));
+    QVERIFY(!result.questionFile.contains('\0'));
+    QVERIFY(parseQuestionFile(result.questionFile, QString()).ok);
+}
+
+// Texts marked as HTML or Markdown, each 2 MiB of one sign that opens something never closed:
+// read in a time that grows with their size, not with its square (bench_workshop measures it).
+void TestBank::longMarkedTexts_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("repeated");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("html, &") << QByteArray("[html]") << QByteArray("&") << "&&&&&&&&";
+    QTest::newRow("html, <") << QByteArray("[html]") << QByteArray("<") << "<<<<<<<<";
+    QTest::newRow("html, &#") << QByteArray("[html]") << QByteArray("&#") << "&#&#&#&#";
+    QTest::newRow("markdown, [a](") << QByteArray("[markdown]") << QByteArray("[a](") << "[a]([a](";
+}
+
+void TestBank::longMarkedTexts() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, repeated);
+    QFETCH(QString, start);
+    constexpr qsizetype kSize = 2 * 1024 * 1024;
+    const QByteArray bank =
+        head + repeated.repeated(kSize / repeated.size()) + QByteArrayLiteral(" {=a ~b}\n");
+    const BankRead read = readGift(bank);
+    QVERIFY(read.ok);
+    QCOMPARE(read.problems, QList<BankProblem>{});
+    QCOMPARE(read.questions.size(), 1);
+    QCOMPARE(read.questions[0].text.size(), kSize);
+    QCOMPARE(read.questions[0].text.left(8), start);
+    QCOMPARE(read.questions[0].choices, (QStringList{"a", "b"}));
 }
 
 void TestBank::aiken_data() {

@@ -284,15 +284,21 @@ void TestFiles::checkLibrary() {
     write(t + "/qcm/notes.doc", "pas un fichier de questions");
     write(t + "/illisible.txt", "Texte.\r\n");
     write(t + "/qcm/illisible.qst", QByteArray("1\r\nQ\0\r\n", 8));
+    write(t + "/court.txt", "Un nombre de questions trop petit.\r\n");
+    write(t + "/qcm/court.qst",
+          "1\r\nQ ?\r\n1\r\na\r\n1\r\nQ2 ?\r\n1\r\nb\r\n1\r\nQ3 ?\r\n1\r\nc\r\n1\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(root);
     QVERIFY(check.ran);
-    QCOMPARE(check.texts, 6);
-    QCOMPARE(check.questionFiles, 6);
+    QCOMPARE(check.texts, 7);
+    QCOMPARE(check.questionFiles, 7);
     QStringList lines;
     for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
     QCOMPARE(lines,
              (QStringList{
+                 t + "/qcm/court.qst:6: le fichier continue après la question que la ligne 1 "
+                     "annonce : les lignes 6 à 13 ne sont lues par personne (le nombre de la "
+                     "ligne 1 est-il trop petit ?).",
                  t + "/qcm/faux.qst:6: Le fichier de questions faux.qst est incomplet ou "
                      "incorrect : à la ligne 6, on attendait le numéro de la bonne réponse à la "
                      "question 1 (un nombre entier de 1 à 2, le nombre de ses choix), mais on y "

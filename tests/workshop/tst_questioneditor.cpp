@@ -27,6 +27,7 @@ struct Script {
     QStringList told;
     QStringList asked;
     QList<bool> answers;
+    QList<int> choices;  // for questions with buttons of their own
     QString bank;
 
     EditorDialogs dialogs() {
@@ -39,6 +40,15 @@ struct Script {
                 return false;
             }
             return answers.takeFirst();
+        };
+        d.ask = [this](const QString& question, const QStringList& buttons, int preferred) {
+            asked.append(question + QStringLiteral(" [") + buttons.join(QLatin1Char('|')) +
+                         QStringLiteral("] ") + QString::number(preferred));
+            if (choices.isEmpty()) {
+                qWarning("unexpected question: %s", qPrintable(question));
+                return int(buttons.size()) - 1;
+            }
+            return choices.takeFirst();
         };
         d.chooseBank = [this] { return bank; };
         return d;
@@ -118,6 +128,12 @@ private slots:
     void textTab();
     void importQuestions();
     void tryTheQuestions();
+    void closingOffersToSave_data();
+    void closingASaveThatFails();
+    void escapeCloses();
+    void fileChangedOnDisk_data();
+    void fileChangedOnDisk();
+    void linesAfterTheLastQuestion();
     void opensABrokenFileAsText();
     void closingOffersToSave();
 };
@@ -433,33 +449,162 @@ void TestQuestionEditor::opensABrokenFileAsText() {
                           .arg(dir.filePath(QStringLiteral("absent.qst"))));
 }
 
+const QString kCloseQuestion = QStringLiteral(
+    "Enregistrer les modifications de ferme.qst ? [Enregistrer|Ne pas enregistrer|Annuler] 0");
+
+void TestQuestionEditor::closingOffersToSave_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("Enregistrer") << 0 << true << QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n");
+    QTest::newRow("Ne pas enregistrer") << 1 << true << QByteArray("1\r\nUn\r\n1\r\na\r\n1\r\n");
+    QTest::newRow("Annuler, as Escape gives")
+        << 2 << false << QByteArray("1\r\nUn\r\n1\r\na\r\n1\r\n");
+}
+
 void TestQuestionEditor::closingOffersToSave() {
+    QFETCH(int, chosen);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, onDisk);
+    Opened opened(QStringLiteral("ferme.qst"), "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Deux"));
+    script.choices = {chosen};
+    QCOMPARE(editor.close(), closed);
+    QCOMPARE(script.asked, QStringList{kCloseQuestion});
+    QCOMPARE(editor.isVisible(), !closed);
+    QCOMPARE(fileBytes(path), onDisk);
+}
+
+void TestQuestionEditor::closingASaveThatFails() {
     Opened opened(QStringLiteral("ferme.qst"), "1\r\nUn\r\n1\r\na\r\n1\r\n");
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
     QVERIFY(editor.close());  // nothing changed: nothing asked
     QCOMPARE(script.asked, QStringList());
 
-    editor.show();
-    editor.questionText()->selectAll();
-    type(editor.questionText(), QStringLiteral("Deux"));
-    script.answers = {true};
-    QVERIFY(editor.close());
-    QCOMPARE(script.asked, QStringList{"Les questions de ferme.qst ont changé. Les enregistrer "
-                                       "avant de fermer ?"});
-    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
-
     // A save that cannot be made keeps the window open.
     editor.show();
     click(editor, "addChoice");
-    script.answers = {true};
+    script.choices = {0};
     QVERIFY(!editor.close());
     QVERIFY(editor.isVisible());
     QCOMPARE(script.told.last(), QStringLiteral("Le fichier de questions n'est pas enregistré :\n"
                                                 "Le choix 2 de la question 1 est vide."));
-    script.answers = {false};
+    script.choices = {1};
     QVERIFY(editor.close());
-    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n1\r\na\r\n1\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nUn\r\n1\r\na\r\n1\r\n"));
+}
+
+// Escape closes an editor with nothing unsaved, as it would a dialog; with changes, it asks.
+void TestQuestionEditor::escapeCloses() {
+    Opened opened(QStringLiteral("ferme.qst"), "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Deux"));
+    script.choices = {2};
+    QTest::keyClick(editor.questionText(), Qt::Key_Escape);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(script.asked, QStringList{kCloseQuestion});
+
+    click(editor, "save");
+    QCOMPARE(editor.statusLabel()->text(), QStringLiteral("Enregistré dans ferme.qst."));
+    QTest::keyClick(editor.questionText(), Qt::Key_Escape);
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(script.asked.size(), 1);
+    QCOMPARE(script.told, QStringList());
+}
+
+// The file as another program left it since it was opened: the save asks, as « Sauver » of a
+// text does, and what the other program wrote stays unless the teacher replaces it.
+void TestQuestionEditor::fileChangedOnDisk_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("question");   // after the path
+    QTest::addColumn<QByteArray>("onDisk");  // empty: absent
+    const QString changed = QStringLiteral(
+        " a été modifié sur le disque depuis que vous l'avez ouvert (sur un autre ordinateur ou "
+        "par un autre programme). Si vous le remplacez, ces modifications-là seront perdues. "
+        "[Remplacer|Annuler] 1");
+    const QString removed = QStringLiteral(
+        " a été supprimé ou déplacé depuis que vous l'avez ouvert. L'enregistrer de nouveau à "
+        "cette place ? [Enregistrer|Annuler] 1");
+    const QByteArray theirs("1\r\nLeur\r\n1\r\nb\r\n1\r\n");
+    const QByteArray ours("1\r\nDeux\r\n1\r\na\r\n1\r\n");
+    QTest::newRow("rewritten in place, Annuler") << "rewritten" << 1 << changed << theirs;
+    QTest::newRow("rewritten in place, Remplacer") << "rewritten" << 0 << changed << ours;
+    QTest::newRow("moved over, Annuler") << "moved" << 1 << changed << theirs;
+    QTest::newRow("moved over, Remplacer") << "moved" << 0 << changed << ours;
+    QTest::newRow("deleted, Annuler") << "deleted" << 1 << removed << QByteArray();
+    QTest::newRow("deleted, Enregistrer") << "deleted" << 0 << removed << ours;
+}
+
+void TestQuestionEditor::fileChangedOnDisk() {
+    QFETCH(QString, change);
+    QFETCH(int, chosen);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, onDisk);
+    Opened opened(QStringLiteral("commun.qst"), "1\r\nUn\r\n1\r\na\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    const QByteArray theirs("1\r\nLeur\r\n1\r\nb\r\n1\r\n");
+    if (change == QLatin1String("rewritten")) {
+        write(path, theirs);
+    } else if (change == QLatin1String("moved")) {
+        write(path + QStringLiteral(".autre"), theirs);
+        QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".autre")).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Deux"));
+    script.choices = {chosen};
+    QTest::keySequence(&editor, QKeySequence::Save);
+    QCOMPARE(script.asked, QStringList{QStringLiteral("Le fichier ") + path + question});
+    QCOMPARE(fileBytes(path), onDisk.isEmpty() ? QByteArray("(absent)") : onDisk);
+    QCOMPARE(editor.modified(), chosen == 1);
+
+    // Once replaced, the file is the editor's again: the next save asks nothing.
+    if (chosen == 0) {
+        type(editor.questionText(), QStringLiteral("!"));
+        QTest::keySequence(&editor, QKeySequence::Save);
+        QCOMPARE(script.asked.size(), 1);
+        QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux!\r\n1\r\na\r\n1\r\n"));
+    }
+}
+
+// A count too low leaves questions after the last one it announces: they are named, the file
+// opens in its text tab, and a save of the form asks before it drops them.
+void TestQuestionEditor::linesAfterTheLastQuestion() {
+    const QByteArray bytes(
+        "1\r\nUn\r\n1\r\na\r\n1\r\nDeux\r\n1\r\nb\r\n1\r\nTrois\r\n1\r\nc\r\n1\r\n");
+    Opened opened(QStringLiteral("court.qst"), bytes);
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    const QString note = QStringLiteral(
+        "Attention : le fichier continue après la question que la ligne 1 annonce : les lignes "
+        "6 à 13 ne sont lues par personne (le nombre de la ligne 1 est-il trop petit ?).");
+    QCOMPARE(editor.tabs()->currentIndex(), 1);
+    QCOMPARE(editor.faultLabel()->text(), note);
+
+    editor.tabs()->setCurrentIndex(0);
+    editor.questionText()->selectAll();
+    type(editor.questionText(), QStringLiteral("Une"));
+    script.answers = {false};
+    QTest::keySequence(&editor, QKeySequence::Save);
+    QCOMPARE(script.asked,
+             QStringList{note + QStringLiteral("\n\nEnregistrer le formulaire efface ces lignes. "
+                                               "Enregistrer quand même ?")});
+    QCOMPARE(fileBytes(path), bytes);
+
+    script.answers = {true};
+    QTest::keySequence(&editor, QKeySequence::Save);
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nUne\r\n1\r\na\r\n1\r\n"));
+    QCOMPARE(script.asked.size(), 2);
 }
 
 QTEST_MAIN(TestQuestionEditor)

@@ -23,7 +23,9 @@
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
 #include "library/lookalike.h"
+#include "library/ondisk.h"
 #include "workshop/bank.h"
+#include "workshop/check.h"
 
 namespace olmaro {
 
@@ -61,6 +63,11 @@ QString unwritableFault(const QString& what, const QString& text) {
                "%1 contient le caractère %2, qu'un fichier de questions ne peut pas "
                "contenir.")
         .arg(what, describeCharacter(bad));
+}
+
+// What the editor shows once a save is done.
+QString savedNote(const QString& path) {
+    return QStringLiteral("Enregistré dans %1.").arg(QFileInfo(path).fileName());
 }
 
 }  // namespace
@@ -135,10 +142,14 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     faultLabel_->setWordWrap(true);
     faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
 
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setTextFormat(Qt::PlainText);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(
         makeButton(QStringLiteral("import"), QStringLiteral("&Importer des questions...")));
-    bottom->addStretch(1);
+    bottom->addWidget(status_, 1);
     bottom->addWidget(makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer")));
     bottom->addWidget(makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer")));
     auto* main = new QVBoxLayout(this);
@@ -148,6 +159,9 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
 
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
+    // Escape closes, as a dialog would; unsaved changes are offered for saving first.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     connect(button(QStringLiteral("addQuestion")), &QPushButton::clicked, this,
             &QuestionEditor::addQuestion);
@@ -181,10 +195,12 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
         if (showing_) return;
         rawEdited_ = true;
         modified_ = true;
+        status_->clear();
         // The text read as the pupils' program will read it, as it is typed.
         const QuestionsRead read =
             questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
-        faultLabel_->setText(read.ok ? QString() : read.message);
+        noteRead(read);
+        faultLabel_->setText(read.ok ? extraLinesNote() : read.message);
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (showing_) return;
@@ -237,12 +253,24 @@ bool QuestionEditor::load(QString* message) {
     }
     const TextFileRead& file = *opened;
     const QuestionsRead read = questionsFromText(file.text, path_);
+    stamp_ = file.stamp;
+    noteRead(read);
     showing_ = true;
     raw_->setPlainText(file.text);
     showing_ = false;
     rawEdited_ = false;
     modified_ = false;
-    if (read.ok) {
+    if (read.ok && read.extraFrom > 0) {
+        // What follows the last question is seen where it stands, before a save drops it.
+        questions_ = read.questions;
+        current_ = questions_.isEmpty() ? -1 : 0;
+        refreshList();
+        showQuestion();
+        showing_ = true;
+        tabs_->setCurrentIndex(kRawTab);
+        showing_ = false;
+        faultLabel_->setText(extraLinesNote());
+    } else if (read.ok) {
         questions_ = read.questions;
         current_ = questions_.isEmpty() ? -1 : 0;
         refreshList();
@@ -563,6 +591,7 @@ void QuestionEditor::refreshFaults() {
 
 void QuestionEditor::changed() {
     modified_ = true;
+    status_->clear();
     if (current_ >= 0 && current_ < questionList_->count()) {
         const QString text = questions_[current_].text.trimmed();
         questionList_->item(current_)->setText(
@@ -598,15 +627,64 @@ bool QuestionEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuestionEditor::closeEvent(QCloseEvent* event) {
-    if (modified_ && dialogs_.confirm &&
-        dialogs_.confirm(QStringLiteral("Les questions de %1 ont changé. Les enregistrer avant de "
-                                        "fermer ?")
-                             .arg(QFileInfo(path_).fileName())) &&
-        !save()) {
-        event->ignore();
-        return;
+    if (modified_ && dialogs_.ask) {
+        // As the main window asks for a text: Enter saves, Escape keeps the editor open.
+        const int chosen =
+            dialogs_.ask(QStringLiteral("Enregistrer les modifications de %1 ?")
+                             .arg(QFileInfo(path_).fileName()),
+                         {QStringLiteral("Enregistrer"), QStringLiteral("Ne pas enregistrer"),
+                          QStringLiteral("Annuler")},
+                         0);
+        if (chosen != 1 && (chosen != 0 || !save())) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
+}
+
+void QuestionEditor::noteRead(const QuestionsRead& read) {
+    announced_ = int(read.questions.size());
+    extraFrom_ = read.ok ? read.extraFrom : 0;
+    extraTo_ = read.ok ? read.extraTo : 0;
+}
+
+QString QuestionEditor::extraLinesNote() const {
+    if (extraFrom_ == 0) return {};
+    return QStringLiteral("Attention : ") + linesAfterMessage(announced_, extraFrom_, extraTo_);
+}
+
+bool QuestionEditor::mayReplaceOnDisk() {
+    const QString path = path_;
+    const FileStamp stamp = stamp_;
+    const std::optional<DiskCheck> checked =
+        runWithin(kFileWaitLimit, [path, stamp]() { return checkOnDisk(path, stamp); });
+    if (!checked) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
+                                       "%2.")
+                            .arg(path_, serverSilentReason(kFileWaitLimit)));
+        return false;
+    }
+    const auto ask = [this](const QString& question, const QString& go) {
+        return dialogs_.ask && dialogs_.ask(question, {go, QStringLiteral("Annuler")}, 1) == 0;
+    };
+    switch (checked->kind) {
+        case DiskCheck::Kind::Same:
+            return true;
+        case DiskCheck::Kind::FolderMoved:
+            dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas été enregistré : "
+                                           "son dossier n'est plus sur le disque, la clé USB ou "
+                                           "le partage d'où il a été ouvert (il a sans doute été "
+                                           "retiré ou déconnecté). Rien n'a été écrit. "
+                                           "Rebranchez-le, puis enregistrez de nouveau.")
+                                .arg(path_));
+            return false;
+        case DiskCheck::Kind::Changed:
+            return ask(changedOnDiskQuestion(path_), QStringLiteral("Remplacer"));
+        case DiskCheck::Kind::Removed:
+            return ask(removedFromDiskQuestion(path_), QStringLiteral("Enregistrer"));
+    }
+    return false;
 }
 
 void QuestionEditor::rawFromForm() {
@@ -623,6 +701,7 @@ bool QuestionEditor::formFromRaw() {
         faultLabel_->setText(read.message);
         return false;
     }
+    noteRead(read);
     questions_ = read.questions;
     current_ = questions_.isEmpty() ? -1 : 0;
     currentChoice_ = -1;
@@ -640,6 +719,11 @@ bool QuestionEditor::save() {
                         found.join(QLatin1Char('\n')));
         return false;
     }
+    if (extraFrom_ > 0 &&
+        !dialogs_.confirm(extraLinesNote() +
+                          QStringLiteral("\n\nEnregistrer le formulaire efface ces lignes. "
+                                         "Enregistrer quand même ?")))
+        return false;
     return writeQuestions(questions_);
 }
 
@@ -650,6 +734,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
                             .arg(path_, file.message));
         return false;
     }
+    if (!mayReplaceOnDisk()) return false;
     const FileWrite written = replaceFileWithin(path_, file.bytes, libraryRoot_);
     if (!written.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
@@ -671,10 +756,13 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
                             .arg(path_));
         return false;
     }
+    stamp_ = back->stamp;
     questions_ = expected;
     modified_ = false;
+    extraFrom_ = extraTo_ = 0;
     refreshList();
     showQuestion();
+    status_->setText(savedNote(path_));
     emit saved(path_);
     return true;
 }
@@ -704,6 +792,7 @@ bool QuestionEditor::saveRaw() {
                             .arg(describeCharacter(encoded.badCharacter)));
         return false;
     }
+    if (!mayReplaceOnDisk()) return false;
     const FileWrite written = replaceFileWithin(path_, encoded.bytes, libraryRoot_);
     if (!written.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
@@ -711,7 +800,13 @@ bool QuestionEditor::saveRaw() {
                             .arg(path_, written.reason));
         return false;
     }
+    const QString path = path_;
+    const QByteArray bytes = encoded.bytes;
+    stamp_ = runWithin(kFileWaitLimit, [path, bytes]() {
+                 return stampWritten(path, bytes);
+             }).value_or(FileStamp{});
     modified_ = false;
+    status_->setText(savedNote(path_));
     if (read.ok) {
         questions_ = withLookAlikesReplaced(read.questions);
         current_ = questions_.isEmpty() ? -1 : 0;

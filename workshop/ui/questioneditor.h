@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "files/filetypes.h"
 #include "state/quizstate.h"
 #include "workshop/questions.h"
 
@@ -27,7 +28,9 @@ namespace olmaro {
 struct EditorDialogs {
     std::function<void(const QString& message)> inform;
     std::function<bool(const QString& question)> confirm;  // true: go on
-    std::function<QString()> chooseBank;                   // a bank's path, empty: cancelled
+    // A question with one button per label, the last one Escape's: the index of the chosen.
+    std::function<int(const QString& question, const QStringList& buttons, int defaultButton)> ask;
+    std::function<QString()> chooseBank;  // a bank's path, empty: cancelled
 };
 
 // The questions of a question file as a form: the questions in order, each with its text, its
@@ -66,6 +69,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QPlainTextEdit* rawText() const { return raw_; }
     QLabel* faultLabel() const { return faultLabel_; }
+    QLabel* statusLabel() const { return status_; }
 
 signals:
     // « Essayer »: the questions being edited, to run as a pupil would.
@@ -96,6 +100,12 @@ private:
     void rawFromForm();
     bool saveRaw();
     bool writeQuestions(const Questions& questions);
+    // Whether the file may be replaced: it is as it was read or last written, or the teacher
+    // chose to replace it all the same.
+    bool mayReplaceOnDisk();
+    // The lines after the last question that a save of the form drops, named; empty when none.
+    QString extraLinesNote() const;
+    void noteRead(const QuestionsRead& read);
     QPushButton* makeButton(const QString& name, const QString& text);
 
     QString path_;
@@ -107,6 +117,11 @@ private:
     bool modified_ = false;
     bool showing_ = false;  // while the form is filled from the questions
     bool rawEdited_ = false;
+    FileStamp stamp_;  // the file as it was read or last written
+    // From the file's text as last read: its count, and the lines after its last question.
+    int announced_ = 0;
+    int extraFrom_ = 0;
+    int extraTo_ = 0;
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* questionList_ = nullptr;
@@ -116,6 +131,7 @@ private:
     QList<QRadioButton*> choiceRadios_;
     QWidget* choiceArea_ = nullptr;
     QLabel* faultLabel_ = nullptr;
+    QLabel* status_ = nullptr;  // what the last save did
     QPlainTextEdit* raw_ = nullptr;
     QHash<QString, QPushButton*> buttons_;
 };
