@@ -49,7 +49,7 @@ public:
         ++textSets_;
     }
     quint64 textSetCount() const override { return textSets_; }
-    void setFileFolder(const QString&) override {}
+    void setFileFolder(const QString&, FileListing) override {}
     QString fileFolder() const override { return {}; }
     QString selectedFileName() const override { return {}; }
     void setDirFolder(const QString&) override {}
