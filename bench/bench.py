@@ -172,9 +172,11 @@ def bench_commands(build, runs, home):
         for index in range(repeats + 1):  # alternate, so that both meet the same machine
             for side, what in (("program", command), ("floor", floor_command)):
                 with report.open("wb") as out:
+                    # No timeout: with one, Python polls for the end with growing sleeps, and the
+                    # times would come in steps of them.
                     start = time.perf_counter()
                     subprocess.run(what, env=env, stdout=out, stderr=subprocess.DEVNULL,
-                                   stdin=subprocess.DEVNULL, timeout=120)
+                                   stdin=subprocess.DEVNULL)
                     elapsed = (time.perf_counter() - start) * 1000
                 if index > 0:  # the first warms the page cache
                     times[side].append(elapsed)
