@@ -30,6 +30,11 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+int refuseSettings(const QString& problem, int status) {
+    print(stderr, QStringLiteral("olmaro : ") + problem + QLatin1Char('\n'));
+    return status;
+}
+
 }  // namespace
 
 int olmaro_run_command(int argc, char** argv) {
@@ -49,27 +54,33 @@ int olmaro_run_command(int argc, char** argv) {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
+            if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 1);
             QSettings* classroom = olmaro::openClassroomSettings(&app);
             if (command.system)
                 return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
-            // Only the user's own file: what it holds, not what it falls back to.
-            QSettings* store = olmaro::openSettings(&app);
-            store->setFallbacksEnabled(false);
+            QSettings* store = olmaro::openUserSettings(&app);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::ResultsCsv: {
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
-            QSettings* store = olmaro::openSettings(&app);
-            return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
-                                                  {command.resultsText, command.resultsSince},
-                                                  stdout, stderr);
+            if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 1);
+            QSettings* store = olmaro::openUserSettings(&app);
+            const QSettings* classroom = olmaro::openClassroomSettings(&app);
+            return olmaro::results::runResultsCsv(
+                olmaro::loadSettings(*store, classroom).resultsFolder,
+                {command.resultsText, command.resultsSince}, stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
-            QSettings* store = olmaro::openSettings(&app);
-            const olmaro::Settings settings = olmaro::loadSettings(*store);
+            if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 2);
+            QSettings* store = olmaro::openUserSettings(&app);
+            const QSettings* classroom = olmaro::openClassroomSettings(&app);
+            const olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
             return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
         }
         case olmaro::CommandLine::Action::Import: {
@@ -84,6 +95,5 @@ int olmaro_run_command(int argc, char** argv) {
         case olmaro::CommandLine::Action::Run:
             break;
     }
-
     return kOpenTheWindow;
 }

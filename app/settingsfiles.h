@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QSettings>
+#include <QString>
 
+#include "state/settings.h"
+
+// What the commands and the window both do with the application and its settings files before
+// anything else.
 namespace olmaro {
 
 inline void nameTheApplication() {
@@ -11,17 +15,14 @@ inline void nameTheApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(OLMARO_VERSION));
 }
 
-// ~/.config/olmaro/olmaro.conf, with /etc/xdg/olmaro/olmaro.conf for the whole classroom behind
-// it. On Linux the native format is the INI format; only it gives the ".conf" name.
-inline QSettings* openSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
-}
-
-// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
-inline QSettings* openClassroomSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
+// Why the settings cannot be read, naming the file; empty when both files can be. Checked before
+// any is opened: reading a named pipe would never end.
+inline QString settingsProblem() {
+    for (const QString& path : {userSettingsPath(), kClassroomSettingsPath}) {
+        const QString problem = settingsFileProblem(path);
+        if (!problem.isEmpty()) return problem;
+    }
+    return {};
 }
 
 }  // namespace olmaro

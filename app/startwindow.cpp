@@ -2,6 +2,8 @@
 
 #include "app/startwindow.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -64,7 +66,16 @@ int olmaro_start_window(int argc, char** argv) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
 
-    QSettings* store = olmaro::openSettings(&app);
+    if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, olmaro::kApplicationTitle, problem, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        std::fputs(
+            (QStringLiteral("olmaro : ") + problem + QLatin1Char('\n')).toLocal8Bit().constData(),
+            stderr);
+        return 1;
+    }
+    QSettings* store = olmaro::openUserSettings(&app);
     QSettings* classroom = olmaro::openClassroomSettings(&app);
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();

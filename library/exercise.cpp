@@ -123,6 +123,7 @@ void OpenExercise(Context& context) {
 
     window.showControl(Control::Question, true);
     state.questionNo = 1;
+    state.finished = false;
 }
 
 }  // namespace olmaro

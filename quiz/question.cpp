@@ -129,13 +129,6 @@ Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
     return screen;
 }
 
-QString questionPrompt(const QuestionEntry& entry) {
-    QString prompt = entry.questionText + QLatin1Char('\r');
-    for (int i = 1; i <= choiceCountOf(entry); ++i)
-        prompt += NumberText(i) + QStringLiteral("- ") + entry.choiceText[i] + QLatin1Char('\r');
-    return prompt;
-}
-
 QString questionTitle(const QuizState& state) {
     return QStringLiteral("Question n°") + NumberText(state.questionNo) + QStringLiteral(" de") +
            NumberText(state.questionnaire.questionCount) + QStringLiteral("    Utilisateur: ") +
@@ -170,7 +163,7 @@ void Question_Click(Context& context) {
 
     showQuestion(context);
     const QString typed =
-        context.window.inputBox(questionPrompt(entry), questionTitle(state), QStringLiteral("0"));
+        context.window.askAnswer(entry, questionTitle(state), QStringLiteral("0"));
     const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
     if (judgement != Judgement::Invalid) state.answers[state.questionNo] = typed;
     showFeedback(context, judgement);

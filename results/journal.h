@@ -38,8 +38,9 @@ WriteOutcome probeFolder(const QString& folder);
 
 // A record read from the folder, with its file name.
 struct JournalEntry {
-    QString fileName;
+    QString fileName;  // to show and sort by
     RunRecord record;
+    QByteArray localName;  // the name's bytes as the folder gave them, to open or remove it by
 };
 
 // Files of the folder that were not taken as records.
@@ -64,8 +65,9 @@ struct JournalRead {
 // left out; any other file that is no record is skipped and counted, never fatal.
 JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
 
-// One record file read whole, or nothing when it is no longer a record.
-std::optional<RunRecord> readRecordFile(const QString& path);
+// One record file of folder read whole, by the name's bytes as the folder gave them, or nothing
+// when it is no longer a record (or no ordinary file).
+std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray& localName);
 
 struct DeleteOutcome {
     int deleted = 0;
@@ -73,7 +75,8 @@ struct DeleteOutcome {
     QString error;  // the first failure, in French
 };
 
-// Deletes the named record files of folder; a file already gone counts as deleted.
-DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames);
+// Deletes the record files of folder named by their bytes as the folder gave them (a name that
+// is not UTF-8 does not come back whole from text); a file already gone counts as deleted.
+DeleteOutcome deleteRecords(const QString& folder, const QList<QByteArray>& localNames);
 
 }  // namespace olmaro::results

@@ -165,27 +165,27 @@ QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter
     return kept;
 }
 
-QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name) {
+QList<QByteArray> filesOfPupil(const QList<JournalEntry>& entries, const QString& name) {
     const QString wanted = foldedName(name);
-    QStringList files;
+    QList<QByteArray> files;
     NameFolder fold;
     for (const JournalEntry& entry : entries)
-        if (fold(entry.record.pupil) == wanted) files.append(entry.fileName);
+        if (fold(entry.record.pupil) == wanted) files.append(entry.localName);
     return files;
 }
 
-QStringList filesOfText(const QList<JournalEntry>& entries, const QString& textFile) {
-    QStringList files;
+QList<QByteArray> filesOfText(const QList<JournalEntry>& entries, const QString& textFile) {
+    QList<QByteArray> files;
     for (const JournalEntry& entry : entries)
         if (entry.record.textFile.compare(textFile, Qt::CaseInsensitive) == 0)
-            files.append(entry.fileName);
+            files.append(entry.localName);
     return files;
 }
 
-QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day) {
-    QStringList files;
+QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& day) {
+    QList<QByteArray> files;
     for (const JournalEntry& entry : entries)
-        if (entry.record.date < day) files.append(entry.fileName);
+        if (entry.record.date < day) files.append(entry.localName);
     return files;
 }
 

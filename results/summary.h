@@ -56,10 +56,10 @@ struct RunFilter {
 QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter& filter);
 
 // The record files of one pupil (folded name), of one text (file name, case ignored), or of the
-// runs before a day.
-QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name);
-QStringList filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
-QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day);
+// runs before a day, by their names' bytes as the folder gave them.
+QList<QByteArray> filesOfPupil(const QList<JournalEntry>& entries, const QString& name);
+QList<QByteArray> filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
+QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& day);
 
 // The runs as a spreadsheet file for a French setting: UTF-8 with a byte-order mark, ";"
 // between fields, CR LF line ends, decimal comma, dates as JJ/MM/AAAA; one heading line.

@@ -66,7 +66,8 @@ struct QuizState {
     // What pupils could not open, in the teacher's words (with the file and the line), told at
     // the teacher's next sign-in: a pupil is only told, in a child's words, to say so.
     QStringList problemsForTeacher;
-    bool trial = false;  // the teacher tries questions being edited: nothing is printed
+    bool trial = false;     // the teacher tries questions being edited: nothing is printed
+    bool finished = false;  // the run reached its end screen
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;
     // What was typed for each question's valid answer (slot 0 unused), for the class journal.

@@ -26,6 +26,7 @@ namespace olmaro {
 namespace {
 
 const QString kSignInTitle = QStringLiteral("Olmaro 3.0");
+const QString kTeacherNameReserved = QStringLiteral("Ce nom est réservé à l'enseignant.");
 
 enum class Who { Pupil, Teacher, AskAgain };
 
@@ -33,18 +34,22 @@ enum class Who { Pupil, Teacher, AskAgain };
 Who checkTeacher(Context& context) {
     Window& window = context.window;
     const QByteArray& hash = context.settings.teacherPasswordHash;
+    // Whoever typed the name may be a child: the command that sets the password goes to the
+    // terminal (and the manual), not on the screen.
     if (hash.isEmpty()) {
-        window.messageBox(QStringLiteral("Aucun mot de passe d'enseignant n'est configuré. Pour en "
-                                         "choisir un, lancez : olmaro --set-teacher-password"),
-                          kSignInTitle);
+        window.noteForTeacher(
+            QStringLiteral("aucun mot de passe d'enseignant n'est configuré. "
+                           "Pour en choisir un, lancez : olmaro "
+                           "--set-teacher-password"));
+        window.messageBox(kTeacherNameReserved, kSignInTitle);
         return Who::AskAgain;
     }
     if (!isTeacherPasswordHash(hash)) {
-        window.messageBox(
-            QStringLiteral("Le mot de passe d'enseignant enregistré dans les réglages est "
+        window.noteForTeacher(
+            QStringLiteral("le mot de passe d'enseignant enregistré dans les réglages est "
                            "endommagé. Pour en choisir un nouveau, lancez : olmaro "
-                           "--set-teacher-password"),
-            kSignInTitle);
+                           "--set-teacher-password"));
+        window.messageBox(kTeacherNameReserved, kSignInTitle);
         return Who::AskAgain;
     }
     // After wrong tries the box waits before it takes the next one (it counts down, the window
@@ -273,6 +278,7 @@ void SignIn(Context& context) {
     state.correctCount = 0;
     state.successPercent.reset();
     state.trial = false;
+    state.finished = false;
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 

@@ -119,6 +119,7 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
 
     state.questionnaire = questions;
     state.trial = true;
+    state.finished = false;
     state.questionNo = 1;
     state.followUp.clear();
     state.verdict.clear();

@@ -365,12 +365,12 @@ void ClassResultsDialog::reload() {
     read_ = readJournal(folder_, Detail::Figures);
     textSummaries_ = summariseTexts(read_.entries);
     // The question texts come from each text's latest record, read whole.
-    QHash<QString, QString> latest;
+    QHash<QString, QByteArray> latest;
     for (const JournalEntry& entry : read_.entries)
-        latest.insert(entry.record.textFile.toLower(), entry.fileName);
+        latest.insert(entry.record.textFile.toLower(), entry.localName);
     for (TextSummary& text : textSummaries_) {
         const std::optional<RunRecord> full =
-            readRecordFile(folder_ + u'/' + latest.value(text.textFile.toLower()));
+            readRecordFile(folder_, latest.value(text.textFile.toLower()));
         if (!full) continue;
         for (QuestionShare& share : text.questions)
             if (share.number <= full->questions.size())
@@ -522,7 +522,7 @@ void ClassResultsDialog::exportCsv() {
                                          .arg(QDir::toNativeSeparators(path), written.reason));
 }
 
-void ClassResultsDialog::deleteFiles(const QStringList& files, const QString& what) {
+void ClassResultsDialog::deleteFiles(const QList<QByteArray>& files, const QString& what) {
     if (files.isEmpty()) {
         asker_.inform(this, QStringLiteral("Aucune séance à supprimer."));
         return;

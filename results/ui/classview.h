@@ -69,7 +69,7 @@ private:
     void fillTexts();
     void fillPupils();
     void showQuestionsOf(int textRow);
-    void deleteFiles(const QStringList& files, const QString& what);
+    void deleteFiles(const QList<QByteArray>& files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;

@@ -20,6 +20,7 @@
 #include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::results;
@@ -346,7 +347,7 @@ void ClassViewTest::theWindowKeepsRuns() {
     // The end screen's box is closed as soon as it shows.
     auto closeBoxes = [] {
         QTimer::singleShot(50, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            if (QWidget* box = testing::openBox()) box->close();
         });
     };
 
@@ -364,6 +365,16 @@ void ClassViewTest::theWindowKeepsRuns() {
         Form1 form(on, clock_, printers);
         oneQuestionRun(form);
         form.state().userName = QStringLiteral("Inès");
+        // Closing a run under way asks the child first: « Oui ». The first window's end told
+        // the application to quit, which would end the box at once: an event loop run to its
+        // end clears that, as the next start of the program does.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QTimer::singleShot(50, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == QLatin1String("Oui")) button->click();
+        });
         form.close();
     }
     QStringList kept;

@@ -16,9 +16,8 @@ const QString kPassword = QStringLiteral("Craie verte, 42 élèves");
 const QString kGreeting =
     QStringLiteral("Bonjour Régent ! Vous avez accès au fonctions d'édition et de sauvegarde.");
 const QString kIncorrect = QStringLiteral("Mot de passe incorrect.");
-const QString kNoPassword = QStringLiteral(
-    "Aucun mot de passe d'enseignant n'est configuré. Pour en choisir un, lancez : olmaro "
-    "--set-teacher-password");
+// Whoever typed the name may be a child: no command on the screen.
+const QString kNoPassword = QStringLiteral("Ce nom est réservé à l'enseignant.");
 const QString kChooseText = QStringLiteral("<------------- Double cliquer sur un fichier texte.");
 const QString kEnterName = QStringLiteral("Entrez votre nom.");
 
@@ -219,10 +218,7 @@ private slots:
             << "NMNMN" << QStringList{kNoPassword, kNoPassword};
         QTest::newRow("damaged password hash")
             << t << "damaged" << QStringList{t, "Léa"} << false << "Léa"
-            << "NMN"
-            << QStringList{QStringLiteral(
-                   "Le mot de passe d'enseignant enregistré dans les réglages est endommagé. "
-                   "Pour en choisir un nouveau, lancez : olmaro --set-teacher-password")};
+            << "NMN" << QStringList{kNoPassword};
         QTest::newRow("another teacher name: the default is a pupil")
             << "Mme Duval"
             << "good" << QStringList{t} << false << t << "N" << QStringList{};
