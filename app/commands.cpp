@@ -71,7 +71,10 @@ int olmaro_run_command(int argc, char** argv) {
             const QSettings* classroom = olmaro::openClassroomSettings(&app);
             return olmaro::results::runResultsCsv(
                 olmaro::loadSettings(*store, classroom).resultsFolder,
-                {command.resultsText, command.resultsSince}, stdout, stderr);
+                {command.resultsText, command.resultsSince},
+                command.resultsQuestions ? olmaro::results::CsvTable::Questions
+                                         : olmaro::results::CsvTable::Runs,
+                stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);

@@ -84,6 +84,8 @@ void OpenExercise(Context& context) {
     window.setText(QString());
 
     state.startTime = secondsSinceMidnight(context.clock.now());
+    state.firstQuestionTime = -1;
+    state.typedAnswers.clear();
     state.textPath = path;
     // Timer1 runs from the window's creation and is never stopped: there is nothing to enable.
 

@@ -162,10 +162,14 @@ void Question_Click(Context& context) {
     const QuestionEntry& entry = state.questionnaire.entries[state.questionNo];
 
     showQuestion(context);
+    if (state.firstQuestionTime < 0)
+        state.firstQuestionTime = secondsSinceMidnight(context.clock.now());
     const QString typed =
         context.window.askAnswer(entry, questionTitle(state), QStringLiteral("0"));
     const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
     if (judgement != Judgement::Invalid) state.answers[state.questionNo] = typed;
+    state.typedAnswers.append({state.questionNo, typed, verdictLetter(judgement).front(),
+                               secondsSinceMidnight(context.clock.now())});
     showFeedback(context, judgement);
     advance(context, judgement);
 }

@@ -179,9 +179,11 @@ WriteOutcome probeFolder(const QString& folder) {
 
 namespace {
 
-// What one reader thread makes of its share of the folder's names.
+// What one reader thread makes of its share of the folder's names: the entries, or the rows a
+// row maker made of them.
 struct Share {
     QList<JournalEntry> entries;
+    QList<JournalRow> rows;
     SkippedFiles skipped;
 };
 
@@ -244,7 +246,7 @@ FileRead readOrdinaryFile(const QByteArray& path, std::vector<char>& buffer, siz
 
 // Reads and decodes the record files names[from, to) of folder.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
-               size_t to, Detail detail, Share& share) {
+               size_t to, Detail detail, const RowMaker* makeRow, Share& share) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
     for (size_t i = from; i < to; ++i) {
@@ -264,10 +266,16 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
         }
         DecodedRecord decoded =
             decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
-        if (decoded.refusal == Refusal::None)
+        if (decoded.refusal == Refusal::None && makeRow) {
+            JournalEntry entry{QFile::decodeName(names[i]), std::move(decoded.record), names[i]};
+            std::optional<QByteArray> line = (*makeRow)(entry);
+            if (line)
+                share.rows.append({entry.record.date, entry.record.start, entry.fileName,
+                                   entry.record.questionCount, std::move(*line)});
+        } else if (decoded.refusal == Refusal::None) {
             share.entries.append(
                 {QFile::decodeName(names[i]), std::move(decoded.record), names[i]});
-        else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
+        } else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
             ++share.skipped.damaged;
         else
             count(share.skipped, decoded.refusal);
@@ -289,36 +297,45 @@ std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray&
     return std::move(decoded.record);
 }
 
-JournalRead readJournal(const QString& folder, Detail detail) {
-    JournalRead read;
+namespace {
+
+// Lists folder's record files into names, counting the other files in skipped; false, with the
+// reason, when the folder cannot be listed.
+bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedFiles& skipped,
+                 QString& error) {
     const QByteArray path = QFile::encodeName(folder);
     DIR* dir = folder.isEmpty() ? nullptr : ::opendir(path.constData());
     if (!dir) {
-        const int error = errno;
-        read.error = error == EACCES || error == EPERM
-                         ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
-                               .arg(native(folder))
-                         : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
-                               .arg(native(folder));
-        return read;
+        const int code = errno;
+        error = code == EACCES || code == EPERM
+                    ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
+                          .arg(native(folder))
+                    : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
+                          .arg(native(folder));
+        return false;
     }
-    read.ok = true;
-    std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         // Hidden files are records being written (or the system's own); subfolders are no
         // business of the journal.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
         const QByteArray name(entry->d_name);
+        // The class list lives beside the records, and is no stranger.
+        if (name == "classe.txt") continue;
         if (name.endsWith(".json") || name.endsWith(".JSON") ||
             QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             names.push_back(name);
         else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-            ++read.skipped.foreign;
+            ++skipped.foreign;
     }
     ::closedir(dir);
+    return true;
+}
 
-    // Thousands of records are read by several threads at once, each on its own share of the
-    // names; the result does not depend on how they are shared out.
+// Reads names of folder: several threads at once for thousands of records, each on its own share
+// of the names; the result does not depend on how they are shared out.
+std::vector<Share> readShares(const QString& folder, const std::vector<QByteArray>& names,
+                              Detail detail, const RowMaker* makeRow, SkippedFiles& skipped) {
+    const QByteArray path = QFile::encodeName(folder);
     const size_t threads =
         std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
     std::vector<Share> shares(threads);
@@ -326,24 +343,53 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     for (size_t t = 1; t < threads; ++t)
         workers.emplace_back(readShare, std::cref(path), std::cref(names),
                              names.size() * t / threads, names.size() * (t + 1) / threads, detail,
-                             std::ref(shares[t]));
-    readShare(path, names, 0, names.size() / threads, detail, shares[0]);
+                             makeRow, std::ref(shares[t]));
+    readShare(path, names, 0, names.size() / threads, detail, makeRow, shares[0]);
     for (std::thread& worker : workers) worker.join();
-
-    for (Share& share : shares) {
-        read.entries.append(std::move(share.entries));
-        read.skipped.damaged += share.skipped.damaged;
-        read.skipped.newer += share.skipped.newer;
-        read.skipped.tooLarge += share.skipped.tooLarge;
-        read.skipped.foreign += share.skipped.foreign;
-        read.skipped.unreadable += share.skipped.unreadable;
+    for (const Share& share : shares) {
+        skipped.damaged += share.skipped.damaged;
+        skipped.newer += share.skipped.newer;
+        skipped.tooLarge += share.skipped.tooLarge;
+        skipped.foreign += share.skipped.foreign;
+        skipped.unreadable += share.skipped.unreadable;
     }
-    std::sort(read.entries.begin(), read.entries.end(),
-              [](const JournalEntry& a, const JournalEntry& b) {
-                  if (a.record.date != b.record.date) return a.record.date < b.record.date;
-                  if (a.record.start != b.record.start) return a.record.start < b.record.start;
-                  return a.fileName < b.fileName;
-              });
+    return shares;
+}
+
+template <typename Item>
+bool earlier(const Item& a, const Item& b, const QDate& dateA, const QDate& dateB,
+             const QTime& startA, const QTime& startB) {
+    if (dateA != dateB) return dateA < dateB;
+    if (startA != startB) return startA < startB;
+    return a.fileName < b.fileName;
+}
+
+}  // namespace
+
+JournalRead readJournal(const QString& folder, Detail detail) {
+    JournalRead read;
+    std::vector<QByteArray> names;
+    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    read.ok = true;
+    for (Share& share : readShares(folder, names, detail, nullptr, read.skipped))
+        read.entries.append(std::move(share.entries));
+    std::sort(
+        read.entries.begin(), read.entries.end(), [](const JournalEntry& a, const JournalEntry& b) {
+            return earlier(a, b, a.record.date, b.record.date, a.record.start, b.record.start);
+        });
+    return read;
+}
+
+JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow) {
+    JournalRows read;
+    std::vector<QByteArray> names;
+    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    read.ok = true;
+    for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped))
+        read.rows.append(std::move(share.rows));
+    std::sort(read.rows.begin(), read.rows.end(), [](const JournalRow& a, const JournalRow& b) {
+        return earlier(a, b, a.date, b.date, a.start, b.start);
+    });
     return read;
 }
 

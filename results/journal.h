@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QDateTime>
@@ -64,6 +65,30 @@ struct JournalRead {
 // Reads every record of folder. Hidden files (records still being written) and subfolders are
 // left out; any other file that is no record is skipped and counted, never fatal.
 JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
+
+// A record made into a line by a reader's thread (a line of the runs' spreadsheet), with what it
+// is sorted by.
+struct JournalRow {
+    QDate date;
+    QTime start;
+    QString fileName;
+    int questionCount = 0;
+    QByteArray line;
+};
+
+// Turns a record into its row; nothing leaves it out. Called from several threads at once.
+using RowMaker = std::function<std::optional<QByteArray>(const JournalEntry&)>;
+
+struct JournalRows {
+    bool ok = false;
+    QString error;
+    QList<JournalRow> rows;  // by date, start time, then file name, as readJournal's entries
+    SkippedFiles skipped;
+};
+
+// Reads every record of folder as readJournal does, keeping only the row makeRow makes of each:
+// a hundred thousand runs are never held whole at once.
+JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow);
 
 // One record file of folder read whole, by the name's bytes as the folder gave them, or nothing
 // when it is no longer a record (or no ordinary file).

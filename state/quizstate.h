@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,14 @@ struct PasswordAttempts {
     QDateTime nextTry;  // null: at once
 };
 
+// An answer as typed into the answer box, valid or not, for the class journal.
+struct AnswerTyped {
+    int question = 0;
+    QString typed;
+    QChar verdict;  // 'V', 'F' or '?'
+    int time = 0;   // seconds since midnight
+};
+
 // Everything the program remembers between two events.
 struct QuizState {
     QString userName;
@@ -72,6 +81,10 @@ struct QuizState {
     PasswordAttempts passwordAttempts;
     // What was typed for each question's valid answer (slot 0 unused), for the class journal.
     std::array<QString, Questionnaire::kMaxQuestions + 1> answers;
+    // Every answer typed since the exercise was opened, and when its first question was asked
+    // (-1: not yet), for the class journal's answer sheet and reading time.
+    QList<AnswerTyped> typedAnswers;
+    int firstQuestionTime = -1;
 };
 
 }  // namespace olmaro

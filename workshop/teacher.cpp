@@ -126,6 +126,8 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     state.correctCount = 0;
     state.successPercent.reset();
     state.startTime = secondsSinceMidnight(context.clock.now());
+    state.firstQuestionTime = -1;
+    state.typedAnswers.clear();
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     window.setQuestionCaption(QStringLiteral("Questions"));
     window.showControl(Control::Question, true);

@@ -105,7 +105,12 @@ void CommandLineTest::parse_data() {
         << QStringList{"--results-csv", "--text"} << Action::Error
         << "l'option « --text » attend une valeur";
     QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
-                                  << "--text et --since ne vont qu'avec --results-csv";
+                                  << "--text, --since et --questions ne vont qu'avec --results-csv";
+    QTest::newRow("--results-csv --questions")
+        << QStringList{"--questions", "--results-csv"} << Action::ResultsCsv << "";
+    QTest::newRow("--questions alone") << QStringList{"--questions"} << Action::Error
+                                       << "--text, --since et --questions ne vont qu'avec "
+                                          "--results-csv";
     QTest::newRow("--system with the password command")
         << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
     QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
@@ -162,6 +167,8 @@ void CommandLineTest::resultsFilter() {
         parseCommandLine({"--results-csv", "--text", "La Rivière.txt", "--since", "04/03/2026"});
     QCOMPARE(command.resultsText, QStringLiteral("La Rivière.txt"));
     QCOMPARE(command.resultsSince, QDate(2026, 3, 4));
+    QVERIFY(!command.resultsQuestions);
+    QVERIFY(parseCommandLine({"--results-csv", "--questions"}).resultsQuestions);
 }
 
 void CommandLineTest::parseWorkshop_data() {
