@@ -12,6 +12,8 @@
 
 #include "app/commandline.h"
 #include "app/settingsfiles.h"
+#include "files/within.h"
+#include "files/worker.h"
 #include "results/csvcommand.h"
 #include "state/passwordcommand.h"
 #include "state/settings.h"
@@ -35,9 +37,7 @@ int refuseSettings(const QString& problem, int status) {
     return status;
 }
 
-}  // namespace
-
-int olmaro_run_command(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
     switch (command.action) {
         case olmaro::CommandLine::Action::Help:
@@ -99,4 +99,17 @@ int olmaro_run_command(int argc, char** argv) {
             break;
     }
     return kOpenTheWindow;
+}
+
+}  // namespace
+
+int olmaro_run_command(int argc, char** argv) {
+    // Every bounded file operation of a command runs on a thread of this worker, and none
+    // outlives the command.
+    olmaro::FileWorker files;
+    const int code = runCommand(argc, argv);
+    // A job still held by a share gone silent is waited for no longer than any other file
+    // operation; the process then ends with it.
+    if (!files.stop(olmaro::kFileWaitLimit)) olmaro::endProcessNow(code);
+    return code;
 }

@@ -16,11 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 
+#include "access/labels.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
@@ -191,6 +191,10 @@ void Form1::createControls() {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kClockTickMs);
+
+    heldTimer_ = new QTimer(this);
+    heldTimer_->setSingleShot(true);
+    connect(heldTimer_, &QTimer::timeout, this, &Form1::releaseHeld);
 }
 
 void Form1::createMenus() {
@@ -247,69 +251,102 @@ Connector on(void (Sender::*signal)(Args...)) {
     };
 }
 
-// The handlers that give Text1 another text: the teacher's unsaved edits are offered for saving
-// before them. Quitting offers them in closeEvent, which the quit item and F12 go through.
-bool replacesText1(const char* handler) {
-    static const QSet<QByteArray> handlers = {"open_Click", "File1_DblClick", "Manuel_Click",
-                                              "Question_Click", "fin_Click"};
-    return handlers.contains(QByteArray(handler));
-}
-
-// The handlers that leave a pupil's run for the next sign-in: the child is asked first. Quitting
-// asks in closeEvent.
-bool leavesRun(const char* handler) {
-    return QByteArray(handler) == "open_Click";
-}
-
 }  // namespace
 
+// One row per user event: the object name of the control, menu item or timer, its signal, the
+// handler it reaches, and everything the window does around that handler. Adding a menu item or a
+// button is adding its row.
 struct Form1::Route {
-    const char* object;  // the sender's object name
-    Connector event;     // which of its signals
-    const char* handler;
+    // Whether the handler gives Text1 another text: the teacher's unsaved edits are then offered
+    // for saving first, and Annuler, or a save that failed, keeps them and stops the event there.
+    // Quitting offers them in closeEvent, which the quit item and F12 go through.
+    enum class Text1 { Kept, Replaced };
+    // Whether the handler leaves a pupil's run for the next sign-in: the child is asked first, and
+    // « Non » stops the event there. Quitting asks in closeEvent.
+    enum class PupilRun { Kept, Left };
+    // Whether the event is taken while another handler waits on a file (runWithin), the event
+    // loop running underneath it: held until that handler ended, or run at once.
+    enum class Waiting { Held, Runs };
+
+    const char* object;   // the sender's object name; none for the window's load event
+    Connector event;      // which of its signals
+    const char* handler;  // the handler's name, as the route hook sees it
+    Text1 text;
+    PupilRun run;
+    bool (*before)(Form1&);  // what the window does first, or nothing; false stops the event
     void (*call)(Form1&);
+    void (*after)(Form1&);  // what the window does once the handler returned, or nothing
+    Waiting waiting = Waiting::Held;
 };
 
-// One row per user event: the object name of the control, menu item or timer, its signal, and the
-// handler it reaches. Adding a menu item or a button is adding its row.
-#define OLMARO_ROUTE(object, signal, handler)                                \
-    Route {                                                                  \
-        object, on(signal), #handler, [](Form1& form) { form.run(handler); } \
+#define OLMARO_ROUTE(object, signal, handler, text)                         \
+    Route {                                                                 \
+        object, on(signal), #handler, text, Route::PupilRun::Kept, nullptr, \
+            [](Form1& form) { form.run(handler); }, nullptr                 \
     }
 
 const std::vector<Form1::Route>& Form1::routes() {
+    // Whether the handler gives Text1 another text.
+    constexpr Route::Text1 keeps = Route::Text1::Kept, replaces = Route::Text1::Replaced;
+    // Whether it leaves a pupil's run for the next sign-in.
+    constexpr Route::PupilRun stays = Route::PupilRun::Kept, leaves = Route::PupilRun::Left;
     // clang-format off
     static const std::vector<Route> table = {
-        // The next sign-in finds the teacher's workshop windows closed.
-        Route{"open", on(&QAction::triggered), "open_Click",
-              [](Form1& form) { form.workshop_->closeAll(); form.run(open_Click); }},
-        OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
-        OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
-        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),
-        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click",
-              [](Form1& form) { form.workshop_->editQuestionsOfText(); }},
-        Route{"verifier", on(&QAction::triggered), "verifier_Click",
-              [](Form1& form) { form.workshop_->showLibraryCheck(); }},
-        OLMARO_ROUTE("quit",          &QAction::triggered,               quit_Click),
-        OLMARO_ROUTE("imprésultats",  &QAction::triggered,               impresultats_Click),
-        OLMARO_ROUTE("Aide",          &QAction::triggered,               Aide_Click),
-        OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
-        OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),
-        OLMARO_ROUTE("vers",          &QAction::triggered,               vers_Click),
+        // The window's load event, the first sign-in: connected to no signal, the first row.
+        Route{nullptr, nullptr, "Form_Load", keeps, stays,
+              nullptr,
+              [](Form1& form) { form.run(Form_Load); },
+              [](Form1& form) { form.afterSignIn(); }},
+        // The class journal keeps the run in progress when it is left for the next sign-in, which
+        // finds the teacher's workshop windows closed.
+        Route{"open", on(&QAction::triggered), "open_Click", replaces, leaves,
+              [](Form1& form) {
+                  if (!form.workshop_->closeAll()) return false;
+                  results::beforeLeaving(form.context_, form.journal_);
+                  return true;
+              },
+              [](Form1& form) { form.run(open_Click); },
+              [](Form1& form) { form.afterSignIn(); }},
+        OLMARO_ROUTE("edite",          &QAction::triggered,      edite_Click,          keeps),
+        OLMARO_ROUTE("save",           &QAction::triggered,      save_Click,           keeps),
+        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,      nouvelExercice_Click, replaces),
+        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.workshop_->editQuestionsOfText(); }, nullptr},
+        Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.workshop_->showLibraryCheck(); }, nullptr},
+        OLMARO_ROUTE("quit",           &QAction::triggered,      quit_Click,           keeps),
+        OLMARO_ROUTE("imprésultats",   &QAction::triggered,      impresultats_Click,   keeps),
+        OLMARO_ROUTE("Aide",           &QAction::triggered,      Aide_Click,           keeps),
+        OLMARO_ROUTE("resolution",     &QAction::triggered,      resolution_Click,     keeps),
+        OLMARO_ROUTE("Manuel",         &QAction::triggered,      Manuel_Click,         replaces),
+        OLMARO_ROUTE("vers",           &QAction::triggered,      vers_Click,           keeps),
         // Read-aloud works on the window's own widgets, not through the handlers' window.
-        Route{"lire", on(&QAction::triggered), "lire_Click",
-              [](Form1& form) { form.aids_->pressReadAloud(); }},
-        OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
-        OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
+        Route{"lire", on(&QAction::triggered), "lire_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.aids_->pressReadAloud(); }, nullptr},
+        Route{"contraste", on(&QAction::triggered), "contraste_Click", keeps, stays,
+              nullptr,
+              [](Form1& form) {
+                  form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
+              },
+              nullptr},
+        OLMARO_ROUTE("Drive1",         &PlaceList::placeChosen,  Drive1_Change,        keeps),
+        OLMARO_ROUTE("Dir1",           &DirList::folderChosen,   Dir1_Change,          keeps),
         // A double click arrives after the click on the same item.
-        OLMARO_ROUTE("File1",         &FileList::clickedByUser,          File1_Click),
-        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick",
-              [](Form1& form) { form.fileDoubleClicked(); }},
-        OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
-        OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
-        OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
-        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click",
-              [](Form1& form) { form.showClassResults(); }},
+        OLMARO_ROUTE("File1",          &FileList::clickedByUser, File1_Click,          keeps),
+        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick", replaces, stays,
+              nullptr, [](Form1& form) { form.fileDoubleClicked(); }, nullptr},
+        OLMARO_ROUTE("Question",       &QPushButton::clicked,    Question_Click,       replaces),
+        // The class journal keeps the run once it ended.
+        Route{"fin", on(&QPushButton::clicked), "fin_Click", replaces, stays,
+              nullptr,
+              [](Form1& form) { form.run(fin_Click); },
+              [](Form1& form) { results::afterFinish(form.context_, form.journal_); }},
+        // The clock goes on while a handler waits: it only writes the title.
+        Route{"Timer1", on(&QTimer::timeout), "Timer1_Timer", keeps, stays,
+              nullptr, [](Form1& form) { form.run(Timer1_Timer); }, nullptr,
+              Route::Waiting::Runs},
+        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.showClassResults(); }, nullptr},
     };
     // clang-format on
     return table;
@@ -319,20 +356,38 @@ const std::vector<Form1::Route>& Form1::routes() {
 
 void Form1::connectEvents() {
     for (const Route& row : routes()) {
+        if (row.object == nullptr) continue;
         const QList<QObject*> senders = findChildren<QObject*>(QString::fromUtf8(row.object));
         if (senders.size() != 1)
             qFatal("routing: %lld objects named %s", qlonglong(senders.size()), row.object);
-        row.event(senders.first(), this, [this, &row] { route(row.handler, row.call); });
+        row.event(senders.first(), this, [this, &row] { route(row); });
     }
 }
 
-void Form1::route(const char* handler, void (*call)(Form1&)) {
-    if (routeHook_ && routeHook_(QString::fromUtf8(handler))) return;
+// While a handler waits on a file, the event loop runs underneath it: an event that comes then (a
+// timer's, a screen reader's press of a menu item) must not start another handler on the state
+// the first one is changing. It is held and taken once that handler ended, once however often it
+// came; the event of the handler that waits is not taken again (a second save is not started).
+// Keys and clicks need no holding: the wait leaves input to Qt, which keeps it for later.
+void Form1::route(const Route& row) {
+    if (waitingForFiles() && row.waiting == Route::Waiting::Held) {
+        hold(row);
+        return;
+    }
+    running_.push_back(&row);
+    runRow(row);
+    running_.pop_back();
+    if (running_.empty() && !held_.empty()) heldTimer_->start(0);
+}
+
+void Form1::runRow(const Route& row) {
+    if (routeHook_ && routeHook_(QString::fromUtf8(row.handler))) return;
     try {
-        // Annuler, or a save that failed, keeps the edits and stops here.
-        if (replacesText1(handler) && !settleUnsavedEdits(context_)) return;
-        if (leavesRun(handler) && !confirmLeavingRun(context_)) return;
-        call(*this);
+        if (row.text == Route::Text1::Replaced && !settleUnsavedEdits(context_)) return;
+        if (row.run == Route::PupilRun::Left && !confirmLeavingRun(context_)) return;
+        if (row.before && !row.before(*this)) return;
+        row.call(*this);
+        if (row.after) row.after(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
         messageBox(QStringLiteral("Une erreur inattendue est survenue ; le programme continue.\r") +
@@ -340,12 +395,28 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
     }
 }
 
+void Form1::hold(const Route& row) {
+    const auto has = [&row](const std::vector<const Route*>& rows) {
+        return std::find(rows.begin(), rows.end(), &row) != rows.end();
+    };
+    if (has(running_) || has(held_)) return;
+    held_.push_back(&row);
+    if (!heldTimer_->isActive()) heldTimer_->start(kHeldRetryMs);
+}
+
+void Form1::releaseHeld() {
+    if (waitingForFiles()) {
+        heldTimer_->start(kHeldRetryMs);
+        return;
+    }
+    if (!running_.empty()) return;  // the handler's end releases them
+    const std::vector<const Route*> rows = std::move(held_);
+    held_.clear();
+    for (const Route* row : rows) route(*row);
+}
+
 void Form1::run(void (*handler)(Context&)) {
-    // The class journal keeps a run when it is left for the next sign-in, and when it ends.
-    if (handler == open_Click) results::beforeLeaving(context_, journal_);
     handler(context_);
-    if (handler == fin_Click) results::afterFinish(context_, journal_);
-    if (handler == open_Click || handler == Form_Load) afterSignIn();
     showHandOver();
 }
 
@@ -359,6 +430,7 @@ void Form1::showHandOver() {
 }
 
 void Form1::afterSignIn() {
+    buttonHadFocus_ = false;
     // A pupil reads the text and never types into it; the teacher edits it.
     text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
@@ -386,10 +458,15 @@ void Form1::fileDoubleClicked() {
         workshop_->editQuestions(path);
         return;
     }
+    const quint64 before = textSets_;
     run(File1_DblClick);
+    // Enter on a file while browsing: the keyboard goes on in the text just opened.
+    if (textSets_ != before && text1_->isVisible()) text1_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::openTextAt(const QString& path, int line) {
+    // The text opens in Text1: the teacher's unsaved edits are offered for saving first.
+    if (!settleUnsavedEdits(context_)) return;
     const QFileInfo info(path);
     if (state_.editMode != 1) run(edite_Click);
     setDrive(settings_.libraryRoot);
@@ -408,7 +485,7 @@ void Form1::openTextAt(const QString& path, int line) {
 }
 
 void Form1::load() {
-    route("Form_Load", [](Form1& form) { form.run(Form_Load); });
+    route(routes().front());
 }
 
 // Window --------------------------------------------------------------------------------------
@@ -452,7 +529,16 @@ QAction* Form1::actionOf(MenuItem item) const {
 }
 
 void Form1::showControl(Control control, bool visible) {
-    widgetOf(control)->setVisible(visible);
+    QWidget* widget = widgetOf(control);
+    const bool button = control == Control::Question || control == Control::Fin;
+    // « Questions » hides while its question is asked; the keyboard comes back to the button that
+    // follows (the next question or « Fin »), not to the text it fell to.
+    if (button && !visible && widget->hasFocus()) buttonHadFocus_ = true;
+    widget->setVisible(visible);
+    if (button && visible && buttonHadFocus_) {
+        buttonHadFocus_ = false;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.
@@ -469,6 +555,9 @@ QString Form1::questionCaption() const {
 
 void Form1::setWindowCaption(const QString& caption) {
     setWindowTitle(caption);
+    // Set again only when it changes: each setting is news on the accessibility bus.
+    const QString name = windowNameWithoutClock(caption);
+    if (name != accessibleName()) setAccessibleName(name);
 }
 QString Form1::windowCaption() const {
     return windowTitle();

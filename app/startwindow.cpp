@@ -15,6 +15,8 @@
 #include "app/faces.h"
 #include "app/form1.h"
 #include "app/settingsfiles.h"
+#include "files/within.h"
+#include "files/worker.h"
 #include "library/samplelibrary.h"
 #include "report/printer.h"
 #include "report/printlibrary.h"
@@ -30,11 +32,11 @@ public:
     explicit NoPrinter(const QString& reason) : reason_(reason) {}
     olmaro::PrintOutcome print(const olmaro::ReportJob&) override {
         olmaro::PrintOutcome outcome;
-        outcome.error = QStringLiteral(
-                            "Le rapport ne peut être ni imprimé ni enregistré : la partie du "
-                            "programme qui imprime n'a pas pu être chargée (%1). Réinstallez le "
-                            "programme.")
-                            .arg(reason_);
+        outcome.reason = QStringLiteral(
+                             "Le rapport ne peut être ni imprimé ni enregistré : la partie du "
+                             "programme qui imprime n'a pas pu être chargée (%1). Réinstallez le "
+                             "programme.")
+                             .arg(reason_);
         return outcome;
     }
 
@@ -52,9 +54,8 @@ std::unique_ptr<olmaro::ReportPrinter> loadSystemReportPrinter() {
     return std::unique_ptr<olmaro::ReportPrinter>(make());
 }
 
-}  // namespace
-
-int olmaro_start_window(int argc, char** argv) {
+// The window with its sign-in, until the program is asked to end.
+int runWindow(int& argc, char** argv) {
     QApplication app(argc, argv);
     olmaro::nameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
@@ -102,4 +103,16 @@ int olmaro_start_window(int argc, char** argv) {
     if (window.quitRequested()) return 0;
     window.show();
     return app.exec();
+}
+
+}  // namespace
+
+int olmaro_start_window(int argc, char** argv) {
+    // Every bounded file operation runs on a thread of this worker, and none outlives the window.
+    olmaro::FileWorker files;
+    const int code = runWindow(argc, argv);
+    // A job still held by a share gone silent is waited for no longer than any other file
+    // operation; the process then ends with it.
+    if (!files.stop(olmaro::kFileWaitLimit)) olmaro::endProcessNow(code);
+    return code;
 }

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             timer.start();
             const QuestionFileResult read = parseQuestionFile(bytes, QStringLiteral("grand.qst"));
             if (!read.ok) {
-                std::fprintf(stderr, "%s\n", qPrintable(read.message));
+                std::fprintf(stderr, "%s\n", qPrintable(read.reason));
                 return 1;
             }
             state.questionnaire = read.questionnaire;

@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         timer.start();
         const LibraryCheck check = checkLibrary(root);
         program.push_back(timer.nsecsElapsed() / 1e6);
-        if (!check.ran || !check.problems.isEmpty() || check.questionFiles != 1000)
+        if (!check.ok || !check.problems.isEmpty() || check.questionFiles != 1000)
             qFatal("unexpected check");
 
         timer.restart();

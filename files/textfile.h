@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "files/filetypes.h"
+#include "files/outcome.h"
 #include "files/textcodec.h"
 
 namespace olmaro {
@@ -14,15 +15,15 @@ namespace olmaro {
 // and the text box would take seconds to show it.
 inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
 
-// What reading a whole text file gave. On failure, reason says why, in French, written to
-// follow "… : " in a sentence that names the file.
-struct TextFileRead {
-    bool ok = false;
+// A whole text file as it was read.
+struct TextFile {
     QString text;
     TextEncoding encoding = TextEncoding::Windows1252;
-    QString reason;
     FileStamp stamp;  // the file as it was read
 };
+// What reading a whole text file gave. On failure, reason says why, in French, written to
+// follow "… : " in a sentence that names the file.
+using TextFileRead = Outcome<TextFile>;
 // Whether a read takes the file's stamp: a file that may be saved back needs it; one that is only
 // looked at (the library check reads thousands) does without its digest.
 enum class Stamping { Taken, Skipped };

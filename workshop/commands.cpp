@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "files/outcome.h"
 #include "files/replace.h"
 #include "files/textfile.h"
 #include "workshop/bank.h"
@@ -66,36 +67,22 @@ QString plural(int count, const QString& one, const QString& many) {
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? many : one);
 }
 
-struct BankBytes {
-    bool ok = false;
+struct Bytes {
     QByteArray bytes;
-    QString reason;
 };
+using BankBytes = Outcome<Bytes>;
 
 BankBytes readBankFile(const QString& path) {
-    BankBytes result;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        result.reason = QStringLiteral("il n'existe pas");
-        return result;
-    }
-    if (!info.isFile()) {
-        result.reason = QStringLiteral("ce n'est pas un fichier ordinaire");
-        return result;
-    }
+    if (!info.exists()) return BankBytes::failure(QStringLiteral("il n'existe pas"));
+    if (!info.isFile())
+        return BankBytes::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly)) return BankBytes::failure(file.errorString());
     // One byte past the limit tells a bank that is too large, however its size was given.
-    result.bytes = file.read(kMaxBankBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.reason = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    QByteArray bytes = file.read(kMaxBankBytes + 1);
+    if (file.error() != QFileDevice::NoError) return BankBytes::failure(file.errorString());
+    return BankBytes::success({std::move(bytes)});
 }
 
 }  // namespace
@@ -103,8 +90,8 @@ BankBytes readBankFile(const QString& path) {
 int runCheck(const QStringList& paths, const QString& library, std::FILE* out, std::FILE* err) {
     const QStringList what = paths.isEmpty() ? QStringList{library} : paths;
     const LibraryCheck check = checkLibraries(what);
-    if (!check.ran) {
-        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.error));
+    if (!check.ok) {
+        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.reason));
         return 2;
     }
     {
@@ -152,7 +139,7 @@ int runImport(const QString& bank, const QString& output, const QString& format,
             lines.line(place, problem.line, problem.reason);
     }
     if (!result.ok) {
-        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.error));
+        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.reason));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;
     }
     const FileWrite written = replaceFile(output, result.questionFile);
@@ -184,7 +171,7 @@ int runExport(const QString& questionFile, const QString& format, const QString&
     }
     const QuestionsRead read = questionsFromText(file.text, questionFile);
     if (!read.ok) {
-        fail(err, read.message);
+        fail(err, read.reason);
         return 2;
     }
     const BankExport bank =

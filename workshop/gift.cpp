@@ -102,9 +102,17 @@ QString unescape(QStringView s) {
     return out;
 }
 
+// The text without the blanks at both ends, kept in place when it has none.
+QString withoutEndBlanks(QString&& text) {
+    const QStringView trimmed = trimBlanks(text);
+    if (trimmed.size() == text.size()) return std::move(text);
+    return trimmed.toString();
+}
+
 // Plain text on one line: a line break and the blanks around it become one space; the blanks at
 // both ends go. Blanks inside a line stay as they are.
 QString oneLine(QStringView s) {
+    if (findAny(s, 0, u'\n', u'\r', u'\r') < 0) return trimBlanks(s).toString();
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -116,7 +124,7 @@ QString oneLine(QStringView s) {
             out += s[i];
         }
     }
-    return trimBlanks(out).toString();
+    return withoutEndBlanks(std::move(out));
 }
 
 const QHash<QString, QString>& namedEntities() {
@@ -163,6 +171,9 @@ const QHash<QString, QString>& namedEntities() {
 
 // "&eacute;", "&#233;" or "&#xE9;" starting at s[at]: the character and the length taken.
 std::pair<QString, qsizetype> entityAt(QStringView s, qsizetype at) {
+    // A name or a number follows the sign, or it is no entity.
+    if (at + 1 >= s.size() || !(s[at + 1] == QLatin1Char('#') || s[at + 1].isLetter()))
+        return {QString(), 0};
     // The longest entity read is ten signs long: looking further would make a text of many "&"
     // without ";" take a time that grows with its square.
     constexpr qsizetype kLongest = 10;
@@ -198,6 +209,30 @@ bool isBlockTag(QStringView tag) {
     return blocks.contains(tag.sliced(start, end - start).toString().toLower());
 }
 
+// A text written one character at a time into room made once: no character is written past the
+// size given, which the callers know is never passed.
+class Written {
+public:
+    explicit Written(qsizetype most) : text_(most, Qt::Uninitialized), at_(text_.data()) {}
+    void put(QChar c) { *at_++ = c; }
+    void put(QStringView s) {
+        std::copy(s.begin(), s.end(), at_);
+        at_ += s.size();
+    }
+    // A space, unless the text is empty or already ends with one.
+    void space() {
+        if (at_ != text_.data() && at_[-1] != QLatin1Char(' ')) *at_++ = QLatin1Char(' ');
+    }
+    QString take() && {
+        text_.truncate(at_ - text_.data());
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    QChar* at_;
+};
+
 // The next place of one sign after the places asked about, which never go back: the text is
 // looked through once, however many times it is asked.
 class NextSign {
@@ -206,7 +241,11 @@ public:
     // The first sign after from; -1 when there is none.
     qsizetype after(qsizetype from) {
         if (found_ != kNotYet && (found_ < 0 || found_ > from)) return found_;
-        found_ = s_.indexOf(QChar(sign_), from + 1);
+        // Most closing signs are a few characters on: looked for one by one first.
+        const qsizetype near = std::min(s_.size(), from + 9);
+        for (qsizetype i = from + 1; i < near; ++i)
+            if (s_[i].unicode() == sign_) return found_ = i;
+        found_ = near < s_.size() ? findAny(s_, near, sign_, sign_, sign_) : -1;
         return found_;
     }
 
@@ -218,36 +257,43 @@ private:
 };
 
 // HTML as the text it shows: tags out (those that break a line leave a space), entities
-// decoded, every run of white space one space.
+// decoded, every run of white space one space. Nothing it writes is longer than what it reads: an
+// entity is longer than its character, a tag than its space.
 QString fromHtml(QStringView s) {
-    QString text;
-    text.reserve(s.size());
+    Written text(s.size());
     // The next ">" is looked for once for every "<" before it, not once for each.
     NextSign closing(s, u'>');
+    const QChar* data = s.data();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = data[i];
         if (c == QLatin1Char('<')) {
             const qsizetype close = closing.after(i);
             if (close > i) {
-                if (isBlockTag(s.sliced(i + 1, close - i - 1))) text += QLatin1Char(' ');
+                if (isBlockTag(s.sliced(i + 1, close - i - 1))) text.space();
                 i = close;
                 continue;
             }
         } else if (c == QLatin1Char('&')) {
             const auto [character, length] = entityAt(s, i);
             if (length > 0) {
-                text += character;
+                text.put(character);
                 i += length - 1;
                 continue;
             }
         }
-        text += isSpace(c) ? QChar(QLatin1Char(' ')) : c;
+        if (isSpace(c))
+            text.space();
+        else
+            text.put(c);
     }
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') || (!out.isEmpty() && out.back() != QLatin1Char(' '))) out += c;
-    return trimBlanks(out).toString();
+    // An entity may give a space that a space follows.
+    QString out = std::move(text).take();
+    if (out.contains(QLatin1String("  "))) {
+        Written single(out.size());
+        for (QChar c : out) c == QLatin1Char(' ') ? single.space() : single.put(c);
+        out = std::move(single).take();
+    }
+    return withoutEndBlanks(std::move(out));
 }
 
 bool isWordCharacter(QChar c) {
@@ -257,13 +303,14 @@ bool isWordCharacter(QChar c) {
 // Markdown as the text it shows: emphasis, code marks and heading marks out, a link or an
 // image as its words.
 QString fromMarkdown(QStringView s) {
-    QString out;
-    out.reserve(s.size());
+    // Nothing it writes is longer than what it reads.
+    Written out(s.size());
     bool lineStart = true;
     NextSign closingBracket(s, u']');
     NextSign closingParen(s, u')');
+    const QChar* data = s.data();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = data[i];
         if (lineStart) {
             qsizetype j = i;
             while (j < s.size() && isBlank(s[j])) ++j;
@@ -287,7 +334,7 @@ QString fromMarkdown(QStringView s) {
                 i = end - 1;
                 continue;
             }
-            out += s.sliced(i, end - i);
+            out.put(s.sliced(i, end - i));
             i = end - 1;
             continue;
         }
@@ -297,15 +344,17 @@ QString fromMarkdown(QStringView s) {
             if (close > i && close + 1 < s.size() && s[close + 1] == QLatin1Char('(')) {
                 const qsizetype paren = closingParen.after(close + 1);
                 if (paren > close) {
-                    out += fromMarkdown(s.sliced(i + 1, close - i - 1));
+                    out.put(fromMarkdown(s.sliced(i + 1, close - i - 1)));
                     i = paren;
                     continue;
                 }
             }
         }
-        out += c;
+        out.put(c);
     }
-    return oneLine(out);
+    QString made = std::move(out).take();
+    if (findAny(made, 0, u'\n', u'\r', u'\r') < 0) return withoutEndBlanks(std::move(made));
+    return oneLine(made);
 }
 
 QString cleaned(QStringView raw, Format format) {
@@ -320,7 +369,10 @@ QString cleaned(QStringView raw, Format format) {
             }
         if (plain) return trimBlanks(raw).toString();
     }
-    const QString text = unescape(raw);
+    // Without a backslash there is nothing to undo: the text is read where it stands.
+    const bool escapes = raw.contains(QLatin1Char('\\'));
+    const QString unescaped = escapes ? unescape(raw) : QString();
+    const QStringView text = escapes ? QStringView(unescaped) : raw;
     switch (format) {
         case Format::Html:
             return fromHtml(text);
@@ -361,10 +413,10 @@ std::optional<Format> formatNamed(QStringView tag) {
     return std::nullopt;
 }
 
-// Reads one question into question; a reason when it is not a multiple-choice question with one
-// right answer. Without a question to fill, it only tells which it is, and the same way.
-std::optional<QString> readQuestion(QStringView block, Question* question) {
-    qsizetype pos = 0;
+// Skips a question's name ("::name::") and its format tag ("[html]", only read when the texts
+// are wanted) from pos on; a reason when the name is not closed.
+std::optional<QString> skipNameAndFormat(QStringView block, bool wantTexts, qsizetype& pos,
+                                         Format& format) {
     while (pos < block.size() && isSpace(block[pos])) ++pos;
     if (pos + 1 < block.size() && block[pos] == QLatin1Char(':') &&
         block[pos + 1] == QLatin1Char(':')) {
@@ -374,8 +426,7 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
         while (pos < block.size() && isSpace(block[pos])) ++pos;
     }
     // The format only changes the texts; a tag holds neither a brace nor a backslash.
-    Format format = Format::Plain;
-    if (question && pos < block.size() && block[pos] == QLatin1Char('[')) {
+    if (wantTexts && pos < block.size() && block[pos] == QLatin1Char('[')) {
         // A tag names one of four formats, at most eight letters long.
         const qsizetype close = block.first(std::min(block.size(), pos + 10)).indexOf(u']', pos);
         if (close > pos) {
@@ -386,6 +437,116 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             }
         }
     }
+    return std::nullopt;
+}
+
+// The question's text: what comes before its answers, and in the missing-word form, where the
+// answers stand in the sentence which then goes on, a blank and what comes after.
+QString questionText(QStringView head, QStringView tail, Format format) {
+    if (isBlankText(tail)) return cleaned(head, format);
+    const QString before = cleaned(head, format);
+    const QString after = cleaned(tail, format);
+    QString text = before;
+    if (!before.isEmpty() && isSpace(head.back())) text += QLatin1Char(' ');
+    text += QStringLiteral("_____");
+    if (!after.isEmpty() && isSpace(tail.front())) text += QLatin1Char(' ');
+    text += after;
+    return text;
+}
+
+// The answers between the braces, each with its sign, and what their signs and weights say.
+struct AnswerList {
+    QVarLengthArray<Answer, 16> read;
+    int rights = 0;
+    int wrongs = 0;
+    bool partial = false;  // a weight other than all or nothing
+};
+
+AnswerList splitAnswers(QStringView answers) {
+    // Each answer runs up to the next sign that no backslash makes plain.
+    AnswerList list;
+    for (qsizetype i = 0; i < answers.size();) {
+        qsizetype next = i + 1;
+        for (;;) {
+            next = findAny(answers, next, u'=', u'~', u'\\');
+            if (next < 0) {
+                next = answers.size();
+                break;
+            }
+            if (answers[next] != QLatin1Char('\\')) break;
+            next += 2;
+        }
+        const bool right = answers[i] == QLatin1Char('=');
+        (right ? list.rights : list.wrongs) += 1;
+        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
+        QStringView body = answers.sliced(i + 1, next - i - 1);
+        if (body.startsWith(QLatin1Char('%'))) {
+            const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
+            if (end > 0) {
+                bool ok = false;
+                const double weight = body.sliced(1, end - 1).toDouble(&ok);
+                if (ok) {
+                    if (weight != (right ? 100.0 : 0.0)) list.partial = true;
+                    body = body.sliced(end + 1);
+                }
+            }
+        }
+        list.read.append({answers[i], body});
+        i = next;
+    }
+    return list;
+}
+
+// Why answers with these signs are not one multiple-choice question with one right answer.
+std::optional<QString> notOneRightAnswer(const AnswerList& list) {
+    if (list.wrongs == 0) {
+        // Only right answers: pairs when every one of them pairs two things with "->".
+        bool allPairs = true;
+        for (const Answer& answer : list.read)
+            if (findUnescaped(answerText(answer.body), 0, u"->") < 0) allPairs = false;
+        if (allPairs)
+            return QStringLiteral("c'est une question d'appariement, pas une question à choix");
+        return QStringLiteral(
+            "c'est une question à réponse courte (sans mauvaise réponse « ~ »), "
+            "pas une question à choix");
+    }
+    if (list.partial)
+        return QStringLiteral(
+            "elle donne des points partiels (« %n% ») ; seules les questions "
+            "à une seule bonne réponse sont importées");
+    if (list.rights == 0) return QStringLiteral("elle n'a pas de bonne réponse « = »");
+    if (list.rights > 1)
+        return QStringLiteral(
+                   "elle a %1 bonnes réponses « = » ; seules les questions à une "
+                   "seule bonne réponse sont importées")
+            .arg(list.rights);
+    return std::nullopt;
+}
+
+// The answers of a true-or-false question ("T", "false"…): Vrai and Faux; a reason otherwise.
+std::optional<QString> readTrueFalse(QStringView answers, Question* question) {
+    const QStringView truth = trimSpaces(answerText(answers));
+    for (const char* word : {"t", "true", "f", "false"}) {
+        if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+            if (question) {
+                question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
+                question->right = word[0] == 't' ? 1 : 2;
+            }
+            return std::nullopt;
+        }
+    }
+    return QStringLiteral(
+        "ses réponses ne commencent pas par « = » (la bonne) ou « ~ » "
+        "(une mauvaise)");
+}
+
+// Reads one question into question; a reason when it is not a multiple-choice question with one
+// right answer. Without a question to fill, it only tells which it is, and the same way.
+std::optional<QString> readQuestion(QStringView block, Question* question) {
+    qsizetype pos = 0;
+    Format format = Format::Plain;
+    if (std::optional<QString> reason = skipNameAndFormat(block, question != nullptr, pos, format))
+        return reason;
 
     const qsizetype open = findUnescaped(block, pos, QLatin1Char('{'));
     if (open < 0)
@@ -403,21 +564,7 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
     const QStringView tail = block.sliced(close + 1);
     if (findUnescaped(tail, 0, QLatin1Char('{')) >= 0)
         return QStringLiteral("elle a plusieurs groupes de réponses entre accolades");
-
-    // The missing-word form: the answers stand in the sentence, which then goes on.
-    if (!question) {
-    } else if (isBlankText(tail)) {
-        question->text = cleaned(head, format);
-    } else {
-        const QString before = cleaned(head, format);
-        const QString after = cleaned(tail, format);
-        QString text = before;
-        if (!before.isEmpty() && isSpace(head.back())) text += QLatin1Char(' ');
-        text += QStringLiteral("_____");
-        if (!after.isEmpty() && isSpace(tail.front())) text += QLatin1Char(' ');
-        text += after;
-        question->text = text;
-    }
+    if (question) question->text = questionText(head, tail, format);
 
     const QStringView answers = trimSpaces(block.sliced(open + 1, close - open - 1));
     if (answers.isEmpty())
@@ -426,82 +573,13 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             "à choix");
     if (answers.front() == QLatin1Char('#'))
         return QStringLiteral("c'est une question numérique, pas une question à choix");
+    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~'))
+        return readTrueFalse(answers, question);
 
-    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~')) {
-        const QStringView truth = trimSpaces(answerText(answers));
-        for (const char* word : {"t", "true", "f", "false"}) {
-            if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
-                if (question) {
-                    question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
-                    question->right = word[0] == 't' ? 1 : 2;
-                }
-                return std::nullopt;
-            }
-        }
-        return QStringLiteral(
-            "ses réponses ne commencent pas par « = » (la bonne) ou « ~ » "
-            "(une mauvaise)");
-    }
-
-    // Each answer runs up to the next sign that no backslash makes plain.
-    QVarLengthArray<Answer, 16> read;
-    int rights = 0;
-    int wrongs = 0;
-    bool partial = false;
-    for (qsizetype i = 0; i < answers.size();) {
-        qsizetype next = i + 1;
-        for (;;) {
-            next = findAny(answers, next, u'=', u'~', u'\\');
-            if (next < 0) {
-                next = answers.size();
-                break;
-            }
-            if (answers[next] != QLatin1Char('\\')) break;
-            next += 2;
-        }
-        const bool right = answers[i] == QLatin1Char('=');
-        (right ? rights : wrongs) += 1;
-        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
-        QStringView body = answers.sliced(i + 1, next - i - 1);
-        if (body.startsWith(QLatin1Char('%'))) {
-            const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
-            if (end > 0) {
-                bool ok = false;
-                const double weight = body.sliced(1, end - 1).toDouble(&ok);
-                if (ok) {
-                    if (weight != (right ? 100.0 : 0.0)) partial = true;
-                    body = body.sliced(end + 1);
-                }
-            }
-        }
-        read.append({answers[i], body});
-        i = next;
-    }
-
-    if (wrongs == 0) {
-        // Only right answers: pairs when every one of them pairs two things with "->".
-        bool allPairs = true;
-        for (const Answer& answer : read)
-            if (findUnescaped(answerText(answer.body), 0, u"->") < 0) allPairs = false;
-        if (allPairs)
-            return QStringLiteral("c'est une question d'appariement, pas une question à choix");
-        return QStringLiteral(
-            "c'est une question à réponse courte (sans mauvaise réponse « ~ »), "
-            "pas une question à choix");
-    }
-    if (partial)
-        return QStringLiteral(
-            "elle donne des points partiels (« %n% ») ; seules les questions "
-            "à une seule bonne réponse sont importées");
-    if (rights == 0) return QStringLiteral("elle n'a pas de bonne réponse « = »");
-    if (rights > 1)
-        return QStringLiteral(
-                   "elle a %1 bonnes réponses « = » ; seules les questions à une "
-                   "seule bonne réponse sont importées")
-            .arg(rights);
-
+    const AnswerList list = splitAnswers(answers);
+    if (std::optional<QString> reason = notOneRightAnswer(list)) return reason;
     if (question) {
-        for (const Answer& answer : read) {
+        for (const Answer& answer : list.read) {
             question->choices.append(cleaned(answerText(answer.body), format));
             if (answer.sign == QLatin1Char('=')) question->right = int(question->choices.size());
         }

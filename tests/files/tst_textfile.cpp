@@ -34,6 +34,57 @@ class TestTextFile : public QObject {
     Q_OBJECT
 
 private slots:
+    // What replacing finds at the path decides, before anything is written, whether it may go on.
+    void replaceRefusesWhatItFinds_data() {
+        QTest::addColumn<bool>("forbiddenName");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<int>("writeError");
+        QTest::addColumn<QString>("reason");  // empty: it goes on
+        const uint file = S_IFREG | 0644;
+        QTest::newRow("a new file") << false << false << 0u << 0 << QString();
+        QTest::newRow("a writable file") << false << true << file << 0 << QString();
+        QTest::newRow("a name the server refuses")
+            << true << true << file << 0
+            << "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | "
+               "ou \\) ; choisissez un nom sans ces caractères";
+        QTest::newRow("a folder") << false << true << uint(S_IFDIR | 0755) << 0
+                                  << "c'est un dossier, pas un fichier";
+        QTest::newRow("a named pipe")
+            << false << true << uint(S_IFIFO | 0644) << 0
+            << "ce n'est pas un fichier ordinaire (c'est un tube nommé) : il n'est pas remplacé";
+        QTest::newRow("a read-only medium")
+            << false << true << file << int(EROFS) << "le support est en lecture seule";
+        QTest::newRow("a protected file")
+            << false << true << file << int(EACCES) << "le fichier est protégé en écriture";
+    }
+    void replaceRefusesWhatItFinds() {
+        QFETCH(bool, forbiddenName);
+        QFETCH(bool, exists);
+        QFETCH(uint, mode);
+        QFETCH(int, writeError);
+        QFETCH(QString, reason);
+        const std::optional<QString> refused =
+            refuseReplace({forbiddenName, exists, mode_t(mode), writeError});
+        QCOMPARE(refused.value_or(QString()), reason);
+    }
+
+    void freshFileReasons_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("its folder is gone") << int(ENOENT) << "son dossier n'existe plus";
+        QTest::newRow("no right") << int(EACCES)
+                                  << "vous n'avez pas le droit d'écrire dans son dossier";
+        QTest::newRow("not permitted")
+            << int(EPERM) << "vous n'avez pas le droit d'écrire dans son dossier";
+        QTest::newRow("read-only") << int(EROFS) << "le support est en lecture seule";
+    }
+    void freshFileReasons() {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        QCOMPARE(freshFileReason(error, QStringLiteral("/b/conte.txt")), reason);
+    }
+
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void windows1252Byte_data();
     void windows1252Byte();

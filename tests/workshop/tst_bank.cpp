@@ -249,8 +249,8 @@ void TestBank::gift() {
     QCOMPARE(problemLines(result.problems), problems);
     QCOMPARE(result.ok, !questionFile.isEmpty());
     if (questionFile.isEmpty()) {
-        QCOMPARE(result.error, QStringLiteral("aucune question à choix multiple n'a pu être "
-                                              "importée"));
+        QCOMPARE(result.reason, QStringLiteral("aucune question à choix multiple n'a pu être "
+                                               "importée"));
         QVERIFY(result.questionFile.isEmpty());
     } else {
         QCOMPARE(result.questionFile, windows1252(questionFile));
@@ -607,9 +607,9 @@ void TestBank::tooLarge() {
         const BankImport result = importBank(bank, format);
         QVERIFY(!result.ok);
         QVERIFY(result.questions.isEmpty());
-        QCOMPARE(result.error, QStringLiteral("la banque de questions est trop grande (17 Mo, "
-                                              "alors que le programme n'en lit que de 16 Mo au "
-                                              "plus)"));
+        QCOMPARE(result.reason, QStringLiteral("la banque de questions est trop grande (17 Mo, "
+                                               "alors que le programme n'en lit que de 16 Mo au "
+                                               "plus)"));
     }
     bank.chop(1);  // exactly 16 MiB is read
     QVERIFY(importBank(bank, BankFormat::Gift).ok);
@@ -653,7 +653,7 @@ void TestBank::roundTrip_data() {
 void TestBank::roundTrip() {
     QFETCH(QByteArray, questionFile);
     const QuestionFileResult read = parseQuestionFile(questionFile, QStringLiteral("essai.qst"));
-    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY2(read.ok, qPrintable(read.reason));
     const Questions questions = questionsOf(read.questionnaire);
 
     const BankExport gift = exportGift(questions);

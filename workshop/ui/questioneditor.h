@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QHash>
 #include <QMetaType>
 
 #include <QString>
@@ -10,9 +9,11 @@
 
 #include "files/filetypes.h"
 #include "state/quizstate.h"
+#include "workshop/bank.h"
 #include "workshop/questions.h"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -31,6 +32,27 @@ struct EditorDialogs {
     // A question with one button per label, the last one Escape's: the index of the chosen.
     std::function<int(const QString& question, const QStringList& buttons, int defaultButton)> ask;
     std::function<QString()> chooseBank;  // a bank's path, empty: cancelled
+    // What an import did, then every question it left out, one a line, in a box that scrolls.
+    std::function<void(const QString& summary, const QStringList& leftOut)> report;
+    // Where to write an export in the format named ("GIFT" or "Aiken"); empty: cancelled.
+    std::function<QString(const QString& format)> chooseExport;
+};
+
+// The editor's buttons, for tests.
+enum class EditorButton {
+    AddQuestion,
+    RemoveQuestion,
+    QuestionUp,
+    QuestionDown,
+    AddChoice,
+    RemoveChoice,
+    ChoiceUp,
+    ChoiceDown,
+    Import,
+    ExportGift,
+    ExportAiken,
+    Try,
+    Save,
 };
 
 // The questions of a question file as a form: the questions in order, each with its text, its
@@ -65,7 +87,7 @@ public:
     QLineEdit* questionText() const { return questionText_; }
     QLineEdit* choiceText(int index) const;
     QRadioButton* rightChoice(int index) const;
-    QPushButton* button(const QString& name) const;
+    QPushButton* button(EditorButton which) const;
     QTabWidget* tabs() const { return tabs_; }
     QPlainTextEdit* rawText() const { return raw_; }
     QLabel* faultLabel() const { return faultLabel_; }
@@ -90,6 +112,7 @@ private:
     void chooseRight(int index);
     void moveChoice(int by);
     void importQuestions();
+    void exportQuestions(BankFormat format);
     void tryQuestions();
     void currentQuestionChanged(int row);
     void showQuestion();  // the current question's text and choices into the form
@@ -107,6 +130,13 @@ private:
     QString extraLinesNote() const;
     void noteRead(const QuestionsRead& read);
     QPushButton* makeButton(const QString& name, const QString& text);
+    // The constructor's parts: the question list with its buttons, the question shown with its
+    // choices, the row of the editor's actions, and what each control does.
+    QLayout* buildQuestionList(QWidget* form);
+    QLayout* buildQuestionForm(QWidget* form);
+    QLayout* buildBottomRow();
+    void connectButtons();
+    void connectEdits();
 
     QString path_;
     QString libraryRoot_;
@@ -133,7 +163,19 @@ private:
     QLabel* faultLabel_ = nullptr;
     QLabel* status_ = nullptr;  // what the last save did
     QPlainTextEdit* raw_ = nullptr;
-    QHash<QString, QPushButton*> buttons_;
+    QPushButton* addQuestion_ = nullptr;
+    QPushButton* removeQuestion_ = nullptr;
+    QPushButton* questionUp_ = nullptr;
+    QPushButton* questionDown_ = nullptr;
+    QPushButton* addChoice_ = nullptr;
+    QPushButton* removeChoice_ = nullptr;
+    QPushButton* choiceUp_ = nullptr;
+    QPushButton* choiceDown_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* exportGift_ = nullptr;
+    QPushButton* exportAiken_ = nullptr;
+    QPushButton* try_ = nullptr;
+    QPushButton* save_ = nullptr;
 };
 
 }  // namespace olmaro
