@@ -64,18 +64,19 @@ int refuseSettings(const QString& problem, int status) {
 
 // Runs a command that opens no window; nothing for the window's own run.
 std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, char** argv) {
+    if (!command.ok) {
+        print(stderr, QStringLiteral("olmaro : ") + command.reason + QStringLiteral("\n\n") +
+                          olmaro::usageText());
+        return 2;
+    }
     switch (command.action) {
-        case olmaro::CommandLine::Action::Help:
+        case olmaro::Command::Action::Help:
             print(stdout, olmaro::usageText());
             return 0;
-        case olmaro::CommandLine::Action::Version:
+        case olmaro::Command::Action::Version:
             print(stdout, olmaro::versionText());
             return 0;
-        case olmaro::CommandLine::Action::Error:
-            print(stderr, QStringLiteral("olmaro : ") + command.error + QStringLiteral("\n\n") +
-                              olmaro::usageText());
-            return 2;
-        case olmaro::CommandLine::Action::SetTeacherPassword: {
+        case olmaro::Command::Action::SetTeacherPassword: {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             nameTheApplication();
@@ -87,7 +88,7 @@ std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, cha
             QSettings* store = olmaro::openUserSettings(&app);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
-        case olmaro::CommandLine::Action::ResultsCsv: {
+        case olmaro::Command::Action::ResultsCsv: {
             QCoreApplication app(argc, argv);
             nameTheApplication();
             if (const QString problem = settingsProblem(); !problem.isEmpty())
@@ -101,7 +102,7 @@ std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, cha
                                          : olmaro::results::CsvTable::Runs,
                 stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Check: {
+        case olmaro::Command::Action::Check: {
             QCoreApplication app(argc, argv);
             nameTheApplication();
             if (const QString problem = settingsProblem(); !problem.isEmpty())
@@ -111,16 +112,16 @@ std::optional<int> runCommand(const olmaro::CommandLine& command, int& argc, cha
             const olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
             return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Import: {
+        case olmaro::Command::Action::Import: {
             QCoreApplication app(argc, argv);
             return olmaro::runImport(command.input, command.output, command.format, command.force,
                                      stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Export: {
+        case olmaro::Command::Action::Export: {
             QCoreApplication app(argc, argv);
             return olmaro::runExport(command.input, command.format, command.output, stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Run:
+        case olmaro::Command::Action::Run:
             break;
     }
     return std::nullopt;
