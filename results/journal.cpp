@@ -291,6 +291,7 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
             count(share.skipped, decoded.refusal);
     }
     if (at >= 0) ::close(at);
+    forgetSharedTexts();
 }
 
 }  // namespace

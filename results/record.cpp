@@ -78,11 +78,18 @@ struct TextHash {
 // The texts a thread has read lately, by their UTF-8: a class's records repeat the same pupils,
 // titles and choices thousands of times, and each is then one shared QString, not one made and
 // freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
+using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
+
+SharedTexts& sharedTexts() {
+    thread_local SharedTexts texts;
+    return texts;
+}
+
 QString shared(std::string_view utf8) {
     constexpr size_t kLongest = 256;
     constexpr size_t kMost = 4096;
     if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    thread_local std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
+    SharedTexts& texts = sharedTexts();
     if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
     if (texts.size() >= kMost) texts.clear();
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -725,6 +732,10 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
 
 DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
     return decode(bytes, detail, false);
+}
+
+void forgetSharedTexts() {
+    SharedTexts().swap(sharedTexts());
 }
 
 DecodedRecord decodeRecordGeneral(const QByteArray& bytes, Detail detail) {
