@@ -41,7 +41,7 @@
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "report/report.h"
-#include "results/ui/classview.h"
+#include "results/ui/openclassview.h"
 #include "state/settings.h"
 #include "state/signin.h"
 #include "workshop/teacher.h"
@@ -439,8 +439,7 @@ void Form1::afterSignIn() {
 
 void Form1::showClassResults() {
     if (!journal_.enabled() || !state_.teacherSignedIn) return;
-    results::ClassResultsDialog dialog(journal_.folder(), printers_, clock_, this);
-    dialog.exec();
+    results::openClassResults(journal_.folder(), printers_, clock_, this);
     afterDialog();
 }
 
