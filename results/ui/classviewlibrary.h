@@ -12,8 +12,8 @@ inline constexpr char kOpenClassResultsSymbol[] = "olmaro_open_class_results";
 extern "C" {
 // openClassResults of results/ui/openclassview.cpp.
 __attribute__((visibility("default"))) void olmaro_open_class_results(
-    const QString& folder, const olmaro::ReportPrinterFactory& printers,
-    const olmaro::Clock& clock, QWidget* parent);
+    const QString& folder, const olmaro::ReportPrinterFactory& printers, const olmaro::Clock& clock,
+    QWidget* parent);
 }
 using OpenClassResults = void (*)(const QString&, const olmaro::ReportPrinterFactory&,
                                   const olmaro::Clock&, QWidget*);
