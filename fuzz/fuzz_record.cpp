@@ -1,5 +1,5 @@
 // Record files: any bytes are refused or give a record whose figures agree; a record accepted,
-// written out again, reads back the same.
+// written out again, reads back the same; the quick reader refuses and reads as the general one.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const DecodedRecord decoded = decodeRecord(bytes);
+    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord quick = decodeRecord(bytes, detail);
+        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
+        if (quick.refusal != general.refusal || !(quick.record == general.record)) std::abort();
+    }
     // The class's tables read without the question texts: the same files must pass.
     if (decodeRecord(bytes, Detail::Figures).refusal != decoded.refusal) std::abort();
     if (decoded.refusal != Refusal::None) return 0;

@@ -39,6 +39,58 @@ QString number(int value) {
     return QString::number(value);
 }
 
+void twoDigits(char* out, int value) {
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
+}
+
+// As toString("dd/MM/yyyy") and toString("HH:mm:ss") give them, a hundred thousand times
+// faster than the formats are read and followed for each run.
+QString dayText(const QDate& date) {
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    char text[10] = {0, 0, '/', 0, 0, '/'};
+    twoDigits(text, date.day());
+    twoDigits(text + 3, date.month());
+    twoDigits(text + 6, date.year() / 100);
+    twoDigits(text + 8, date.year() % 100);
+    return QString::fromLatin1(text, 10);
+}
+
+QString timeText(const QTime& time) {
+    if (!time.isValid()) return time.toString(QStringLiteral("HH:mm:ss"));
+    char text[8] = {0, 0, ':', 0, 0, ':'};
+    twoDigits(text, time.hour());
+    twoDigits(text + 3, time.minute());
+    twoDigits(text + 6, time.second());
+    return QString::fromLatin1(text, 8);
+}
+
+// csvField(value).toUtf8() appended to line, straight for the plain ASCII most fields are.
+void appendField(QByteArray& line, const QString& value) {
+    bool plain = true, special = false;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E) {
+            plain = false;
+            break;
+        }
+        special = special || u == ';' || u == '"';
+    }
+    if (!plain || special) {
+        line += csvField(value).toUtf8();
+        return;
+    }
+    // No control, no blank but the space: the first sign shown is the first but a space.
+    const auto first = std::find_if(value.begin(), value.end(), [](QChar c) { return c != u' '; });
+    if (first != value.end() &&
+        (*first == u'=' || *first == u'+' || *first == u'-' || *first == u'@'))
+        line += '\'';
+    const qsizetype at = line.size();
+    line.resize(at + value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) line[at + i] = char(value[i].unicode());
+}
+
 }  // namespace
 
 QString withoutControls(const QString& text) {
@@ -66,18 +118,13 @@ QString csvField(const QString& value) {
 
 QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
     using Column = CsvColumn<JournalEntry>;
-    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    const QString timeFormat = QStringLiteral("HH:mm:ss");
     QList<Column> columns = {
         {QStringLiteral("Élève"), [](const JournalEntry& e) { return e.record.pupil; }},
         {QStringLiteral("Texte"), [](const JournalEntry& e) { return e.record.textFile; }},
         {QStringLiteral("Titre"), [](const JournalEntry& e) { return e.record.textTitle; }},
-        {QStringLiteral("Date"),
-         [dateFormat](const JournalEntry& e) { return e.record.date.toString(dateFormat); }},
-        {QStringLiteral("Début"),
-         [timeFormat](const JournalEntry& e) { return e.record.start.toString(timeFormat); }},
-        {QStringLiteral("Fin"),
-         [timeFormat](const JournalEntry& e) { return e.record.end.toString(timeFormat); }},
+        {QStringLiteral("Date"), [](const JournalEntry& e) { return dayText(e.record.date); }},
+        {QStringLiteral("Début"), [](const JournalEntry& e) { return timeText(e.record.start); }},
+        {QStringLiteral("Fin"), [](const JournalEntry& e) { return timeText(e.record.end); }},
         {QStringLiteral("Temps de travail (min)"),
          [](const JournalEntry& e) { return decimalText(e.record.workingSeconds / 60.0, 2); }},
         {QStringLiteral("Questions"),
@@ -136,7 +183,7 @@ QByteArray runLine(const RunColumns& columns, const JournalEntry& e) {
     QByteArray line;
     for (qsizetype c = 0; c < own.size(); ++c) {
         if (c > 0) line += ';';
-        line += csvField(own[c].format(e)).toUtf8();
+        appendField(line, own[c].format(e));
     }
     return line;
 }

@@ -218,9 +218,11 @@ enum class FileRead { Read, Gone, Folder, NotAFile, Unreadable };
 // Reads the file at path into buffer, up to its size, when it is an ordinary file: a link is
 // not followed (one named like a record would count another pupil's run twice, or open a file
 // of the system's with the teacher's rights), a pipe neither blocks nor is read.
-FileRead readOrdinaryFile(const QByteArray& path, std::vector<char>& buffer, size_t& size) {
+// A relative path is taken from the folder at, opened once for all its records (AT_FDCWD: the
+// working folder), which saves the system finding the folder again for each.
+FileRead readOrdinaryFile(int at, const char* path, std::vector<char>& buffer, size_t& size) {
     size = 0;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(at, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         // Listed, then gone: deleted or renamed by another computer meanwhile.
         if (errno == ENOENT) return FileRead::Gone;
@@ -233,12 +235,16 @@ FileRead readOrdinaryFile(const QByteArray& path, std::vector<char>& buffer, siz
         return folder ? FileRead::Folder : FileRead::NotAFile;
     }
     bool failed = false;
+    // A record is written whole under a new name and never changed after: once the size the
+    // file had when opened is read, the read that would say so is saved (one call in five).
+    const size_t whole = info.st_size > 0 ? size_t(info.st_size) : 0;
     while (size < buffer.size()) {
         const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         size += size_t(n);
+        if (size == whole && whole > 0) break;
     }
     ::close(fd);
     return failed ? FileRead::Unreadable : FileRead::Read;
@@ -249,9 +255,13 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
                size_t to, Detail detail, const RowMaker* makeRow, Share& share) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    // The folder itself: where it cannot be opened so, each record is opened by its whole path.
+    const int at = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (size_t i = from; i < to; ++i) {
         size_t size = 0;
-        switch (readOrdinaryFile(folder + '/' + names[i], buffer, size)) {
+        const QByteArray path = at >= 0 ? QByteArray() : folder + '/' + names[i];
+        switch (readOrdinaryFile(at >= 0 ? at : AT_FDCWD,
+                                 at >= 0 ? names[i].constData() : path.constData(), buffer, size)) {
             case FileRead::Read:
                 break;
             case FileRead::Gone:
@@ -280,6 +290,8 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
         else
             count(share.skipped, decoded.refusal);
     }
+    if (at >= 0) ::close(at);
+    forgetSharedTexts();
 }
 
 }  // namespace
@@ -288,8 +300,8 @@ std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray&
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
     size_t size = 0;
     if (localName.isEmpty() || localName.contains('/') ||
-        readOrdinaryFile(QFile::encodeName(folder) + '/' + localName, buffer, size) !=
-            FileRead::Read)
+        readOrdinaryFile(AT_FDCWD, (QFile::encodeName(folder) + '/' + localName).constData(),
+                         buffer, size) != FileRead::Read)
         return std::nullopt;
     DecodedRecord decoded =
         decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), Detail::Full);
@@ -331,13 +343,19 @@ bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedF
     return true;
 }
 
+// Records a reader thread takes at the least: fewer threads with more each cost less CPU time in
+// all (each starts cold, and opening files from many threads at once contends in the kernel).
+constexpr size_t kPerThread = 2000;
+constexpr size_t kMostThreads = 4;
+
 // Reads names of folder: several threads at once for thousands of records, each on its own share
 // of the names; the result does not depend on how they are shared out.
 std::vector<Share> readShares(const QString& folder, const std::vector<QByteArray>& names,
                               Detail detail, const RowMaker* makeRow, SkippedFiles& skipped) {
     const QByteArray path = QFile::encodeName(folder);
-    const size_t threads =
-        std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    const size_t threads = std::clamp<size_t>(
+        names.size() / kPerThread, 1,
+        std::min(kMostThreads, size_t(std::max(1, QThread::idealThreadCount()))));
     std::vector<Share> shares(threads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,18 +39,29 @@ QString verdictText(QChar verdict) {
 // QJsonDocument is not used to read: building its tree and taking the values out of it cost
 // several times more than reading the same bytes from the disk, and the teacher's view reads
 // thousands of records at once. This reader fills the fields straight from the bytes.
+// A verdict's text as a letter: '\0' when empty, 'V', 'F' or '?', and 'x' for anything else.
+// The general reader makes it a QString first; the quick one reads it from the bytes.
+using Letter = std::optional<char>;
+
 struct QuestionFields {
     std::optional<QString> text, typed, chosenText, rightText, verdict;
+    Letter verdictLetter;
     std::optional<double> chosen, rightChoice;
 };
 
 struct AnswerFields {
     std::optional<QString> typed, verdict;
+    Letter verdictLetter;
     std::optional<double> question, seconds;
 };
 
 struct RecordFields {
     std::optional<QString> format, pupil, textFile, textTitle, date, start, end, followUp;
+    // The quick reader's: whether format named ours, the date and times read from the bytes
+    // (invalid when the text is one but no date or time).
+    std::optional<bool> ours;
+    std::optional<QDate> day;
+    std::optional<QTime> started, ended;
     std::optional<QString> signedInAs;
     std::optional<double> version, workingSeconds, questionCount, right, wrong, invalid, percent;
     std::optional<double> readingSeconds, words;
@@ -56,14 +70,42 @@ struct RecordFields {
     std::optional<std::vector<AnswerFields>> answers;      // the same
 };
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The texts a thread has read lately, by their UTF-8: a class's records repeat the same pupils,
+// titles and choices thousands of times, and each is then one shared QString, not one made and
+// freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
+using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
+
+SharedTexts& sharedTexts() {
+    thread_local SharedTexts texts;
+    return texts;
+}
+
+QString shared(std::string_view utf8) {
+    constexpr size_t kLongest = 256;
+    constexpr size_t kMost = 4096;
+    if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    SharedTexts& texts = sharedTexts();
+    if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
+    if (texts.size() >= kMost) texts.clear();
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    texts.emplace(std::string(utf8), text);
+    return text;
+}
+
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
 public:
-    Parser(const QByteArray& bytes, Detail detail)
+    Parser(const QByteArray& bytes, Detail detail, bool general)
         : p_(bytes.constData()),
           end_(bytes.constData() + bytes.size()),
           keepTexts_(detail == Detail::Full),
-          keepChoices_(detail != Detail::Numbers) {}
+          keepChoices_(detail != Detail::Numbers),
+          general_(general) {}
 
     // False when the bytes are not one JSON value; isObject tells whether it was an object.
     bool record(RecordFields& fields, bool& isObject) {
@@ -80,6 +122,13 @@ private:
     static constexpr int kMaxDepth = 16;
 
     bool recordMember(std::string_view key, RecordFields& f) {
+        if (!general_) {
+            if (key == "format")
+                return bytes(f.ours, [](std::string_view t) { return t == "olmaro-run"; });
+            if (key == "date") return bytes(f.day, dateOfBytes);
+            if (key == "start") return bytes(f.started, timeOfBytes);
+            if (key == "end") return bytes(f.ended, timeOfBytes);
+        }
         if (key == "format") return string(f.format);
         if (key == "version") return number(f.version);
         if (key == "pupil") return string(f.pupil);
@@ -107,7 +156,8 @@ private:
     bool answerMember(std::string_view key, AnswerFields& a) {
         if (key == "question") return number(a.question);
         if (key == "typed") return string(a.typed, keepTexts_);
-        if (key == "verdict") return string(a.verdict);
+        if (key == "verdict")
+            return general_ ? string(a.verdict) : bytes(a.verdictLetter, letterOf);
         if (key == "seconds") return number(a.seconds);
         return skipValue(3);
     }
@@ -120,7 +170,8 @@ private:
         if (key == "chosenText") return string(q.chosenText, keepChoices_);
         if (key == "rightChoice") return number(q.rightChoice);
         if (key == "rightText") return string(q.rightText, keepChoices_);
-        if (key == "verdict") return string(q.verdict);
+        if (key == "verdict")
+            return general_ ? string(q.verdict) : bytes(q.verdictLetter, letterOf);
         return skipValue(3);
     }
 
@@ -131,6 +182,7 @@ private:
         out.reset();
         if (p_ == end_ || *p_ != '[') return skipValue(1);
         std::vector<Fields> list;
+        list.reserve(kMaxQuestions);
         bool allObjects = true;
         const bool read = items([&] {
             if (p_ == end_ || *p_ != '{') {
@@ -232,8 +284,56 @@ private:
         std::string_view text;
         QByteArray unescaped;
         if (!rawString(text, unescaped)) return false;
-        out = keep ? QString::fromUtf8(text.data(), qsizetype(text.size())) : QString();
+        if (!keep)
+            out = QString();
+        else if (general_)
+            out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        else
+            out = shared(text);
         return true;
+    }
+
+    // A value where a text is expected, made into what read makes of its UTF-8 (escapes undone):
+    // out is set only when it is a text.
+    template <typename T, typename Read>
+    bool bytes(std::optional<T>& out, Read read) {
+        out.reset();
+        if (p_ == end_ || *p_ != '"') return skipValue(1);
+        std::string_view text;
+        QByteArray unescaped;
+        if (!rawString(text, unescaped)) return false;
+        out = read(text);
+        return true;
+    }
+
+    static char letterOf(std::string_view text) {
+        if (text.empty()) return '\0';
+        if (text == "V" || text == "F" || text == "?") return text.front();
+        return 'x';
+    }
+
+    static bool digitsOf(std::string_view t, size_t at, int& out) {
+        if (t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9') return false;
+        out = (t[at] - '0') * 10 + (t[at + 1] - '0');
+        return true;
+    }
+
+    // As dateOf and timeOf below, from the bytes: a text that makes ten (eight) characters of
+    // digits and separators is those ten (eight) ASCII bytes.
+    static QDate dateOfBytes(std::string_view t) {
+        int century, year, month, day;
+        if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digitsOf(t, 0, century) ||
+            !digitsOf(t, 2, year) || !digitsOf(t, 5, month) || !digitsOf(t, 8, day))
+            return QDate();
+        return QDate(century * 100 + year, month, day);
+    }
+
+    static QTime timeOfBytes(std::string_view t) {
+        int hour, minute, second;
+        if (t.size() != 8 || t[2] != ':' || t[5] != ':' || !digitsOf(t, 0, hour) ||
+            !digitsOf(t, 3, minute) || !digitsOf(t, 6, second))
+            return QTime();
+        return QTime(hour, minute, second);
     }
 
     bool number(std::optional<double>& out) {
@@ -293,6 +393,20 @@ private:
     bool rawString(std::string_view& text, QByteArray& out) {
         ++p_;
         const char* run = p_;
+        // Eight bytes at a time while none of them is a quote, a backslash or a control
+        // character (a word where one may be is then looked at byte by byte).
+        constexpr quint64 kOnes = 0x0101010101010101ULL;
+        constexpr quint64 kHighs = 0x8080808080808080ULL;
+        while (end_ - p_ >= 8) {
+            quint64 word;
+            std::memcpy(&word, p_, 8);
+            const quint64 quote = word ^ (kOnes * '"');
+            const quint64 backslash = word ^ (kOnes * '\\');
+            const quint64 signs = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                  ((word - kOnes * 0x20) & ~word);
+            if (signs & kHighs) break;
+            p_ += 8;
+        }
         while (p_ < end_ && *p_ != '"' && *p_ != '\\' && uchar(*p_) >= 0x20) ++p_;
         if (p_ < end_ && *p_ == '"') {
             text = std::string_view(run, size_t(p_ - run));
@@ -390,6 +504,7 @@ private:
     const char* end_;
     bool keepTexts_;
     bool keepChoices_;
+    bool general_;
 };
 
 // Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
@@ -428,37 +543,45 @@ bool wholeNumber(const std::optional<double>& value, int low, int high, int& out
     return true;
 }
 
-bool text(const std::optional<QString>& value, QString& out) {
+bool text(std::optional<QString>& value, QString& out) {
     if (!value) return false;
-    out = *value;
+    out = std::move(*value);
     return true;
 }
 
-bool decodeQuestion(const QuestionFields& q, AnsweredQuestion& question) {
-    QString verdict;
+// A verdict's letter, from the general reader's text or the quick reader's letter.
+Letter letter(const std::optional<QString>& text, const Letter& quick, bool general) {
+    if (!general) return quick;
+    if (!text) return std::nullopt;
+    if (text->isEmpty()) return '\0';
+    const QChar c = text->front();
+    return text->size() == 1 && (c == u'V' || c == u'F' || c == u'?') ? char(c.unicode()) : 'x';
+}
+
+bool decodeQuestion(QuestionFields& q, AnsweredQuestion& question, bool general) {
+    const Letter verdict = letter(q.verdict, q.verdictLetter, general);
     if (!text(q.text, question.text) || !text(q.typed, question.typed) ||
         !wholeNumber(q.chosen, 0, kMaxChoices, question.chosen) ||
         !text(q.chosenText, question.chosenText) ||
         !wholeNumber(q.rightChoice, 1, kMaxChoices, question.rightChoice) ||
-        !text(q.rightText, question.rightText) || !text(q.verdict, verdict))
+        !text(q.rightText, question.rightText) || !verdict)
         return false;
-    if (verdict.isEmpty()) return question.chosen == 0;
-    if (verdict.size() != 1) return false;
-    question.verdict = verdict.front();
-    if (question.verdict == u'V') return question.chosen == question.rightChoice;
-    if (question.verdict == u'F') return question.chosen != question.rightChoice;
+    if (*verdict == '\0') return question.chosen == 0;
+    question.verdict = QChar(*verdict);
+    if (*verdict == 'V') return question.chosen == question.rightChoice;
+    if (*verdict == 'F') return question.chosen != question.rightChoice;
     return false;
 }
 
 // An answer typed, as version 2 keeps it.
-bool decodeAnswer(const AnswerFields& a, TypedAnswer& answer) {
-    QString verdict;
+bool decodeAnswer(AnswerFields& a, TypedAnswer& answer, bool general) {
+    const Letter verdict = letter(a.verdict, a.verdictLetter, general);
     if (!wholeNumber(a.question, 1, kMaxQuestions, answer.question) ||
-        !text(a.typed, answer.typed) || !text(a.verdict, verdict) || verdict.size() != 1 ||
+        !text(a.typed, answer.typed) || !verdict ||
         !wholeNumber(a.seconds, 0, kMaxWorkingSeconds, answer.seconds))
         return false;
-    answer.verdict = verdict.front();
-    return answer.verdict == u'V' || answer.verdict == u'F' || answer.verdict == u'?';
+    answer.verdict = QChar(*verdict);
+    return *verdict == 'V' || *verdict == 'F' || *verdict == '?';
 }
 
 // The answers typed must be the follow-up's letters, in order, each on the question it answered:
@@ -545,18 +668,21 @@ QByteArray encodeRecord(const RunRecord& r) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
+namespace {
+
+DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
     if (bytes.size() > kMaxRecordBytes) return {Refusal::TooLarge, {}};
     // Nothing this program writes is empty: an empty record file was cut short.
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return std::isspace(uchar(c)); }))
         return {Refusal::Damaged, {}};
     RecordFields f;
     bool isObject = false;
-    if (!Parser(bytes, detail).record(f, isObject)) {
+    if (!Parser(bytes, detail, general).record(f, isObject)) {
         // Cut short or mangled JSON is a damaged record when it began as one of ours.
         return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
     }
-    if (!isObject || f.format != kFormat) return {Refusal::Foreign, {}};
+    if (!isObject || (general ? f.format != kFormat : !f.ours.value_or(false)))
+        return {Refusal::Foreign, {}};
 
     int version = 0;
     if (!wholeNumber(f.version, 1, 1 << 30, version)) return {Refusal::Damaged, {}};
@@ -566,7 +692,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
     RunRecord& r = decoded.record;
     const bool fieldsRead =
         text(f.pupil, r.pupil) && text(f.textFile, r.textFile) && text(f.textTitle, r.textTitle) &&
-        f.date && f.start && f.end &&
+        (general ? f.date && f.start && f.end : f.day && f.started && f.ended) &&
         wholeNumber(f.workingSeconds, 0, kMaxWorkingSeconds, r.workingSeconds) && f.finished &&
         wholeNumber(f.questionCount, 1, kMaxQuestions, r.questionCount) &&
         wholeNumber(f.right, 0, kMaxQuestions, r.right) &&
@@ -575,14 +701,14 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
         wholeNumber(f.percent, 0, 100, r.percent) && text(f.followUp, r.followUp) && f.questions;
     if (!fieldsRead) return {Refusal::Damaged, {}};
     r.finished = *f.finished;
-    r.date = dateOf(*f.date);
-    r.start = timeOf(*f.start);
-    r.end = timeOf(*f.end);
+    r.date = general ? dateOf(*f.date) : *f.day;
+    r.start = general ? timeOf(*f.start) : *f.started;
+    r.end = general ? timeOf(*f.end) : *f.ended;
     if (!r.date.isValid() || !r.start.isValid() || !r.end.isValid()) return {Refusal::Damaged, {}};
     if (f.questions->size() > size_t(kMaxQuestions)) return {Refusal::Damaged, {}};
     r.questions.resize(qsizetype(f.questions->size()));
     for (size_t q = 0; q < f.questions->size(); ++q)
-        if (!decodeQuestion((*f.questions)[q], r.questions[qsizetype(q)]))
+        if (!decodeQuestion((*f.questions)[q], r.questions[qsizetype(q)], general))
             return {Refusal::Damaged, {}};
     if (f.signedInAs) r.signedInAs = *f.signedInAs;
     if (version >= 2) {
@@ -592,7 +718,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
             return {Refusal::Damaged, {}};
         r.answers.resize(qsizetype(f.answers->size()));
         for (size_t a = 0; a < f.answers->size(); ++a)
-            if (!decodeAnswer((*f.answers)[a], r.answers[qsizetype(a)]))
+            if (!decodeAnswer((*f.answers)[a], r.answers[qsizetype(a)], general))
                 return {Refusal::Damaged, {}};
     }
     if (!consistent(r)) return {Refusal::Damaged, {}};
@@ -600,6 +726,20 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
     // thousand records would hold a million of them for nothing.
     if (detail == Detail::Numbers) r.answers = {};
     return decoded;
+}
+
+}  // namespace
+
+DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
+    return decode(bytes, detail, false);
+}
+
+void forgetSharedTexts() {
+    SharedTexts().swap(sharedTexts());
+}
+
+DecodedRecord decodeRecordGeneral(const QByteArray& bytes, Detail detail) {
+    return decode(bytes, detail, true);
 }
 
 }  // namespace olmaro::results

@@ -91,4 +91,13 @@ enum class Detail { Full, Figures, Numbers };
 // letters that contradict each other make the record Damaged.
 DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail = Detail::Full);
 
+// decodeRecord keeps, for each thread, the short texts it read lately, to share them with the next
+// records (a class's records repeat the same names, titles and choices): this lets this thread's
+// go.
+void forgetSharedTexts();
+
+// The same through the general reader, which makes every text a QString before looking at it:
+// slower, and the yardstick the quick one is held to (every file refused or read alike).
+DecodedRecord decodeRecordGeneral(const QByteArray& bytes, Detail detail = Detail::Full);
+
 }  // namespace olmaro::results

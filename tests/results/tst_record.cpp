@@ -1,4 +1,5 @@
 // The record file: what is written, and which files are refused and why.
+#include <QDirIterator>
 #include <QtTest>
 
 #include "results/record.h"
@@ -81,6 +82,10 @@ private slots:
     void figuresOnly();
     void refused_data();
     void refused();
+    void quickAsGeneral_data();
+    void quickAsGeneral();
+    void quickAsGeneralOnFiles_data();
+    void quickAsGeneralOnFiles();
 };
 
 void RecordTest::writtenBytes() {
@@ -272,4 +277,94 @@ void RecordTest::refused() {
 }
 
 QTEST_GUILESS_MAIN(RecordTest)
+// The quick reader reads the verdicts, the date, the times and the format from the bytes: every
+// spelling of them that the general reader refuses, it refuses, and what it reads it reads alike.
+void RecordTest::quickAsGeneral_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Refusal>("refusal");
+
+    const QByteArray good = kSmallRunJsonV2;
+    auto edited = [&](const char* from, const char* to) {
+        QByteArray bytes = good;
+        bytes.replace(from, to);
+        return bytes;
+    };
+    QTest::newRow("as written") << good << Refusal::None;
+    QTest::newRow("verdict escaped")
+        << edited("\"verdict\":\"V\"", "\"verdict\":\"\\u0056\"") << Refusal::None;
+    QTest::newRow("verdict in lower case")
+        << edited("\"verdict\":\"V\"", "\"verdict\":\"v\"") << Refusal::Damaged;
+    QTest::newRow("verdict of two letters")
+        << edited("\"verdict\":\"V\"", "\"verdict\":\"VV\"") << Refusal::Damaged;
+    QTest::newRow("verdict not UTF-8")
+        << edited("\"verdict\":\"V\"", "\"verdict\":\"\xC3\"") << Refusal::Damaged;
+    QTest::newRow("verdict a number")
+        << edited("\"verdict\":\"V\"", "\"verdict\":1") << Refusal::Damaged;
+    QTest::newRow("question's verdict ?")
+        << edited("\"verdict\":\"\"}", "\"verdict\":\"?\"}") << Refusal::Damaged;
+    QTest::newRow("date escaped") << edited("2026-03-02", "2026-03-0\\u0032") << Refusal::None;
+    QTest::newRow("date with a wide digit")
+        << edited("2026-03-02", "2026-03-0\xD9\xA2") << Refusal::Damaged;
+    QTest::newRow("date with a slash") << edited("2026-03-02", "2026-03/02") << Refusal::Damaged;
+    QTest::newRow("date one short") << edited("2026-03-02", "2026-03-2") << Refusal::Damaged;
+    QTest::newRow("no such day") << edited("2026-03-02", "2026-02-30") << Refusal::Damaged;
+    QTest::newRow("date a number") << edited("\"2026-03-02\"", "20260302") << Refusal::Damaged;
+    QTest::newRow("time of 25 hours")
+        << edited("\"start\":\"09:00:00\"", "\"start\":\"25:00:00\"") << Refusal::Damaged;
+    QTest::newRow("time with a slash")
+        << edited("\"start\":\"09:00:00\"", "\"start\":\"09/00/00\"") << Refusal::Damaged;
+    QTest::newRow("format escaped") << edited("olmaro-run", "olmaro\\u002drun") << Refusal::None;
+    QTest::newRow("format of another program")
+        << edited("olmaro-run", "olmaro-runs") << Refusal::Foreign;
+    QTest::newRow("format a number") << edited("\"olmaro-run\"", "1") << Refusal::Foreign;
+    QTest::newRow("format twice, the last not ours")
+        << edited("\"format\":\"olmaro-run\"", "\"format\":\"olmaro-run\",\"format\":\"x\"")
+        << Refusal::Foreign;
+    QTest::newRow("date twice, the last a number")
+        << edited("\"date\":\"2026-03-02\"", "\"date\":\"2026-03-02\",\"date\":0")
+        << Refusal::Damaged;
+}
+
+void RecordTest::quickAsGeneral() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Refusal, refusal);
+    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord quick = decodeRecord(bytes, detail);
+        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
+        QCOMPARE(quick.refusal, refusal);
+        QCOMPARE(general.refusal, refusal);
+        QVERIFY(quick.record == general.record);
+    }
+    if (refusal == Refusal::None) QVERIFY(decodeRecord(bytes).record == smallRunV2());
+}
+
+// Every record among the fixtures and the fuzzer's corpus, read both ways.
+void RecordTest::quickAsGeneralOnFiles_data() {
+    QTest::addColumn<QString>("path");
+    int files = 0;
+    for (const QString& root : {QStringLiteral(OLMARO_FIXTURES "/results"),
+                                QStringLiteral(OLMARO_FIXTURES "/../../fuzz/corpus/record")}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(QDir(root).relativeFilePath(path))) << path;
+            ++files;
+        }
+    }
+    QVERIFY(files >= 15);
+}
+
+void RecordTest::quickAsGeneralOnFiles() {
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord quick = decodeRecord(bytes, detail);
+        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
+        QCOMPARE(quick.refusal, general.refusal);
+        QVERIFY(quick.record == general.record);
+    }
+}
+
 #include "tst_record.moc"

@@ -271,6 +271,12 @@ void SummaryTest::csvGuard_data() {
     QTest::newRow("plus") << QStringLiteral("+33 6") << QByteArray("'+33 6");
     QTest::newRow("plain name") << QStringLiteral("Zo\u00e9") << QByteArray("Zo\xC3\xA9");
     QTest::newRow("equals later") << QStringLiteral("a=b") << QByteArray("a=b");
+    QTest::newRow("minus") << QStringLiteral("-1") << QByteArray("'-1");
+    QTest::newRow("at after a space") << QStringLiteral(" @A1") << QByteArray("' @A1");
+    QTest::newRow("delete in plain letters") << QStringLiteral("Tom\u007f") << QByteArray("Tom");
+    QTest::newRow("semicolon") << QStringLiteral("a;b") << QByteArray("\"a;b\"");
+    QTest::newRow("quote") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
+    QTest::newRow("spaces only") << QStringLiteral("  ") << QByteArray("  ");
 }
 
 void SummaryTest::csvGuard() {
