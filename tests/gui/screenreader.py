@@ -18,7 +18,11 @@ to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who c
   bus, and its field is a password text;
 - the teacher browses by keyboard: the file list says its current file, Enter opens it and the
   keyboard goes to the text; « Ouverture de … » and, after Fichier › Sauver, « Sauvergarde de … »
-  are heard.
+  are heard;
+- Fichier › Questions de ce texte: the right-choice buttons are heard as radio buttons, a fault
+  and a save are heard, Escape closes the editor;
+- Fichier › Résultats de la classe: Tab goes through its filter, its table of runs (which says
+  its current run on entry) and its buttons, each heard by its French name.
 
 The window's title, with its clock, is never read with the clock. What Orca said is kept in the
 screenshots' folder (speech.txt).
@@ -276,6 +280,13 @@ def pupil_run(desk, speech):
     (desk.home / "olmaro/textes/qcm/orphelin.qst").write_bytes(b"1\r\nQui ?\r\n2\r\nA\r\nB\r\n1\r\n")
     scenario = rw.Scenario(desk)
     scenario.set_password()
+    # A results folder for the class: the pupil's run is recorded, for the teacher's class view.
+    results = desk.home / "résultats"
+    results.mkdir()
+    conf = desk.home / ".config/olmaro/olmaro.conf"
+    text = conf.read_text()
+    check("[General]" in text, f"no [General] group in {conf}")
+    conf.write_text(text.replace("[General]", f"[General]\nresultsFolder={results}", 1))
     desk.start_program()
     speech.set_mark()
     box = desk.wait_title("Olmaro 3.0", timeout=60)
@@ -487,6 +498,9 @@ def teacher_browsing(desk, speech):
     desk.shot("teacher-saved")
     log("« Sauvergarde de … » is said")
 
+    teacher_editor(desk, speech)
+    class_view(desk, speech)
+
     # Fichier › Vérifier la bibliothèque: its list of problems says its current one.
     speech.set_mark()
     before = set(desk.windows())
@@ -504,6 +518,94 @@ def teacher_browsing(desk, speech):
     said = speech.wait_for(r"orphelin\.qst")
     desk.shot("library-check")
     log(f"the library check's list says its current problem: {said!r}")
+
+
+def teacher_editor(desk, speech):
+    """Fichier › Questions de ce texte, by keyboard: the right-choice buttons are heard as radio
+    buttons and have that role on the bus; a fault, then a save (Ctrl+S), are heard without
+    asking; Escape closes the editor."""
+    speech.set_mark()
+    before = set(desk.windows())
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("u")
+    editor = desk.wait_title("Questions : riviere.qst", exclude=before)
+    speech.wait_for(r"Questions : riviere\.qst")
+    speech.quiet()
+    radio = None
+    for _ in range(8):
+        desk.key("Tab")
+        time.sleep(0.3)
+        speech.quiet(0.5)
+        radio = next((said for said in speech.since_mark()
+                      if said.startswith("Bonne réponse : choix 1")), None)
+        if radio:
+            break
+    check(radio and "radio button" in radio,
+          f"the first right-choice button was not heard as a radio button: {speech.since_mark()}")
+    roles = roles_of(desk, "Bonne réponse : choix 1")
+    check("radio button" in roles, f"the right-choice button's roles: {roles}")
+    log(f"the right-choice button is heard as {radio!r}")
+
+    # Back to the question's text, emptied: the fault is heard.
+    speech.set_mark()
+    desk.key("shift+Tab")
+    speech.wait_for(r"^Texte de la question :")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("ctrl+a", "BackSpace")
+    speech.wait_for(r"^notification La question 1 n'a pas de texte\.$")
+    speech.quiet()
+    desk.shot("editor-fault")
+    log("a fault in the question editor is heard")
+    desk.type("Qui est sur le rocher ?")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("ctrl+s")
+    speech.wait_for(r"^notification Enregistré dans riviere\.qst\.?$")
+    speech.quiet()
+    desk.shot("editor-saved")
+    saved = (desk.home / "olmaro/textes/qcm/riviere.qst").read_bytes().decode("cp1252")
+    check(saved.split("\r\n")[1] == "Qui est sur le rocher ?", f"the file saved: {saved!r}")
+    log("a save in the question editor is heard")
+    desk.key("Escape")
+    desk.wait_gone(editor)
+    log("Escape closes the question editor")
+
+
+def class_view(desk, speech):
+    """Fichier › Résultats de la classe, by keyboard: Tab goes from the filter to the table of
+    runs, whose current run is said, then on to the buttons; Escape closes the view."""
+    speech.set_mark()
+    before = set(desk.windows())
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("c")
+    view = desk.wait_title("Résultats de la classe", exclude=before)
+    speech.wait_for(r"Résultats de la classe")
+    speech.quiet()
+    heard = {}
+    for _ in range(6):
+        speech.set_mark()
+        desk.key("Tab")
+        time.sleep(0.3)
+        speech.quiet(0.5)
+        said = " | ".join(speech.since_mark())
+        if "Filtrer les séances" in said:
+            heard["filter"] = said
+        elif "Séances" in said and PUPIL in said:
+            heard["table"] = said
+        elif "table" in heard and "push button" in said:
+            heard["button"] = said
+            break
+    (desk.shots / "class-view-speech.txt").write_text(json.dumps(heard, ensure_ascii=False))
+    check("filter" in heard, f"Tab never reached the filter by its name: {heard}")
+    check("table" in heard, f"the table of runs did not say its current run on entry: {heard}")
+    check("button" in heard, f"Tab did not leave the table for a button: {heard}")
+    desk.shot("class-view")
+    log(f"the class view by keyboard: {heard}")
+    desk.key("Escape")
+    desk.wait_gone(view)
 
 
 def main():

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "access/notice.h"
 #include "workshop/ui/questioneditor.h"
 
 using namespace olmaro;
@@ -145,6 +146,7 @@ private slots:
     void closingOffersToSave_data();
     void closingASaveThatFails();
     void escapeCloses();
+    void faultsAndSavesAreNotified();
     void fileChangedOnDisk_data();
     void fileChangedOnDisk();
     void linesAfterTheLastQuestion();
@@ -588,6 +590,31 @@ void TestQuestionEditor::escapeCloses() {
     QTest::keyClick(editor.questionText(), Qt::Key_Escape);
     QVERIFY(!editor.isVisible());
     QCOMPARE(script.asked.size(), 1);
+    QCOMPARE(script.told, QStringList());
+}
+
+// A screen reader is told of a new fault and of a save, each once, as a notification.
+void TestQuestionEditor::faultsAndSavesAreNotified() {
+    Opened opened(QStringLiteral("dit.qst"), "1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    QVERIFY(editor.notice());
+    QSignalSpy notified(editor.notice(), &ScreenReaderNotice::notified);
+
+    editor.questionText()->selectAll();
+    QTest::keyClick(editor.questionText(), Qt::Key_Backspace);
+    QTRY_COMPARE(notified.size(), 1);
+    QCOMPARE(notified.at(0).at(0).toString(), QStringLiteral("La question 1 n'a pas de texte."));
+    // The same fault, still there while a choice is typed, is not said again.
+    type(editor.choiceText(1), QStringLiteral("c"));
+    QTest::qWait(ScreenReaderNotice::kSettleMs * 2);
+    QCOMPARE(notified.size(), 1);
+
+    type(editor.questionText(), QStringLiteral("Deux"));
+    click(editor, EditorButton::Save);
+    QTRY_COMPARE(notified.size(), 2);
+    QCOMPARE(notified.at(1).at(0).toString(), QStringLiteral("Enregistré dans dit.qst."));
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n2\r\na\r\nbc\r\n1\r\n"));
     QCOMPARE(script.told, QStringList());
 }
 
