@@ -147,6 +147,7 @@ private slots:
     void closingASaveThatFails();
     void escapeCloses();
     void faultsAndSavesAreNotified();
+    void rightChoicesAreRadioButtons();
     void fileChangedOnDisk_data();
     void fileChangedOnDisk();
     void linesAfterTheLastQuestion();
@@ -616,6 +617,28 @@ void TestQuestionEditor::faultsAndSavesAreNotified() {
     QCOMPARE(notified.at(1).at(0).toString(), QStringLiteral("Enregistré dans dit.qst."));
     QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n2\r\na\r\nbc\r\n1\r\n"));
     QCOMPARE(script.told, QStringList());
+}
+
+// A screen reader hears the right-choice buttons as radio buttons, checked or not, and can press
+// them; Qt alone calls a round button that is not exclusive a check box.
+void TestQuestionEditor::rightChoicesAreRadioButtons() {
+    Opened opened(QStringLiteral("rond.qst"), "1\r\nUn\r\n2\r\na\r\nb\r\n2\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(editor.rightChoice(0));
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(editor.rightChoice(1));
+    QVERIFY(first && second);
+    QCOMPARE(first->role(), QAccessible::RadioButton);
+    QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Bonne réponse : choix 1"));
+    QVERIFY(first->state().checkable);
+    QVERIFY(!first->state().checked);
+    QVERIFY(second->state().checked);
+    QAccessibleActionInterface* action = first->actionInterface();
+    QVERIFY(action);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(first->state().checked);
+    QVERIFY(!second->state().checked);
+    QCOMPARE(editor.questions().at(0).right, 1);
 }
 
 // The file as another program left it since it was opened: the save asks, as « Sauver » of a

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "access/notice.h"
+#include "access/radioaccessible.h"
 #include "files/replace.h"
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
@@ -104,6 +105,7 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     // A fault appears, or a save is done, where a teacher who cannot see would not look: a
     // screen reader is told.
     installNoticeAccessibility();
+    installRadioButtonAccessibility();
     notice_ = new ScreenReaderNotice(this);
 
     auto* main = new QVBoxLayout(this);
