@@ -537,9 +537,12 @@ def teacher_editor(desk, speech):
         desk.key("Tab")
         time.sleep(0.3)
         speech.quiet(0.5)
-        radio = next((said for said in speech.since_mark()
-                      if said.startswith("Bonne réponse : choix 1")), None)
-        if radio:
+        said = speech.since_mark()
+        # Orca says the name, then the state and the role: « not selected radio button ».
+        at = next((i for i, s in enumerate(said) if s.startswith("Bonne réponse : choix 1")),
+                  None)
+        if at is not None:
+            radio = " ".join(said[at:at + 2])
             break
     check(radio and "radio button" in radio,
           f"the first right-choice button was not heard as a radio button: {speech.since_mark()}")
@@ -576,6 +579,9 @@ def teacher_editor(desk, speech):
 def class_view(desk, speech):
     """Fichier › Résultats de la classe, by keyboard: Tab goes from the filter to the table of
     runs, whose current run is said, then on to the buttons; Escape closes the view."""
+    # The main window is back in front once the editor closed: its menu opens after that.
+    speech.quiet()
+    time.sleep(0.5)
     speech.set_mark()
     before = set(desk.windows())
     desk.key("alt+f")
@@ -584,8 +590,8 @@ def class_view(desk, speech):
     view = desk.wait_title("Résultats de la classe", exclude=before)
     speech.wait_for(r"Résultats de la classe")
     speech.quiet()
-    heard = {}
-    for _ in range(6):
+    heard = {"buttons": []}
+    for _ in range(14):
         speech.set_mark()
         desk.key("Tab")
         time.sleep(0.3)
@@ -593,15 +599,22 @@ def class_view(desk, speech):
         said = " | ".join(speech.since_mark())
         if "Filtrer les séances" in said:
             heard["filter"] = said
-        elif "Séances" in said and PUPIL in said:
+        elif "Séances." in said and "table" in said:
             heard["table"] = said
         elif "table" in heard and "push button" in said:
-            heard["button"] = said
-            break
+            heard["buttons"].append(said)
+            if "Fermer push button" in said:
+                break
     (desk.shots / "class-view-speech.txt").write_text(json.dumps(heard, ensure_ascii=False))
-    check("filter" in heard, f"Tab never reached the filter by its name: {heard}")
-    check("table" in heard, f"the table of runs did not say its current run on entry: {heard}")
-    check("button" in heard, f"Tab did not leave the table for a button: {heard}")
+    check("filter" in heard and re.search(r"Filtrer les séances text", heard["filter"]),
+          f"Tab never reached the filter by its name: {heard}")
+    # The table says the run it stands on: the pupil's name, the text, the score.
+    check("table" in heard and re.search(r"Léa\. \| riviere\.txt\. \|.* \| 50\.", heard["table"]),
+          f"the table of runs did not say its current run on entry: {heard}")
+    named = [re.search(r"([^|]*) push button", b).group(1).strip() for b in heard["buttons"]]
+    check(heard["buttons"] and "Fermer push button" in heard["buttons"][-1] and
+          all(re.search(r"[a-zé]{3}", n) for n in named),
+          f"Tab did not go from the table through named buttons to « Fermer »: {heard}")
     desk.shot("class-view")
     log(f"the class view by keyboard: {heard}")
     desk.key("Escape")
