@@ -161,7 +161,8 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr,
 }
 
 // One read of a text file; unsettled as for readWholeFile.
-TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& localPath = {}) {
+TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& localPath = {},
+                      Stamping stamping = Stamping::Taken) {
     BytesRead read = readWholeFile(path, unsettled, localPath);
     if (!read.ok) return readFailure(read.reason);
     const QByteArray& bytes = read.bytes;
@@ -175,19 +176,19 @@ TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& lo
             "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
             "document de traitement de texte"));
 
-    return TextFileRead::success({std::move(decoded.text),
-                                  decoded.encoding,
-                                  {bytes.size(), digestOf(bytes), folderDevice(path)}});
+    FileStamp stamp;
+    if (stamping == Stamping::Taken) stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
+    return TextFileRead::success({std::move(decoded.text), decoded.encoding, stamp});
 }
 
 }  // namespace
 
-TextFileRead readTextFile(const QString& path) {
-    return readOnce(path, nullptr);
+TextFileRead readTextFile(const QString& path, Stamping stamping) {
+    return readOnce(path, nullptr, {}, stamping);
 }
 
-TextFileRead readTextFile(const QByteArray& localPath) {
-    return readOnce(QFile::decodeName(localPath), nullptr, localPath);
+TextFileRead readTextFile(const QByteArray& localPath, Stamping stamping) {
+    return readOnce(QFile::decodeName(localPath), nullptr, localPath, stamping);
 }
 
 TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {

@@ -48,7 +48,8 @@ namespace {
 // its folder gave them.
 void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
                        const QByteArray& localPath = {}) {
-    const TextFileRead file = localPath.isEmpty() ? readTextFile(path) : readTextFile(localPath);
+    const TextFileRead file = localPath.isEmpty() ? readTextFile(path, Stamping::Skipped)
+                                                  : readTextFile(localPath, Stamping::Skipped);
     if (!file.ok) {
         problems.append(
             {path, 1,

@@ -1,5 +1,8 @@
 #include "workshop/commands.h"
 
+#include <charconv>
+#include <string>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +22,42 @@ void print(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+
+// Lines for a stream, written in blocks: a report of 20,000 lines is not 20,000 writes.
+class LineWriter {
+public:
+    explicit LineWriter(std::FILE* stream) : stream_(stream) { buffer_.reserve(2 * kBlock); }
+    ~LineWriter() { flush(); }
+    // "PLACE:LINE: reason" and a line end; place is given in UTF-8.
+    void line(const QByteArray& place, int number, const QString& reason) {
+        if (reason != reason_) {
+            reason_ = reason;
+            reasonBytes_ = reason.toUtf8();
+        }
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+        buffer_.append(place.constData(), place.size());
+        buffer_.push_back(':');
+        buffer_.append(digits, size_t(end - digits));
+        buffer_.append(": ", 2);
+        buffer_.append(reasonBytes_.constData(), size_t(reasonBytes_.size()));
+        buffer_.push_back('\n');
+        if (buffer_.size() >= kBlock) flush();
+    }
+    void flush() {
+        if (buffer_.empty()) return;
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
+        std::fflush(stream_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::FILE* stream_;
+    std::string buffer_;
+    QString reason_;
+    QByteArray reasonBytes_;
+};
 
 void fail(std::FILE* err, const QString& message) {
     print(err, QStringLiteral("olmaro : ") + message + QLatin1Char('\n'));
@@ -55,7 +94,11 @@ int runCheck(const QStringList& paths, const QString& library, std::FILE* out, s
         fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.reason));
         return 2;
     }
-    for (const LibraryProblem& problem : check.problems) print(out, problem.text() + '\n');
+    {
+        LineWriter lines(out);
+        for (const LibraryProblem& problem : check.problems)
+            lines.line(problem.file.toUtf8(), problem.line, problem.message);
+    }
     const QString looked = plural(check.texts, QStringLiteral("texte"), QStringLiteral("textes")) +
                            QStringLiteral(" et ") +
                            plural(check.questionFiles, QStringLiteral("fichier de questions"),
@@ -89,8 +132,12 @@ int runImport(const QString& bank, const QString& output, const QString& format,
                             : format == QLatin1String("gift") ? BankFormat::Gift
                                                               : guessBankFormat(bank, read.bytes);
     const BankImport result = importBank(read.bytes, kind);
-    for (const BankProblem& problem : result.problems)
-        print(out, QStringLiteral("%1:%2: %3\n").arg(bank).arg(problem.line).arg(problem.reason));
+    {
+        LineWriter lines(out);
+        const QByteArray place = bank.toUtf8();
+        for (const BankProblem& problem : result.problems)
+            lines.line(place, problem.line, problem.reason);
+    }
     if (!result.ok) {
         fail(err, QStringLiteral("%1 : %2.").arg(bank, result.reason));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;

@@ -624,9 +624,11 @@ BankRead readGift(const QByteArray& bytes) {
 BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
     BankRead result = bank::refuseIfTooLarge(bytes);
     if (!result.ok) return result;
-    const DecodedText decoded = decodeText(bytes);
-    result.encoding = decoded.encoding;
-    const QStringView text = decoded.text;
+    // Decoded a piece at a time: text holds the lines from the question being read on.
+    TextPieces pieces(bytes);
+    result.encoding = pieces.encoding();
+    QString window;
+    QStringView text;
 
     // A question's lines, as a part of the text while no comment line interrupts them, or copied
     // without the comment lines once one does.
@@ -655,7 +657,19 @@ BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
 
     // A line ends at "\n", "\r" or "\r\n".
     int lineNumber = 0;
-    for (qsizetype pos = 0; pos < text.size();) {
+    for (qsizetype pos = 0;;) {
+        if (pos >= text.size()) {
+            if (pieces.atEnd()) break;
+            // The lines before the question being read are done with.
+            const qsizetype keep = blockLine != 0 && !copied ? blockStart : pos;
+            window.remove(0, keep);
+            pos -= keep;
+            blockStart -= qMin(blockStart, keep);
+            blockEnd -= qMin(blockEnd, keep);
+            pieces.appendNext(window);
+            text = window;
+            continue;
+        }
         qsizetype end = findAny(text, pos, u'\n', u'\r', u'\r');
         if (end < 0) end = text.size();
         const qsizetype lineStart = pos;

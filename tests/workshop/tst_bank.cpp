@@ -61,6 +61,8 @@ private slots:
     void encodings();
     void limits();
     void pastTheLimit();
+    void largeBank_data();
+    void largeBank();
     void tooLarge();
     void guessFormat_data();
     void guessFormat();
@@ -561,6 +563,41 @@ void TestBank::pastTheLimit() {
                  "98: elle n'a pas de réponses entre accolades (c'est une description, pas une "
                  "question)",
              }));
+}
+
+// A bank far larger than the pieces it is decoded in: every question, whichever piece its lines
+// and its comment line fall in, comes whole with its line.
+void TestBank::largeBank_data() {
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::newRow("Windows-1252, CR LF")
+        << QStringLiteral("\r\n") << false << TextEncoding::Windows1252;
+    QTest::newRow("UTF-8, LF") << QStringLiteral("\n") << true << TextEncoding::Utf8;
+    QTest::newRow("UTF-8, CR alone") << QStringLiteral("\r") << true << TextEncoding::Utf8;
+}
+
+void TestBank::largeBank() {
+    QFETCH(QString, lineEnd);
+    QFETCH(bool, utf8);
+    QFETCH(TextEncoding, encoding);
+    // Four lines a question, about 60 bytes: 5,000 questions make some 300 KB.
+    QString text;
+    for (int q = 1; q <= 5000; ++q)
+        text += QStringLiteral("Où est le nid %1 ?").arg(q) + lineEnd + QStringLiteral("// note") +
+                lineEnd + QStringLiteral("{=dans l'arbre ~sous l'eau}") + lineEnd + lineEnd;
+    const QByteArray bytes = utf8 ? text.toUtf8() : windows1252(text);
+    const BankRead read = readGift(bytes);
+    QVERIFY(read.ok);
+    QCOMPARE(read.encoding, encoding);
+    QVERIFY(read.problems.isEmpty());
+    QCOMPARE(read.questions.size(), 5000);
+    for (int q = 1; q <= 5000; ++q) {
+        const Question& question = read.questions[q - 1];
+        QCOMPARE(question.line, 4 * q - 3);
+        QCOMPARE(question.text, QStringLiteral("Où est le nid %1 ?").arg(q));
+        QCOMPARE(question.choices, (QStringList{"dans l'arbre", "sous l'eau"}));
+    }
 }
 
 void TestBank::tooLarge() {
