@@ -504,8 +504,7 @@ def teacher_browsing(desk, speech):
     # Fichier › Vérifier la bibliothèque: its list of problems says its current one.
     speech.set_mark()
     before = set(desk.windows())
-    desk.key("alt+f")
-    speech.wait_for(r"^Ouvrir\.$")
+    file_menu(desk, speech)
     desk.key("v")
     desk.wait_title("Olmaro: vérifier la bibliothèque", exclude=before)
     speech.quiet()
@@ -518,6 +517,23 @@ def teacher_browsing(desk, speech):
     said = speech.wait_for(r"orphelin\.qst")
     desk.shot("library-check")
     log(f"the library check's list says its current problem: {said!r}")
+
+
+def file_menu(desk, speech):
+    """Opens « Fichier » with Alt+F. Just after a window closed, the main window takes the keys
+    only once it is back in front: the key is pressed again when the menu did not open."""
+    for attempt in range(3):
+        speech.quiet()
+        mark = len(speech.all())
+        desk.key("alt+f")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if "Ouvrir." in speech.all()[mark:]:
+                return
+            time.sleep(0.1)
+        desk.key("Escape")
+        time.sleep(0.5)
+    raise Failure(f"« Fichier » did not open; Orca said {speech.since_mark()}")
 
 
 def teacher_editor(desk, speech):
@@ -579,13 +595,9 @@ def teacher_editor(desk, speech):
 def class_view(desk, speech):
     """Fichier › Résultats de la classe, by keyboard: Tab goes from the filter to the table of
     runs, whose current run is said, then on to the buttons; Escape closes the view."""
-    # The main window is back in front once the editor closed: its menu opens after that.
-    speech.quiet()
-    time.sleep(0.5)
     speech.set_mark()
     before = set(desk.windows())
-    desk.key("alt+f")
-    speech.wait_for(r"^Ouvrir\.$")
+    file_menu(desk, speech)
     desk.key("c")
     view = desk.wait_title("Résultats de la classe", exclude=before)
     speech.wait_for(r"Résultats de la classe")
@@ -609,7 +621,8 @@ def class_view(desk, speech):
     check("filter" in heard and re.search(r"Filtrer les séances text", heard["filter"]),
           f"Tab never reached the filter by its name: {heard}")
     # The table says the run it stands on: the pupil's name, the text, the score.
-    check("table" in heard and re.search(r"Léa\. \| riviere\.txt\. \|.* \| 50\.", heard["table"]),
+    run = r"Léa\. \| riviere\.txt\. \|.* \| 50\."
+    check("table" in heard and re.search(run, heard["table"]),
           f"the table of runs did not say its current run on entry: {heard}")
     named = [re.search(r"([^|]*) push button", b).group(1).strip() for b in heard["buttons"]]
     check(heard["buttons"] and "Fermer push button" in heard["buttons"][-1] and
