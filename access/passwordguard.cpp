@@ -5,6 +5,7 @@
 #include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 
 namespace olmaro {
@@ -68,12 +69,26 @@ void forwardMasked(QAccessibleEvent* event, const std::function<void(QAccessible
     }
 }
 
+bool movesInEmptyFieldBeforeFocus(const QAccessibleEvent* event) {
+    static QPointer<QObject> focused;  // the object of the last focus event
+    if (event->type() == QAccessible::Focus) {
+        focused = event->object();
+        return false;
+    }
+    if (event->type() != QAccessible::TextSelectionChanged &&
+        event->type() != QAccessible::TextCaretMoved)
+        return false;
+    const auto* field = qobject_cast<const QLineEdit*>(event->object());
+    return field && field->text().isEmpty() && focused != field;
+}
+
 void keepPasswordsOffTheBus() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    QAccessible::installUpdateHandler(
-        [](QAccessibleEvent* event) { forwardMasked(event, &toPlatform); });
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (!movesInEmptyFieldBeforeFocus(event)) forwardMasked(event, &toPlatform);
+    });
 }
 
 }  // namespace olmaro

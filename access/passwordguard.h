@@ -16,4 +16,11 @@ void keepPasswordsOffTheBus();
 // text change of a field that does not show what is typed.
 void forwardMasked(QAccessibleEvent* event, const std::function<void(QAccessibleEvent*)>& forward);
 
+// Whether event is the caret or the selection of an empty field that has not yet been told to
+// have focus. Qt sends them as Tab enters the field, just before its focus: a screen reader then
+// takes the field as already focused and never says its name (« Filtrer les séances », Tab from
+// the class view's tabs, was silent). Such an event is not sent. Follows the focus events it is
+// shown.
+bool movesInEmptyFieldBeforeFocus(const QAccessibleEvent* event);
+
 }  // namespace olmaro

@@ -62,6 +62,8 @@ private slots:
     void noticeSentOnceSettled();
     void passwordMasked_data();
     void passwordMasked();
+    void emptyFieldBeforeFocusDropped_data();
+    void emptyFieldBeforeFocusDropped();
     void windowNamedWithoutClock_data();
     void windowNamedWithoutClock();
 };
@@ -184,6 +186,36 @@ void NoticeTest::passwordMasked() {
     QCOMPARE(sent[2].text, heard);
     QCOMPARE(sent[3].type, QAccessible::TextCaretMoved);
     for (const Sent& s : sent) QCOMPARE(s.object, &field);
+}
+
+// Tab into an empty field moves its caret and selects its nothing before it takes focus; either
+// would make a screen reader skip the field's name. Once its focus is told, or in a field with
+// text, they go out.
+void NoticeTest::emptyFieldBeforeFocusDropped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focusFirst");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("an empty field before its focus") << "" << false << true;
+    QTest::newRow("an empty field after its focus") << "" << true << false;
+    QTest::newRow("a filled field before its focus") << "Léa" << false << false;
+}
+
+void NoticeTest::emptyFieldBeforeFocusDropped() {
+    QFETCH(QString, text);
+    QFETCH(bool, focusFirst);
+    QFETCH(bool, dropped);
+    QLineEdit field(text);
+    QLineEdit other;
+    QAccessibleEvent otherFocus(&other, QAccessible::Focus);
+    QVERIFY(!movesInEmptyFieldBeforeFocus(&otherFocus));
+    if (focusFirst) {
+        QAccessibleEvent focus(&field, QAccessible::Focus);
+        QVERIFY(!movesInEmptyFieldBeforeFocus(&focus));
+    }
+    QAccessibleTextSelectionEvent selected(&field, 0, 0);
+    QAccessibleTextCursorEvent moved(&field, 0);
+    QCOMPARE(movesInEmptyFieldBeforeFocus(&selected), dropped);
+    QCOMPARE(movesInEmptyFieldBeforeFocus(&moved), dropped);
 }
 
 void NoticeTest::windowNamedWithoutClock_data() {

@@ -18,7 +18,11 @@ to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who c
   bus, and its field is a password text;
 - the teacher browses by keyboard: the file list says its current file, Enter opens it and the
   keyboard goes to the text; « Ouverture de … » and, after Fichier › Sauver, « Sauvergarde de … »
-  are heard.
+  are heard;
+- Fichier › Questions de ce texte: the right-choice buttons are heard as radio buttons, a fault
+  and a save are heard, Escape closes the editor;
+- Fichier › Résultats de la classe: Tab goes through its filter, its table of runs (which says
+  its current run on entry) and its buttons, each heard by its French name.
 
 The window's title, with its clock, is never read with the clock. What Orca said is kept in the
 screenshots' folder (speech.txt).
@@ -276,6 +280,13 @@ def pupil_run(desk, speech):
     (desk.home / "olmaro/textes/qcm/orphelin.qst").write_bytes(b"1\r\nQui ?\r\n2\r\nA\r\nB\r\n1\r\n")
     scenario = rw.Scenario(desk)
     scenario.set_password()
+    # A results folder for the class: the pupil's run is recorded, for the teacher's class view.
+    results = desk.home / "résultats"
+    results.mkdir()
+    conf = desk.home / ".config/olmaro/olmaro.conf"
+    text = conf.read_text()
+    check("[General]" in text, f"no [General] group in {conf}")
+    conf.write_text(text.replace("[General]", f"[General]\nresultsFolder={results}", 1))
     desk.start_program()
     speech.set_mark()
     box = desk.wait_title("Olmaro 3.0", timeout=60)
@@ -487,11 +498,13 @@ def teacher_browsing(desk, speech):
     desk.shot("teacher-saved")
     log("« Sauvergarde de … » is said")
 
+    teacher_editor(desk, speech)
+    class_view(desk, speech)
+
     # Fichier › Vérifier la bibliothèque: its list of problems says its current one.
     speech.set_mark()
     before = set(desk.windows())
-    desk.key("alt+f")
-    speech.wait_for(r"^Ouvrir\.$")
+    file_menu(desk, speech)
     desk.key("v")
     desk.wait_title("Olmaro: vérifier la bibliothèque", exclude=before)
     speech.quiet()
@@ -504,6 +517,121 @@ def teacher_browsing(desk, speech):
     said = speech.wait_for(r"orphelin\.qst")
     desk.shot("library-check")
     log(f"the library check's list says its current problem: {said!r}")
+
+
+def file_menu(desk, speech):
+    """Opens « Fichier » with Alt+F. Just after a window closed, the main window takes the keys
+    only once it is back in front: the key is pressed again when the menu did not open."""
+    for attempt in range(3):
+        speech.quiet()
+        mark = len(speech.all())
+        desk.key("alt+f")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if "Ouvrir." in speech.all()[mark:]:
+                return
+            time.sleep(0.1)
+        desk.key("Escape")
+        time.sleep(0.5)
+    raise Failure(f"« Fichier » did not open; Orca said {speech.since_mark()}")
+
+
+def teacher_editor(desk, speech):
+    """Fichier › Questions de ce texte, by keyboard: the right-choice buttons are heard as radio
+    buttons and have that role on the bus; a fault, then a save (Ctrl+S), are heard without
+    asking; Escape closes the editor."""
+    speech.set_mark()
+    before = set(desk.windows())
+    desk.key("alt+f")
+    speech.wait_for(r"^Ouvrir\.$")
+    desk.key("u")
+    editor = desk.wait_title("Questions : riviere.qst", exclude=before)
+    speech.wait_for(r"Questions : riviere\.qst")
+    speech.quiet()
+    radio = None
+    for _ in range(8):
+        desk.key("Tab")
+        time.sleep(0.3)
+        speech.quiet(0.5)
+        said = speech.since_mark()
+        # Orca says the name, then the state and the role: « not selected radio button ».
+        at = next((i for i, s in enumerate(said) if s.startswith("Bonne réponse : choix 1")),
+                  None)
+        if at is not None:
+            radio = " ".join(said[at:at + 2])
+            break
+    check(radio and "radio button" in radio,
+          f"the first right-choice button was not heard as a radio button: {speech.since_mark()}")
+    roles = roles_of(desk, "Bonne réponse : choix 1")
+    check("radio button" in roles, f"the right-choice button's roles: {roles}")
+    log(f"the right-choice button is heard as {radio!r}")
+
+    # Back to the question's text, emptied: the fault is heard.
+    speech.set_mark()
+    desk.key("shift+Tab")
+    speech.wait_for(r"^Texte de la question :")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("ctrl+a", "BackSpace")
+    speech.wait_for(r"^notification La question 1 n'a pas de texte\.$")
+    speech.quiet()
+    desk.shot("editor-fault")
+    log("a fault in the question editor is heard")
+    desk.type("Qui est sur le rocher ?")
+    speech.quiet()
+    speech.set_mark()
+    desk.key("ctrl+s")
+    speech.wait_for(r"^notification Enregistré dans riviere\.qst\.?$")
+    speech.quiet()
+    desk.shot("editor-saved")
+    saved = (desk.home / "olmaro/textes/qcm/riviere.qst").read_bytes().decode("cp1252")
+    check(saved.split("\r\n")[1] == "Qui est sur le rocher ?", f"the file saved: {saved!r}")
+    log("a save in the question editor is heard")
+    desk.key("Escape")
+    desk.wait_gone(editor)
+    log("Escape closes the question editor")
+
+
+def class_view(desk, speech):
+    """Fichier › Résultats de la classe, by keyboard: Tab goes from the filter to the table of
+    runs, whose current run is said, then on to the buttons; Escape closes the view."""
+    speech.set_mark()
+    before = set(desk.windows())
+    file_menu(desk, speech)
+    desk.key("c")
+    view = desk.wait_title("Résultats de la classe", exclude=before)
+    speech.wait_for(r"Résultats de la classe")
+    speech.quiet()
+    heard = {"buttons": []}
+    for _ in range(14):
+        speech.set_mark()
+        desk.key("Tab")
+        time.sleep(0.3)
+        speech.quiet(0.5)
+        said = " | ".join(speech.since_mark())
+        if "Filtrer les séances" in said:
+            heard["filter"] = said
+        elif "Séances." in said and "table" in said:
+            heard["table"] = said
+        elif "table" in heard and "push button" in said:
+            heard["buttons"].append(said)
+            if "Fermer push button" in said:
+                break
+    (desk.shots / "class-view-speech.txt").write_text(json.dumps(heard, ensure_ascii=False))
+    check("filter" in heard and re.search(r"Filtrer les séances text", heard["filter"]),
+          f"Tab never reached the filter by its name: {heard}")
+    # The table says the run it stands on: the pupil's name, the text, the score.
+    run = r"Léa\. \| riviere\.txt\. \|.* \| 50\."
+    check("table" in heard and re.search(run, heard["table"]),
+          f"the table of runs did not say its current run on entry: {heard}")
+    named = [re.search(r"([^|]*) push button", b).group(1).strip() for b in heard["buttons"]]
+    check(heard["buttons"] and "Fermer push button" in heard["buttons"][-1] and
+          all(re.search(r"[a-zé]{3}", n) for n in named),
+          f"Tab did not go from the table through named buttons to « Fermer »: {heard}")
+    desk.shot("class-view")
+    log(f"the class view by keyboard: {heard}")
+    desk.key("Escape")
+    desk.wait_gone(view)
 
 
 def main():

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "access/notice.h"
 #include "workshop/ui/questioneditor.h"
 
 using namespace olmaro;
@@ -145,6 +146,8 @@ private slots:
     void closingOffersToSave_data();
     void closingASaveThatFails();
     void escapeCloses();
+    void faultsAndSavesAreNotified();
+    void rightChoicesAreRadioButtons();
     void fileChangedOnDisk_data();
     void fileChangedOnDisk();
     void linesAfterTheLastQuestion();
@@ -589,6 +592,53 @@ void TestQuestionEditor::escapeCloses() {
     QVERIFY(!editor.isVisible());
     QCOMPARE(script.asked.size(), 1);
     QCOMPARE(script.told, QStringList());
+}
+
+// A screen reader is told of a new fault and of a save, each once, as a notification.
+void TestQuestionEditor::faultsAndSavesAreNotified() {
+    Opened opened(QStringLiteral("dit.qst"), "1\r\nUn\r\n2\r\na\r\nb\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    QVERIFY(editor.notice());
+    QSignalSpy notified(editor.notice(), &ScreenReaderNotice::notified);
+
+    editor.questionText()->selectAll();
+    QTest::keyClick(editor.questionText(), Qt::Key_Backspace);
+    QTRY_COMPARE(notified.size(), 1);
+    QCOMPARE(notified.at(0).at(0).toString(), QStringLiteral("La question 1 n'a pas de texte."));
+    // The same fault, still there while a choice is typed, is not said again.
+    type(editor.choiceText(1), QStringLiteral("c"));
+    QTest::qWait(ScreenReaderNotice::kSettleMs * 2);
+    QCOMPARE(notified.size(), 1);
+
+    type(editor.questionText(), QStringLiteral("Deux"));
+    click(editor, EditorButton::Save);
+    QTRY_COMPARE(notified.size(), 2);
+    QCOMPARE(notified.at(1).at(0).toString(), QStringLiteral("Enregistré dans dit.qst."));
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nDeux\r\n2\r\na\r\nbc\r\n1\r\n"));
+    QCOMPARE(script.told, QStringList());
+}
+
+// A screen reader hears the right-choice buttons as radio buttons, checked or not, and can press
+// them; Qt alone calls a round button that is not exclusive a check box.
+void TestQuestionEditor::rightChoicesAreRadioButtons() {
+    Opened opened(QStringLiteral("rond.qst"), "1\r\nUn\r\n2\r\na\r\nb\r\n2\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(editor.rightChoice(0));
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(editor.rightChoice(1));
+    QVERIFY(first && second);
+    QCOMPARE(first->role(), QAccessible::RadioButton);
+    QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Bonne réponse : choix 1"));
+    QVERIFY(first->state().checkable);
+    QVERIFY(!first->state().checked);
+    QVERIFY(second->state().checked);
+    QAccessibleActionInterface* action = first->actionInterface();
+    QVERIFY(action);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(first->state().checked);
+    QVERIFY(!second->state().checked);
+    QCOMPARE(editor.questions().at(0).right, 1);
 }
 
 // The file as another program left it since it was opened: the save asks, as « Sauver » of a

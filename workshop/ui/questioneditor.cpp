@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "access/notice.h"
+#include "access/radioaccessible.h"
 #include "files/replace.h"
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
@@ -100,6 +102,11 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     faultLabel_->setTextFormat(Qt::PlainText);
     faultLabel_->setWordWrap(true);
     faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // A fault appears, or a save is done, where a teacher who cannot see would not look: a
+    // screen reader is told.
+    installNoticeAccessibility();
+    installRadioButtonAccessibility();
+    notice_ = new ScreenReaderNotice(this);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(tabs_, 1);
@@ -227,7 +234,7 @@ void QuestionEditor::connectEdits() {
         const QuestionsRead read =
             questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
         noteRead(read);
-        faultLabel_->setText(read.ok ? extraLinesNote() : read.reason);
+        showFaults(read.ok ? extraLinesNote() : read.reason);
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (showing_) return;
@@ -332,7 +339,7 @@ bool QuestionEditor::load(QString* message) {
         showing_ = true;
         tabs_->setCurrentIndex(kRawTab);
         showing_ = false;
-        faultLabel_->setText(extraLinesNote());
+        showFaults(extraLinesNote());
     } else if (read.ok) {
         questions_ = read.questions;
         current_ = questions_.isEmpty() ? -1 : 0;
@@ -348,7 +355,7 @@ bool QuestionEditor::load(QString* message) {
         showing_ = true;
         tabs_->setCurrentIndex(kRawTab);
         showing_ = false;
-        faultLabel_->setText(read.reason);
+        showFaults(read.reason);
     }
     return true;
 }
@@ -679,7 +686,18 @@ void QuestionEditor::refreshFaults() {
     removeChoice_->setEnabled(has && choices > 0);
     choiceUp_->setEnabled(has && choices > 1);
     choiceDown_->setEnabled(has && choices > 1);
-    faultLabel_->setText(faults().join(QLatin1Char('\n')));
+    showFaults(faults().join(QLatin1Char('\n')));
+}
+
+void QuestionEditor::showFaults(const QString& faults) {
+    if (faults == faultLabel_->text()) return;
+    faultLabel_->setText(faults);
+    notice_->say(faults);
+}
+
+void QuestionEditor::showStatus(const QString& status) {
+    status_->setText(status);
+    notice_->say(status);
 }
 
 void QuestionEditor::changed() {
@@ -791,7 +809,7 @@ bool QuestionEditor::formFromRaw() {
     if (!rawEdited_) return true;
     const QuestionsRead read = questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
     if (!read.ok) {
-        faultLabel_->setText(read.reason);
+        showFaults(read.reason);
         return false;
     }
     noteRead(read);
@@ -855,7 +873,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
     extraFrom_ = extraTo_ = 0;
     refreshList();
     showQuestion();
-    status_->setText(savedNote(path_));
+    showStatus(savedNote(path_));
     emit saved(path_);
     return true;
 }
@@ -899,7 +917,7 @@ bool QuestionEditor::saveRaw() {
                  return stampWritten(path, bytes);
              }).value_or(FileStamp{});
     modified_ = false;
-    status_->setText(savedNote(path_));
+    showStatus(savedNote(path_));
     if (read.ok) {
         questions_ = withLookAlikesReplaced(read.questions);
         current_ = questions_.isEmpty() ? -1 : 0;

@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace olmaro {
 
+class ScreenReaderNotice;
+
 // What the editor asks the teacher or tells them; the window shows real dialogs, a test answers
 // from a script.
 struct EditorDialogs {
@@ -92,6 +94,8 @@ public:
     QPlainTextEdit* rawText() const { return raw_; }
     QLabel* faultLabel() const { return faultLabel_; }
     QLabel* statusLabel() const { return status_; }
+    // What screen readers are told of the faults and of a save.
+    const ScreenReaderNotice* notice() const { return notice_; }
 
 signals:
     // « Essayer »: the questions being edited, to run as a pupil would.
@@ -118,6 +122,10 @@ private:
     void showQuestion();  // the current question's text and choices into the form
     void refreshList();
     void refreshFaults();
+    // Shows the faults, and has a screen reader say them when they changed.
+    void showFaults(const QString& faults);
+    // Shows what the last save did, and has a screen reader say it.
+    void showStatus(const QString& status);
     void changed();
     bool formFromRaw();  // when leaving the text tab; false: it does not read as questions
     void rawFromForm();
@@ -162,6 +170,7 @@ private:
     QWidget* choiceArea_ = nullptr;
     QLabel* faultLabel_ = nullptr;
     QLabel* status_ = nullptr;  // what the last save did
+    ScreenReaderNotice* notice_ = nullptr;
     QPlainTextEdit* raw_ = nullptr;
     QPushButton* addQuestion_ = nullptr;
     QPushButton* removeQuestion_ = nullptr;
