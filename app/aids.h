@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -41,6 +42,9 @@ public:
     std::optional<QString> askQuestion(const QString& prompt, const QString& title,
                                        const QString& defaultText);
 
+    // What the verdict's feedback on the canvas says, read while Text1 has no selection; empty
+    // when none is shown.
+    void setFeedbackSource(std::function<QString()> feedback) { feedback_ = std::move(feedback); }
     // The voices read-aloud makes; the system's voice unless a test gives another.
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
@@ -64,6 +68,7 @@ private:
     CanvasAnnouncer* announcer_ = nullptr;
     ReadAloud::VoiceFactory voices_;
     std::optional<AnswerPrompt> answering_;
+    std::function<QString()> feedback_;
     std::optional<ReadingFont> readingFont_;
 };
 

@@ -107,6 +107,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     createMenus();
     aids_ = new ReadingAids(this, canvasWidget_, text1_,
                             menuBar()->findChild<QMenu*>(QStringLiteral("file")), quit_, settings_);
+    aids_->setFeedbackSource([this]() { return feedbackToRead(state_); });
     workshop_ = new WorkshopWindows(
         context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
     // The window keeps the size of its menu bar and client area.

@@ -49,7 +49,9 @@ ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, 
     files.text = readSettledTextFile(textPathFor(folder, fileName), settle);
     if (!files.text.ok) return files;
     files.questionPath = findQuestionFile(folder, fileName);
-    if (withQuestions) files.questions = readSettledQuestionFile(files.questionPath, settle);
+    if (!withQuestions) return files;
+    files.questions = readSettledQuestionFile(files.questionPath, settle);
+    if (files.questions->ok) files.extras = readExtras(extrasPathFor(files.questionPath));
     return files;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "files/textfile.h"
+#include "library/extras.h"
 #include "library/questionfile.h"
 
 namespace olmaro {
@@ -16,9 +17,11 @@ struct ExerciseFiles {
     TextFileRead text;
     QString questionPath;                         // found only when the text could be read
     std::optional<QuestionFileResult> questions;  // read only when asked and the text was read
+    ExtrasRead extras;  // the question file's side file, read with the questions when they read
 };
 
-// Reads the text named fileName of folder and, when withQuestions, its question file. On a
+// Reads the text named fileName of folder and, when withQuestions, its question file and the side
+// file beside it. On a
 // network file system each file that is missing, cut short or not a whole question file is read
 // again for at most settle: another PC may be replacing it.
 ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,

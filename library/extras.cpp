@@ -124,21 +124,6 @@ bool readFlag(const QJsonObject& object, const QString& key, bool& into, QString
 
 }  // namespace
 
-bool QuestionExtras::isEmpty() const {
-    if (!name.isEmpty() || !skill.isEmpty() || !feedback.isEmpty() || !otherKeys.isEmpty())
-        return false;
-    for (const QString& text : choiceFeedback)
-        if (!text.isEmpty()) return false;
-    return true;
-}
-
-bool ExerciseExtras::isEmpty() const {
-    if (shuffleChoices || draft || !otherKeys.isEmpty()) return false;
-    for (const QuestionExtras& question : questions)
-        if (!question.isEmpty()) return false;
-    return true;
-}
-
 ExtrasRead parseExtras(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     if (bytes.size() > kMaxExtrasBytes) return tooLarge();

@@ -34,7 +34,7 @@ QString verdictText(QChar verdict) {
 // several times more than reading the same bytes from the disk, and the teacher's view reads
 // thousands of records at once. This reader fills the fields straight from the bytes.
 struct QuestionFields {
-    std::optional<QString> text, typed, chosenText, rightText, verdict;
+    std::optional<QString> text, typed, chosenText, rightText, verdict, shownOrder, skill;
     std::optional<double> chosen, rightChoice;
 };
 
@@ -95,6 +95,9 @@ private:
         if (key == "rightChoice") return number(q.rightChoice);
         if (key == "rightText") return string(q.rightText, keepTexts_);
         if (key == "verdict") return string(q.verdict);
+        // Later than the first records: optional, and a skill is counted even in figures.
+        if (key == "shownOrder") return string(q.shownOrder);
+        if (key == "skill") return string(q.skill);
         return skipValue(3);
     }
 
@@ -412,6 +415,8 @@ bool decodeQuestion(const QuestionFields& q, AnsweredQuestion& question) {
         !wholeNumber(q.rightChoice, 1, kMaxChoices, question.rightChoice) ||
         !text(q.rightText, question.rightText) || !text(q.verdict, verdict))
         return false;
+    question.shownOrder = q.shownOrder.value_or(QString());
+    question.skill = q.skill.value_or(QString());
     if (verdict.isEmpty()) return question.chosen == 0;
     if (verdict.size() != 1) return false;
     question.verdict = verdict.front();
@@ -443,8 +448,8 @@ bool consistent(const RunRecord& r) {
 
 QByteArray encodeRecord(const RunRecord& r) {
     QJsonArray questions;
-    for (const AnsweredQuestion& q : r.questions)
-        questions.append(QJsonObject{
+    for (const AnsweredQuestion& q : r.questions) {
+        QJsonObject question{
             {QStringLiteral("text"), q.text},
             {QStringLiteral("typed"), q.typed},
             {QStringLiteral("chosen"), q.chosen},
@@ -452,7 +457,12 @@ QByteArray encodeRecord(const RunRecord& r) {
             {QStringLiteral("rightChoice"), q.rightChoice},
             {QStringLiteral("rightText"), q.rightText},
             {QStringLiteral("verdict"), verdictText(q.verdict)},
-        });
+        };
+        // Only when they say something: a record without them reads as before, in any version.
+        if (!q.shownOrder.isEmpty()) question.insert(QStringLiteral("shownOrder"), q.shownOrder);
+        if (!q.skill.isEmpty()) question.insert(QStringLiteral("skill"), q.skill);
+        questions.append(question);
+    }
     const QJsonObject object{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("version"), kRecordVersion},
