@@ -31,6 +31,10 @@ ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, 
 // left out of the pupils' list. Reads the files: run it away from the window.
 QStringList textsWithoutQuestions(const QString& folder);
 
+// The texts of folder whose side file says they are drafts: left out of the pupils' list, marked
+// in the teacher's. Reads the side files there are: run it away from the window.
+QStringList draftTexts(const QString& folder);
+
 // readQuestionFile, read again as above.
 QuestionFileResult readSettledQuestionFile(const QString& path,
                                            std::chrono::milliseconds settle = kSettleBudget);

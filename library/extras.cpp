@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QStringDecoder>
+#include <QByteArrayView>
 
 namespace olmaro {
 
@@ -127,11 +127,11 @@ bool readFlag(const QJsonObject& object, const QString& key, bool& into, QString
 ExtrasRead parseExtras(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     if (bytes.size() > kMaxExtrasBytes) return tooLarge();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return damaged(QStringLiteral("il n'est pas écrit en UTF-8"));
+    // Checked before the reader, which would take a wrong byte for a replacement character.
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return damaged(QStringLiteral("il n'est pas écrit en UTF-8"));
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return damaged(QStringLiteral("il n'est pas un fichier JSON lisible"));
     const QJsonObject root = document.object();

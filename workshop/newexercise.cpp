@@ -14,6 +14,7 @@
 
 #include "files/fileerror.h"
 #include "files/textfile.h"
+#include "library/extras.h"
 #include "library/lookalike.h"
 #include "library/paths.h"
 #include "workshop/questions.h"
@@ -184,9 +185,11 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
                 : QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
         return result;
     }
-    const bool clash =
-        existsInAnyCase(textsFolder, textName) ||
-        (QFileInfo(questionFolder).isDir() && existsInAnyCase(questionFolder, questionName));
+    const QString extrasPath = extrasPathFor(result.questionPath);
+    const bool clash = existsInAnyCase(textsFolder, textName) ||
+                       (QFileInfo(questionFolder).isDir() &&
+                        (existsInAnyCase(questionFolder, questionName) ||
+                         existsInAnyCase(questionFolder, QFileInfo(extrasPath).fileName())));
     if (clash) {
         result.message = QStringLiteral(
                              "Un exercice nommé « %1 » existe déjà dans %2. Choisissez "
@@ -230,6 +233,24 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
                       .arg(result.questionPath, questionFile.reason);
         return result;
     }
+    // A draft until the teacher publishes it: pupils are not offered it before.
+    ExerciseExtras draft;
+    draft.draft = true;
+    const NewFile extrasFile = createFileOnce(extrasPath, serializeExtras(draft));
+    if (!extrasFile.ok) {
+        QFile::remove(result.questionPath);
+        QFile::remove(result.textPath);
+        result.message =
+            extrasFile.existed
+                ? QStringLiteral(
+                      "Un exercice nommé « %1 » existe déjà dans %2. "
+                      "Choisissez un autre titre.")
+                      .arg(name.baseName, textsFolder)
+                : QStringLiteral("Le complément d'exercice %1 n'a pas pu être créé : %2.")
+                      .arg(extrasPath, extrasFile.reason);
+        return result;
+    }
+    result.extrasPath = extrasPath;
     result.ok = true;
     return result;
 }

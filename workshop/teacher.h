@@ -12,6 +12,15 @@ struct Context;
 // folder, and opens the text for editing, as a double click in edit mode would.
 void nouvelExercice_Click(Context& context);
 
+// « Publier »: the exercise of the text selected in the file list (or else of the text open) is
+// offered to pupils from now on.
+void publier_Click(Context& context);
+
+// « Renommer »: asks the text's new title, renames the text, its question file and its side file
+// together, and keeps the renaming in the results folder, so that the class's past runs show
+// under the new name.
+void renommer_Click(Context& context);
+
 // The text whose question file this is: in the folder above qcm, the file whose name gives this
 // question file's name. Empty when there is none.
 QString textOfQuestionFile(const QString& questionPath);

@@ -382,7 +382,7 @@ void AidsInWindowTest::everyMenuItemIsDescribed() {
                 undescribed.append(action->objectName());
         }
     }
-    QCOMPARE(items, 13);
+    QCOMPARE(items, 15);
     QCOMPARE(undescribed, QStringList());
 }
 

@@ -434,6 +434,8 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("nouvelExercice", "nouvelExercice_Click");
     item("questionsTexte", "questionsTexte_Click");
     item("verifier", "verifier_Click");
+    item("publier", "publier_Click");
+    item("renommer", "renommer_Click");
     item("quit", "quit_Click");
     item("imprésultats", "impresultats_Click");
     item("Aide", "Aide_Click");
@@ -513,7 +515,7 @@ void Form1Test::everyMenuItemIsRouted() {
         }
     QCOMPARE(items,
              (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
-                          "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+                          "publier", "renommer", "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {
@@ -642,7 +644,9 @@ void Form1Test::showHideAndCaptions() {
         {MenuItem::ImprResultats, "imprésultats"},
         {MenuItem::NouvelExercice, "nouvelExercice"},
         {MenuItem::QuestionsTexte, "questionsTexte"},
-        {MenuItem::Verifier, "verifier"}};
+        {MenuItem::Verifier, "verifier"},
+        {MenuItem::Publier, "publier"},
+        {MenuItem::Renommer, "renommer"}};
     for (const auto& [item, name] : items) {
         form().setMenuEnabled(item, false);
         QVERIFY(!form().isMenuEnabled(item));

@@ -221,8 +221,16 @@ void TestFiles::newExercise() {
                                                   "ur du loup\xA0!\r\n"));
     QCOMPARE(fileBytes(made.questionPath), QByteArray("0\r\n"));
     QCOMPARE(findQuestionFile(texts, QStringLiteral("Le cœur du loup !.txt")), made.questionPath);
+    // A draft until it is published.
+    QCOMPARE(made.extrasPath, texts + QStringLiteral("/qcm/Le cœur du loup !.exercice.json"));
+    QCOMPARE(fileBytes(made.extrasPath), QByteArray("{\n"
+                                                    "    \"brouillon\": true,\n"
+                                                    "    \"format\": \"olmaro-exercice\",\n"
+                                                    "    \"version\": 1\n"
+                                                    "}\n"));
     QCOMPARE(listing(texts),
-             (QStringList{"Le cœur du loup !.txt", "qcm", "qcm/Le cœur du loup !.qst"}));
+             (QStringList{"Le cœur du loup !.txt", "qcm", "qcm/Le cœur du loup !.exercice.json",
+                          "qcm/Le cœur du loup !.qst"}));
     QCOMPARE(QFileInfo(made.textPath).permissions() & QFileDevice::ReadOther,
              QFileDevice::ReadOther);
 }
@@ -233,6 +241,7 @@ void TestFiles::newExerciseClash_data() {
     QTest::newRow("the text in another case") << "textes/LE LOUP.TXT";
     QTest::newRow("the question file") << "textes/qcm/Le loup.qst";
     QTest::newRow("the question file in another case") << "textes/qcm/le loup.QST";
+    QTest::newRow("a side file left behind") << "textes/qcm/LE LOUP.exercice.json";
 }
 
 void TestFiles::newExerciseClash() {
@@ -259,7 +268,8 @@ void TestFiles::newExerciseStaysInside() {
     const NewExercise made = createExercise(texts, QStringLiteral("../../qcm/../x"));
     QVERIFY2(made.ok, qPrintable(made.message));
     QCOMPARE(listing(library.path()),
-             (QStringList{"textes", "textes/qcm", "textes/qcm x.txt", "textes/qcm/qcm x.qst"}));
+             (QStringList{"textes", "textes/qcm", "textes/qcm x.txt",
+                          "textes/qcm/qcm x.exercice.json", "textes/qcm/qcm x.qst"}));
 
     const NewExercise none = createExercise(texts, QStringLiteral("../.."));
     QVERIFY(!none.ok);
