@@ -201,23 +201,23 @@ int main(int argc, char** argv) {
                                     .arg(c));
             }
             questions += QStringLiteral("2\r\n");
-            byQuestion.insert(QString::number(q),
-                              QJsonObject{{QStringLiteral("competence"),
-                                           QStringLiteral("Repérer une information")},
-                                          {QStringLiteral("retour"),
-                                           QStringLiteral("Le castor vit près de l'eau.")},
-                                          {QStringLiteral("retoursChoix"), byChoice}});
+            byQuestion.insert(
+                QString::number(q),
+                QJsonObject{
+                    {QStringLiteral("competence"), QStringLiteral("Repérer une information")},
+                    {QStringLiteral("retour"), QStringLiteral("Le castor vit près de l'eau.")},
+                    {QStringLiteral("retoursChoix"), byChoice}});
         }
         QStringEncoder encoder("windows-1252");
         const QByteArray questionBytes = encoder.encode(questions);
-        const QByteArray side = QJsonDocument(QJsonObject{
-                                                  {QStringLiteral("format"),
-                                                   QStringLiteral("olmaro-exercice")},
-                                                  {QStringLiteral("version"), 1},
-                                                  {QStringLiteral("melangerChoix"), true},
-                                                  {QStringLiteral("questions"), byQuestion},
-                                              })
-                                    .toJson();
+        const QByteArray side =
+            QJsonDocument(QJsonObject{
+                              {QStringLiteral("format"), QStringLiteral("olmaro-exercice")},
+                              {QStringLiteral("version"), 1},
+                              {QStringLiteral("melangerChoix"), true},
+                              {QStringLiteral("questions"), byQuestion},
+                          })
+                .toJson();
         const QByteArray story = readingText(6 * 1024);
         for (const QString& stem : {QStringLiteral("avec"), QStringLiteral("sans")}) {
             write(texts + QLatin1Char('/') + stem + QStringLiteral(".txt"), story);

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QByteArrayView>
 
 namespace olmaro {
 

@@ -513,9 +513,9 @@ void Form1Test::everyMenuItemIsRouted() {
             item->trigger();
             QCOMPARE(reached.size(), items.size());
         }
-    QCOMPARE(items,
-             (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
-                          "publier", "renommer", "lire", "quit", "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+    QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
+                                 "verifier", "publier", "renommer", "lire", "quit", "imprésultats",
+                                 "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {

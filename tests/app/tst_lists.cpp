@@ -191,8 +191,8 @@ void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
     form.setFileFolder(folder, FileListing::ReadyExercises);
     QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "publie.txt", "seul.txt"}));
     form.setFileFolder(folder);
-    QCOMPARE(names(), (QStringList{"brouillon.txt (brouillon)", "conte.txt", "faux.txt",
-                                   "neuf.txt", "publie.txt", "seul.txt", "vide.txt"}));
+    QCOMPARE(names(), (QStringList{"brouillon.txt (brouillon)", "conte.txt", "faux.txt", "neuf.txt",
+                                   "publie.txt", "seul.txt", "vide.txt"}));
     // A draft chosen in the list is known by its file's name.
     file1->setCurrentRow(0);
     QCOMPARE(form.selectedFileName(), QStringLiteral("brouillon.txt"));
