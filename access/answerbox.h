@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QScrollArea;
 
 namespace olmaro {
 
@@ -40,8 +41,10 @@ private:
 };
 
 // The answer box of a question: the question, its choices (a click or the arrow keys put a
-// choice's number in the field) and the field, with OK and Cancel. Typing a number works as in
-// any input box.
+// choice's number in the field), a line that says what to do, and the field, with OK and Cancel.
+// Typing a number works as in any input box; on a French keyboard the digit row's own signs
+// (& é " ' ( - è _ ç à) count as the digits 1 to 0. The question and the choices wrap: the box
+// is as wide as it is told, and they scroll when they are taller than the screen allows.
 class AnswerBox : public QDialog {
     Q_OBJECT
 
@@ -53,9 +56,21 @@ public:
     // Shows the box and waits for OK or Cancel without blocking the window: meanwhile only the
     // box, the reading box and the allowed actions take input.
     QString ask(QAbstractScrollArea* reading, const QList<QAction*>& allowed);
+    // Lays the box out for room (the screen's free area) with the question and the choices in
+    // reading, its frame width wide at most (the room's width if less; 0: the box's own
+    // choice). Called once by the constructor with the application's font.
+    void layOut(const QFont& reading, int width, const QRect& room);
+    // The width the box of a question titled title takes when nothing else says: room for its
+    // title whole and for lines of a comfortable length in reading, within room.
+    static int widthFor(const QString& title, const QFont& reading, const QRect& room);
     // Moves the box to where it covers none of keepClear (screen coordinates) if it can, as near
-    // to anchor as it can.
-    void placeClearOf(const QList<QRect>& keepClear, const QPoint& anchor);
+    // to anchor as it can; a box height tall (when taller than this one) would fit there too.
+    void placeClearOf(const QList<QRect>& keepClear, const QPoint& anchor, int height = 0);
+    // Moves the box's top-left corner to place, or as near as keeps the box on room.
+    void placeAt(const QPoint& place, const QRect& room);
+
+    // The words under the choices.
+    static const QString kHowToAnswer;
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override;
@@ -65,6 +80,8 @@ private:
 
     QLabel* question_;
     QListWidget* choices_;
+    QLabel* howTo_;
+    QScrollArea* scroll_;
     QLineEdit* field_;
 };
 

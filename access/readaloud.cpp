@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QRegularExpression>
-
 namespace olmaro {
 
 QString textToRead(const QString& text, int selectionStart, int selectionEnd, int cursor) {
@@ -12,32 +10,6 @@ QString textToRead(const QString& text, int selectionStart, int selectionEnd, in
     const int to = std::clamp(std::max(selectionStart, selectionEnd), 0, size);
     if (to > from) return text.mid(from, to - from);
     return text.mid(std::clamp(cursor, 0, size));
-}
-
-AnswerPrompt parseAnswerPrompt(const QString& prompt) {
-    QString lines = prompt;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    lines.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    QStringList parts = lines.split(QLatin1Char('\r'));
-    // The prompt ends with a line end, which leaves one empty part.
-    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-
-    AnswerPrompt result;
-    if (parts.isEmpty()) return result;
-    result.question = parts.takeFirst();
-    static const QRegularExpression numbered(QStringLiteral("^ (\\d+)- (.*)$"));
-    QStringList choices;
-    for (const QString& line : parts) {
-        const QRegularExpressionMatch match = numbered.match(line);
-        // Choices come numbered from 1 in order; anything else is not a question's prompt.
-        if (!match.hasMatch() || match.captured(1).toInt() != choices.size() + 1) {
-            result.question = prompt;
-            return result;
-        }
-        choices.append(match.captured(2));
-    }
-    result.choices = choices;
-    return result;
 }
 
 QString questionToRead(const AnswerPrompt& prompt) {

@@ -12,14 +12,11 @@ namespace olmaro {
 // from the cursor to its end. Positions are character offsets into text.
 QString textToRead(const QString& text, int selectionStart, int selectionEnd, int cursor);
 
-// The answer box's prompt, cut into its question and its choices: the first line, then the lines
-// " 1- A", " 2- B"... numbered from 1. A prompt that is not a question's (the sign-in, the
-// password) has no choices.
+// What the answer box shows of a question: its text and its choices, the first choice numbered 1.
 struct AnswerPrompt {
     QString question;
     QStringList choices;
 };
-AnswerPrompt parseAnswerPrompt(const QString& prompt);
 
 // What the read-aloud key reads while the answer box is open: the question, then each choice
 // after the number the pupil types for it.

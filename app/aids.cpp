@@ -1,9 +1,12 @@
 #include "app/aids.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTextToSpeech>
 #include <QTimer>
 
@@ -18,6 +21,7 @@
 #include "app/textbox.h"
 #include "canvas/textcanvas.h"
 #include "canvas/ui/canvaswidget.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
 
 namespace olmaro {
@@ -118,17 +122,49 @@ QList<QRect> ReadingAids::keepClear() const {
     return rects;
 }
 
-std::optional<QString> ReadingAids::askQuestion(const QString& prompt, const QString& title,
-                                                const QString& defaultText) {
-    const AnswerPrompt parsed = parseAnswerPrompt(prompt);
-    if (parsed.choices.isEmpty()) return std::nullopt;
+namespace {
+
+AnswerPrompt promptOf(const QuestionEntry& entry) {
+    AnswerPrompt prompt{entry.questionText, {}};
+    const int count = std::clamp(entry.choiceCount, 0, QuestionEntry::kMaxChoices);
+    for (int i = 1; i <= count; ++i) prompt.choices.append(entry.choiceText[i]);
+    return prompt;
+}
+
+}  // namespace
+
+QString ReadingAids::askAnswer(const QuestionEntry& entry, const QString& title,
+                               const QString& defaultText, const QString& run,
+                               const QList<QuestionEntry>& runEntries) {
+    const AnswerPrompt parsed = promptOf(entry);
     // A reading of the text stops: the question comes now.
     readAloud_->stop();
+    const QScreen* where = window_->screen();
+    const QRect room = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QString screenName = where ? where->name() : QString();
+    // The question and its choices read in the text's own font and size.
+    const QFont reading = text1_->font();
+    const bool sameRun =
+        boxPlace_ && !run.isEmpty() && boxPlace_->run == run && boxPlace_->screen == screenName;
     AnswerBox box(parsed, title, defaultText, window_);
-    const QList<QRect> clear = keepClear();
-    QPoint anchor = canvas_->mapToGlobal(QPoint(0, 0));
-    if (clear.size() > 1) anchor.setY(clear.last().bottom() + 8);
-    box.placeClearOf(clear, anchor);
+    const int width = sameRun ? boxPlace_->width : AnswerBox::widthFor(title, reading, room);
+    box.layOut(reading, width, room);
+    if (sameRun) {
+        box.placeAt(boxPlace_->topLeft, room);
+    } else {
+        const QList<QRect> clear = keepClear();
+        QPoint anchor = canvas_->mapToGlobal(QPoint(0, 0));
+        if (clear.size() > 1) anchor.setY(clear.last().bottom() + 8);
+        // Where the tallest box of the run fits too, so that none has to move.
+        int tallest = 0;
+        for (const QuestionEntry& other : runEntries) {
+            AnswerBox measured(promptOf(other), title, defaultText);
+            measured.layOut(reading, width, room);
+            tallest = std::max(tallest, measured.height());
+        }
+        box.placeClearOf(clear, anchor, tallest);
+        boxPlace_ = BoxPlace{run, screenName, width, box.pos()};
+    }
     answering_ = parsed;
     const QString answer = box.ask(text1_, {readAction_});
     answering_.reset();

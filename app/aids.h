@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -21,6 +22,7 @@ namespace olmaro {
 class CanvasAnnouncer;
 class CanvasWidget;
 class TextBox;
+struct QuestionEntry;
 struct Settings;
 
 // The reading aids wired into the window: read-aloud (a menu item and F5), the answer box that
@@ -37,10 +39,11 @@ public:
 
     // Once the window first shows, never before the sign-in box: labels, the canvas's text.
     void windowShown();
-    // Asks a question's answer in the answer box while Text1 stays readable; nullopt when the
-    // prompt is not a question's (the sign-in's), which the ordinary input box then asks.
-    std::optional<QString> askQuestion(const QString& prompt, const QString& title,
-                                       const QString& defaultText);
+    // Asks a question's answer in the answer box while Text1 stays readable. The boxes of one
+    // run (the same run text, whose questions are runEntries) keep the first one's width and
+    // place, where the tallest of them fits.
+    QString askAnswer(const QuestionEntry& entry, const QString& title, const QString& defaultText,
+                      const QString& run = QString(), const QList<QuestionEntry>& runEntries = {});
 
     // What the verdict's feedback on the canvas says, read while Text1 has no selection; empty
     // when none is shown.
@@ -69,6 +72,14 @@ private:
     ReadAloud::VoiceFactory voices_;
     std::optional<AnswerPrompt> answering_;
     std::function<QString()> feedback_;
+    // Where the run's first answer box went, and how wide it was, on which screen.
+    struct BoxPlace {
+        QString run;
+        QString screen;
+        int width = 0;
+        QPoint topLeft;
+    };
+    std::optional<BoxPlace> boxPlace_;
     std::optional<ReadingFont> readingFont_;
 };
 

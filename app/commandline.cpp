@@ -79,6 +79,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     bool resultsCsv = false;
     QString resultsText;
     QDate resultsSince;
+    bool resultsQuestions = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--check")) {
@@ -113,6 +114,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             system = true;
         } else if (argument == QLatin1String("--results-csv")) {
             resultsCsv = true;
+        } else if (argument == QLatin1String("--questions")) {
+            resultsQuestions = true;
         } else if (argument == QLatin1String("--text")) {
             if (!value(i, resultsText) || resultsText.isEmpty()) return needsValue(argument);
         } else if (argument == QLatin1String("--since")) {
@@ -136,8 +139,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (help) return only(CommandLine::Action::Help);
     if (version) return only(CommandLine::Action::Version);
-    if ((!resultsText.isEmpty() || resultsSince.isValid()) && !resultsCsv)
-        return failure(QStringLiteral("--text et --since ne vont qu'avec --results-csv"));
+    if ((!resultsText.isEmpty() || resultsSince.isValid() || resultsQuestions) && !resultsCsv)
+        return failure(
+            QStringLiteral("--text, --since et --questions ne vont qu'avec --results-csv"));
     if (resultsCsv && setPassword)
         return failure(
             QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble"));
@@ -160,6 +164,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         CommandLine command = only(CommandLine::Action::ResultsCsv);
         command.resultsText = resultsText;
         command.resultsSince = resultsSince;
+        command.resultsQuestions = resultsQuestions;
         return command;
     }
 
@@ -210,10 +215,12 @@ QString usageText() {
         "  --system                avec --set-teacher-password : l'enregistre pour toute\n"
         "                          la classe, dans /etc/xdg/olmaro/olmaro.conf, où il\n"
         "                          l'emporte sur celui de chaque compte (root seulement).\n"
-        "  --results-csv [--text NOM] [--since JJ/MM/AAAA]\n"
+        "  --results-csv [--text NOM] [--since JJ/MM/AAAA] [--questions]\n"
         "                          écrit sur la sortie standard les résultats de la classe\n"
         "                          (réglage resultsFolder), en tableau pour un tableur :\n"
-        "                          ceux d'un texte, ceux depuis une date.\n"
+        "                          ceux d'un texte, ceux depuis une date ; avec\n"
+        "                          --questions, une ligne par question et par texte, avec\n"
+        "                          le nombre de séances qui ont donné chaque choix.\n"
         "  -h, --help              affiche cette aide\n"
         "  -v, --version           affiche la version\n"
         "\n"

@@ -30,6 +30,7 @@ struct CommandLine {
     // For ResultsCsv: --text NAME and --since JJ/MM/AAAA, empty or null when not given.
     QString resultsText;
     QDate resultsSince;
+    bool resultsQuestions = false;  // --questions: a line per question instead of per run
 };
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,

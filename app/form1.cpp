@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -158,6 +160,23 @@ void Form1::createControls() {
     question_->setGeometry(twips(840, 4440, 2412, 492));
     question_->setAutoDefault(false);
 
+    // The end screen tells the child how to hand over, below the results in the column left of
+    // the text: the button does what F1 does.
+    leavePlace_ = new QLabel(QStringLiteral("Laisse ta place"), client);
+    leavePlace_->setObjectName(QStringLiteral("laisseTaPlace"));
+    leavePlace_->setGeometry(twips(360, 6000, 4080, 480));
+    leavePlace_->setAlignment(Qt::AlignCenter);
+    QPalette onBlue = leavePlace_->palette();
+    onBlue.setColor(QPalette::WindowText, Qt::white);
+    leavePlace_->setPalette(onBlue);
+    leavePlace_->hide();
+    nextPupil_ = new QPushButton(QStringLiteral("Élève suivant"), client);
+    nextPupil_->setObjectName(QStringLiteral("eleveSuivant"));
+    nextPupil_->setGeometry(twips(360, 6540, 4080, 1080));
+    nextPupil_->setAutoDefault(false);
+    nextPupil_->hide();
+    connect(nextPupil_, &QPushButton::clicked, this, [this] { open_->trigger(); });
+
     picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client);
     picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client);
 
@@ -165,7 +184,8 @@ void Form1::createControls() {
     setTabOrder(text1_, file1_);
     setTabOrder(file1_, dir1_);
     setTabOrder(dir1_, fin_);
-    setTabOrder(fin_, question_);
+    setTabOrder(fin_, nextPupil_);
+    setTabOrder(nextPupil_, question_);
     setTabOrder(question_, picture1_);
     setTabOrder(picture1_, picture2_);
 
@@ -236,6 +256,12 @@ bool replacesText1(const char* handler) {
     static const QSet<QByteArray> handlers = {"open_Click", "File1_DblClick", "Manuel_Click",
                                               "Question_Click", "fin_Click"};
     return handlers.contains(QByteArray(handler));
+}
+
+// The handlers that leave a pupil's run for the next sign-in: the child is asked first. Quitting
+// asks in closeEvent.
+bool leavesRun(const char* handler) {
+    return QByteArray(handler) == "open_Click";
 }
 
 }  // namespace
@@ -316,6 +342,7 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
     try {
         // Annuler, or a save that failed, keeps the edits and stops here.
         if (replacesText1(handler) && !settleUnsavedEdits(context_)) return;
+        if (leavesRun(handler) && !confirmLeavingRun(context_)) return;
         call(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
@@ -330,9 +357,21 @@ void Form1::run(void (*handler)(Context&)) {
     handler(context_);
     if (handler == fin_Click) results::afterFinish(context_, journal_);
     if (handler == open_Click || handler == Form_Load) afterSignIn();
+    showHandOver();
+}
+
+void Form1::showHandOver() {
+    const bool shown = state_.finished && !state_.teacherSignedIn && !state_.trial;
+    // Not given the focus: Enter pressed « to go on » must not hand over before the results
+    // are printed.
+    if (shown != nextPupil_->isHidden()) return;
+    leavePlace_->setVisible(shown);
+    nextPupil_->setVisible(shown);
 }
 
 void Form1::afterSignIn() {
+    // A pupil reads the text and never types into it; the teacher edits it.
+    text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
     results::afterSignIn(context_, journal_);
 }
@@ -508,13 +547,23 @@ void Form1::messageBox(const QString& text, const QString& title) {
 }
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    // A question's answer box leaves the text readable.
-    if (const std::optional<QString> answer = aids_->askQuestion(prompt, title, defaultText)) {
-        afterDialog();
-        return *answer;
-    }
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
     const QString answer = box.ask();
+    afterDialog();
+    return answer;
+}
+
+QString Form1::askAnswer(const QuestionEntry& entry, const QString& title,
+                         const QString& defaultText) {
+    // A question's answer box leaves the text readable.
+    // One run: one pupil, one text, from its opening.
+    const QString run = state_.userName + QLatin1Char('\n') + state_.textPath + QLatin1Char('\n') +
+                        QString::number(state_.startTime);
+    QList<QuestionEntry> entries;
+    const int count =
+        std::clamp(state_.questionnaire.questionCount, 0, Questionnaire::kMaxQuestions);
+    for (int q = 1; q <= count; ++q) entries.append(state_.questionnaire.entries[q]);
+    const QString answer = aids_->askAnswer(entry, title, defaultText, run, entries);
     afterDialog();
     return answer;
 }
@@ -541,6 +590,12 @@ void Form1::afterDialog() {
     if (isVisible()) activateWindow();
 }
 
+void Form1::noteForTeacher(const QString& text) {
+    std::fputs(qPrintable(QStringLiteral("olmaro : ") + QString(text).replace(u'\r', u'\n') +
+                          QLatin1Char('\n')),
+               stderr);
+}
+
 void Form1::beep() {
     QApplication::beep();
 }
@@ -552,7 +607,7 @@ void Form1::quit() {
 // The one way out: the quit item, F12 and the title-bar button. Files are opened and closed
 // within each handler, so nothing is left open: end now.
 void Form1::closeEvent(QCloseEvent* event) {
-    if (!settleUnsavedEdits(context_)) {
+    if (!confirmLeavingRun(context_) || !settleUnsavedEdits(context_)) {
         event->ignore();
         return;
     }
@@ -585,6 +640,8 @@ void Form1::centreOnScreen() {
         // A frame taller or wider than the screen keeps its title bar on it.
         frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
         move(frame.topLeft());
+        placedAt_ = frame.topLeft();
+        placedOn_ = where->name();
     }
 }
 
@@ -602,6 +659,37 @@ void Form1::centreInFrameOnce() {
 void Form1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     centreInFrameOnce();
+    keepInPlace();
+}
+
+void Form1::keepInPlace() {
+    // Only once framed: the window manager's own move as it frames the window is taken above.
+    if (!centredInFrame_ || !placedAt_) return;
+    const QScreen* where = screen();
+    if (where && where->name() != placedOn_) {
+        centreOnScreen();
+        return;
+    }
+    // Once the move is over: going back from inside a drag would only fight it.
+    if (!settle_) {
+        settle_ = new QTimer(this);
+        settle_->setSingleShot(true);
+        settle_->setInterval(150);
+        connect(settle_, &QTimer::timeout, this, [this] {
+            if (!placedAt_ || pos() == *placedAt_) {
+                movesBack_ = 0;
+                return;
+            }
+            // A window manager that keeps putting it elsewhere has the last word.
+            if (++movesBack_ > 3) {
+                placedAt_ = pos();
+                movesBack_ = 0;
+                return;
+            }
+            move(*placedAt_);
+        });
+    }
+    settle_->start();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -636,6 +724,11 @@ void Form1::applyControlFonts() {
         list->setFont(listFont());
     for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
         control->setFont(comicSans12());
+    QFont large = comicSans12();
+    large.setPointSize(18);
+    large.setBold(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{leavePlace_, nextPupil_})
+        control->setFont(large);
 }
 
 }  // namespace olmaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -87,11 +88,14 @@ public:
     void messageBox(const QString& text, const QString& title = QString()) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    QString askAnswer(const QuestionEntry& entry, const QString& title,
+                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title,
                         const QDateTime& notBefore = QDateTime()) override;
     int question(const QString& text, const QString& title, const QStringList& buttons,
                  int defaultButton = 0) override;
     void beep() override;
+    void noteForTeacher(const QString& text) override;
     void quit() override;
 
 protected:
@@ -102,6 +106,9 @@ protected:
 
 private:
     void centreInFrameOnce();
+    // Moved by the user or the window manager, the window goes back to where it was put; on
+    // another screen it is centred there.
+    void keepInPlace();
     void createControls();
     void createMenus();
     struct Route;
@@ -115,6 +122,8 @@ private:
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
     void afterSignIn();
+    // The end screen's hand-over: « Laisse ta place » and « Élève suivant », for a pupil only.
+    void showHandOver();
     void showClassResults();
     void afterDialog();
     QWidget* widgetOf(Control control) const;
@@ -142,6 +151,8 @@ private:
     QLabel* picture1_ = nullptr;
     QPushButton* question_ = nullptr;
     QPushButton* fin_ = nullptr;
+    QLabel* leavePlace_ = nullptr;
+    QPushButton* nextPupil_ = nullptr;
     DirList* dir1_ = nullptr;
     FileList* file1_ = nullptr;
     PlaceList* drive1_ = nullptr;
@@ -171,6 +182,10 @@ private:
     bool quitRequested_ = false;
     bool shownOnce_ = false;
     bool centredInFrame_ = false;
+    std::optional<QPoint> placedAt_;  // where centreOnScreen put the window's frame
+    QString placedOn_;                // on which screen
+    QTimer* settle_ = nullptr;        // a move is over when none follows it for a moment
+    int movesBack_ = 0;               // going back in a row, which a window manager may refuse
     bool iconApplied_ = false;
 };
 

@@ -44,17 +44,19 @@ void nameTheApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(OLMARO_VERSION));
 }
 
-// ~/.config/olmaro/olmaro.conf, with /etc/xdg/olmaro/olmaro.conf for the whole classroom behind
-// it. On Linux the native format is the INI format; only it gives the ".conf" name.
-QSettings* openSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
+// Why the settings cannot be read, naming the file; empty when both files can be. Checked before
+// any is opened: reading a named pipe would never end.
+QString settingsProblem() {
+    for (const QString& path : {olmaro::userSettingsPath(), olmaro::kClassroomSettingsPath}) {
+        const QString problem = olmaro::settingsFileProblem(path);
+        if (!problem.isEmpty()) return problem;
+    }
+    return {};
 }
 
-// /etc/xdg/olmaro/olmaro.conf alone (the first folder of XDG_CONFIG_DIRS).
-QSettings* openClassroomSettings(QObject* parent) {
-    return new QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("olmaro"),
-                         QStringLiteral("olmaro"), parent);
+int refuseSettings(const QString& problem, int status) {
+    print(stderr, QStringLiteral("olmaro : ") + problem + QLatin1Char('\n'));
+    return status;
 }
 
 }  // namespace
@@ -76,27 +78,36 @@ int main(int argc, char** argv) {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             nameTheApplication();
-            QSettings* classroom = openClassroomSettings(&app);
+            if (const QString problem = settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 1);
+            QSettings* classroom = olmaro::openClassroomSettings(&app);
             if (command.system)
                 return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
-            // Only the user's own file: what it holds, not what it falls back to.
-            QSettings* store = openSettings(&app);
-            store->setFallbacksEnabled(false);
+            QSettings* store = olmaro::openUserSettings(&app);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
         case olmaro::CommandLine::Action::ResultsCsv: {
             QCoreApplication app(argc, argv);
             nameTheApplication();
-            QSettings* store = openSettings(&app);
-            return olmaro::results::runResultsCsv(olmaro::loadSettings(*store).resultsFolder,
-                                                  {command.resultsText, command.resultsSince},
-                                                  stdout, stderr);
+            if (const QString problem = settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 1);
+            QSettings* store = olmaro::openUserSettings(&app);
+            const QSettings* classroom = olmaro::openClassroomSettings(&app);
+            return olmaro::results::runResultsCsv(
+                olmaro::loadSettings(*store, classroom).resultsFolder,
+                {command.resultsText, command.resultsSince},
+                command.resultsQuestions ? olmaro::results::CsvTable::Questions
+                                         : olmaro::results::CsvTable::Runs,
+                stdout, stderr);
         }
         case olmaro::CommandLine::Action::Check: {
             QCoreApplication app(argc, argv);
             nameTheApplication();
-            QSettings* store = openSettings(&app);
-            const olmaro::Settings settings = olmaro::loadSettings(*store);
+            if (const QString problem = settingsProblem(); !problem.isEmpty())
+                return refuseSettings(problem, 2);
+            QSettings* store = olmaro::openUserSettings(&app);
+            const QSettings* classroom = olmaro::openClassroomSettings(&app);
+            const olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
             return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
         }
         case olmaro::CommandLine::Action::Import: {
@@ -123,8 +134,14 @@ int main(int argc, char** argv) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
 
-    QSettings* store = openSettings(&app);
-    QSettings* classroom = openClassroomSettings(&app);
+    if (const QString problem = settingsProblem(); !problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, olmaro::kApplicationTitle, problem, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return refuseSettings(problem, 1);
+    }
+    QSettings* store = olmaro::openUserSettings(&app);
+    QSettings* classroom = olmaro::openClassroomSettings(&app);
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
     // Large classroom screens get a larger window, before any window (the sign-in box too).

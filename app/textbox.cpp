@@ -171,6 +171,11 @@ QString TextBox::rawText() const {
     return text;
 }
 
+void TextBox::setReadingOnly(bool reading) {
+    setReadOnly(reading);
+    if (reading) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter would insert a soft line break, which no text file has: make it a line end.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

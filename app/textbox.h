@@ -52,6 +52,11 @@ public:
     // so that the pupil's place in it (scroll position, cursor) stays.
     void showText(const QString& text);
 
+    // A pupil's reading: the text cannot be typed into, and still scrolls, and its words are
+    // selected with the mouse or the keyboard (read-aloud reads from the cursor). Off, the text
+    // is edited as any text box's.
+    void setReadingOnly(bool reading);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -225,6 +225,9 @@ def main():
                 bench_clock(build, xvfb, home)
             if "results" in only:
                 run_inprocess(build, "bench_results", [str(args.runs)])
+                run_inprocess(build, "bench_results", [str(max(3, args.runs // 3)), "100000"])
+                run_inprocess(build, "bench_resultscsv",
+                              [str(build / "olmaro"), str(max(3, args.runs // 3))])
             if "speech" in only:
                 run_inprocess(build, "bench_speech", [str(max(3, args.runs // 3))])
             if "workshop" in only:

@@ -61,11 +61,16 @@ public:
         if (whileAsking) whileAsking();
         return QStringLiteral("7");
     }
+    QString askAnswer(const QuestionEntry&, const QString&, const QString&) override {
+        if (whileAsking) whileAsking();
+        return QStringLiteral("7");
+    }
     QString passwordBox(const QString&, const QString&, const QDateTime&) override { return {}; }
     int question(const QString&, const QString&, const QStringList& buttons, int) override {
         return int(buttons.size()) - 1;
     }
     void beep() override {}
+    void noteForTeacher(const QString&) override {}
     void quit() override {}
 
 private:

@@ -7,6 +7,7 @@
 //   bench_results [repeats] [records]
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,11 +78,25 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The CPU time of the whole process (every thread), in milliseconds.
+double cpuNow() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The last measure's CPU time, beside its wall time.
+double lastCpu = 0;
+
 double milliseconds(const std::function<void()>& work) {
     QElapsedTimer timer;
+    const double cpu = cpuNow();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    const double wall = timer.nsecsElapsed() / 1e6;
+    lastCpu = cpuNow() - cpu;
+    return wall;
 }
 
 // The floor: list the folder and read every file's bytes, straight from the system.
@@ -123,12 +138,13 @@ int main(int argc, char** argv) {
     const QByteArray folder = QFile::encodeName(dir.path());
 
     const olmaro::SystemClock clock;
-    std::vector<double> program, floor, reading, window;
+    std::vector<double> program, floor, reading, window, floorCpu, windowCpu;
     int runs = 0, skipped = 0;
     for (int r = 0; r < repeats; ++r) {
         floor.push_back(milliseconds([&] {
             if (listAndRead(folder) != bytes) std::abort();
         }));
+        floorCpu.push_back(lastCpu);
         reading.push_back(milliseconds([&] {
             if (readJournal(dir.path(), Detail::Figures).entries.size() != records) std::abort();
         }));
@@ -146,6 +162,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             if (view.runsView()->rowCount() != records) std::abort();
         }));
+        windowCpu.push_back(lastCpu);
     }
     if (runs != records || skipped != 0) return 1;
     const double p = median(program), f = median(floor);
@@ -157,6 +174,12 @@ int main(int argc, char** argv) {
     const double w = median(window);
     std::printf("the class view opened on them: %.1f ms, ratio %.2fx to the floor (target 2x)\n", w,
                 w / f);
+    // The view's readers run on every core; the floor on one: in CPU time, the work is compared.
+    const double wc = median(windowCpu), fc = median(floorCpu);
+    std::printf(
+        "  in CPU time: %.1f ms, the floor %.1f ms, ratio %.2fx (target 2x); %.2f us of "
+        "CPU per record\n",
+        wc, fc, wc / fc, 1000 * wc / records);
 
     // Writing one record at the end screen, with its flush to the disk, beside writing the same
     // bytes into a new file with no flush.

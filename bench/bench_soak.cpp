@@ -26,6 +26,7 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 
@@ -53,7 +54,8 @@ public:
 
 private:
     void look() {
-        QWidget* box = QApplication::activeModalWidget();
+        // The answer box is not modal: the pupil may scroll the text under it.
+        QWidget* box = testing::openBox();
         // Boxes live on the stack, so a new one may stand where the last one stood: mark them.
         if (box == nullptr || box->property("answered").toBool()) return;
         box->setProperty("answered", true);

@@ -1,11 +1,13 @@
 #include "files/replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -49,15 +51,43 @@ void removeQuietly(const QByteArray& path) {
     }
 }
 
-// Old versions that an earlier save could not remove, while the file itself is in place.
-void removeStaleOldVersions(const QByteArray& target) {
-    const QFileInfo info(QFile::decodeName(target));
-    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".olmaro-");
-    const QStringList stale =
-        QDir(info.absolutePath())
-            .entryList({prefix + QStringLiteral("*.ancien")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : stale)
-        ::unlink(QFile::encodeName(QDir(info.absolutePath()).filePath(name)).constData());
+// Files of a save that were left behind: those of this target that an earlier save could not
+// remove, once the file itself is in place, and, older than kLeftoverAge, those of any file of
+// the folder (a save killed half-way, a folder moved away under it). On a share a new version
+// kept beside a file the server lost is the only copy: there it stays while its file is missing.
+// Names are taken as bytes, as the folder gives them.
+constexpr std::time_t kLeftoverAge = 5 * 60;
+
+void removeLeftovers(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
+    const QByteArray own = target.mid(slash + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return;
+    std::optional<bool> network;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const qsizetype mark = name.lastIndexOf(".olmaro-");
+        if (!name.startsWith('.') || mark < 2 ||
+            !(name.endsWith(".nouveau") || name.endsWith(".ancien")))
+            continue;
+        const QByteArray of = name.mid(1, mark - 1);
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const bool old = now - info.st_mtime > kLeftoverAge;
+        bool remove = (of == own && name.endsWith(".ancien")) || (of == own && old);
+        if (!remove && old) {
+            struct stat file {};
+            const bool fileThere = ::fstatat(::dirfd(dir), of.constData(), &file, 0) == 0;
+            if (!network) network = isNetworkFileSystem(QFile::decodeName(folder));
+            remove = fileThere || !*network;
+        }
+        if (remove) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // A file of the save that is not to stay. When the server has just gone away the removal fails:
@@ -88,6 +118,17 @@ QString forbiddenNameReason() {
         "; choisissez un nom sans ces caractères");
 }
 
+// Why a file of this kind is not replaced: a named pipe, a device or a socket (or a link to one)
+// would become an ordinary file, taking the device's modes with it.
+QString notAFileReason(mode_t mode) {
+    const QString what = S_ISFIFO(mode) ? QStringLiteral("un tube nommé")
+                         : S_ISCHR(mode) || S_ISBLK(mode)
+                             ? QStringLiteral("un périphérique")
+                             : QStringLiteral("une prise de communication");
+    return QStringLiteral("ce n'est pas un fichier ordinaire (c'est %1) : il n'est pas remplacé")
+        .arg(what);
+}
+
 FileWrite writeFailure(const QString& reason) {
     FileWrite result;
     result.reason = reason;
@@ -112,6 +153,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     if (::stat(local.constData(), &info) == 0) {
         exists = true;
         if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
+        if (!S_ISREG(info.st_mode)) return writeFailure(notAFileReason(info.st_mode));
         // Replacing a protected file would go round its protection: the folder allows it.
         if (::access(local.constData(), W_OK) != 0)
             return writeFailure(errno == EROFS
@@ -168,7 +210,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
             return writeFailure(QStringLiteral("la sauvegarde a été abandonnée"));
         }
         if (rename(fresh.constData(), local.constData()) == 0) {
-            if (exists) removeStaleOldVersions(local);
+            removeLeftovers(local);
             FileWrite result;
             result.ok = true;
             return result;
@@ -191,6 +233,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
             if (rename(local.constData(), old.constData()) == 0) {
                 if (rename(fresh.constData(), local.constData()) == 0) {
                     removeQuietly(old);
+                    removeLeftovers(local);
                     FileWrite result;
                     result.ok = true;
                     return result;

@@ -28,8 +28,8 @@ struct ReplaceOptions {
 };
 // Replaces the file at path with bytes: afterwards the file is either wholly the new bytes or
 // exactly as it was, and no file of the save is left beside it. A file that exists must be
-// writable; its permissions are kept. Only when the server fails between the two renames of a
-// share's save do the copies stay, and reason names them.
+// an ordinary file (or a link to one) and writable; its permissions are kept. Only when the server
+// fails between the two renames of a share's save do the copies stay, and reason names them.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes,
                       const ReplaceOptions& options = {});
 

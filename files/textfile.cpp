@@ -83,10 +83,9 @@ BytesRead bytesFailure(const QString& reason) {
 
 // The size of the file at path as the server has it now, not as the client learnt it; nothing
 // when it cannot be asked (the file is missing for a moment, the server does not answer).
-std::optional<qint64> freshSize(const QString& path) {
+std::optional<qint64> freshSize(const QByteArray& localPath) {
     struct statx fresh {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC, STATX_SIZE,
-                &fresh) != 0 ||
+    if (::statx(AT_FDCWD, localPath.constData(), AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh) != 0 ||
         !(fresh.stx_mask & STATX_SIZE))
         return std::nullopt;
     return qint64(fresh.stx_size);
@@ -95,8 +94,11 @@ std::optional<qint64> freshSize(const QString& path) {
 // The whole of a regular file of at most kMaxTextFileBytes; unsettled, when given, tells whether
 // the bytes may not be the whole of one version of the file: it changed size while it was read,
 // or the server's size of it, asked afresh while it is held open and again once it is let go,
-// is not the length read or cannot be had.
-BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
+// is not the length read or cannot be had. localPath, when given, is path's bytes as the folder
+// gave them (a name that is not UTF-8 does not come back whole from path).
+BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr,
+                        const QByteArray& localPath = {}) {
+    const QByteArray local = localPath.isEmpty() ? QFile::encodeName(path) : localPath;
     // A network client keeps one cache of a file's pages for its name, whichever version of it
     // each opening holds: another program of this PC still reading an earlier version refills
     // that cache while this one reads, and the read would get the earlier version, or part of
@@ -107,8 +109,7 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     if (network) turn.emplace(path);
 
     // Not blocking: a named pipe chosen by mistake must not freeze the window.
-    Descriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    Descriptor file{::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0) return bytesFailure(fileErrorReason(errno, path));
 
     struct stat info {};
@@ -127,7 +128,7 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
     // replace it: the size the server gives now is that of the version being read, and asking
     // for it also sets the client's size right before the read.
     std::optional<qint64> whileHeld;
-    if (unsettled != nullptr) whileHeld = freshSize(path);
+    if (unsettled != nullptr) whileHeld = freshSize(local);
 
     // The file may grow while it is read: read one byte past the limit to notice it.
     QByteArray bytes;
@@ -158,7 +159,7 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
         ::close(file.fd);
         file.fd = -1;
         turn.reset();
-        const std::optional<qint64> afterwards = freshSize(path);
+        const std::optional<qint64> afterwards = freshSize(local);
         *unsettled = whileHeld != qint64(done) || afterwards != qint64(done);
     }
     BytesRead result;
@@ -168,8 +169,8 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr) {
 }
 
 // One read of a text file; unsettled as for readWholeFile.
-TextFileRead readOnce(const QString& path, bool* unsettled) {
-    BytesRead read = readWholeFile(path, unsettled);
+TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& localPath = {}) {
+    BytesRead read = readWholeFile(path, unsettled, localPath);
     if (!read.ok) return readFailure(read.reason);
     const QByteArray& bytes = read.bytes;
 
@@ -194,6 +195,10 @@ TextFileRead readOnce(const QString& path, bool* unsettled) {
 
 TextFileRead readTextFile(const QString& path) {
     return readOnce(path, nullptr);
+}
+
+TextFileRead readTextFile(const QByteArray& localPath) {
+    return readOnce(QFile::decodeName(localPath), nullptr, localPath);
 }
 
 TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {

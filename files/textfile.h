@@ -26,6 +26,9 @@ struct TextFileRead {
 // Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
 // is UTF-16, no NUL byte).
 TextFileRead readTextFile(const QString& path);
+// The same for a file named by its bytes as its folder gave them: a name that is not UTF-8 does
+// not come back whole from a QString.
+TextFileRead readTextFile(const QByteArray& localPath);
 
 // The stamp of bytes that were just written at path.
 FileStamp stampWritten(const QString& path, const QByteArray& bytes);

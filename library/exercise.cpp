@@ -111,6 +111,8 @@ void OpenExercise(Context& context) {
     window.setText(QString());
 
     state.startTime = secondsSinceMidnight(context.clock.now());
+    state.firstQuestionTime = -1;
+    state.typedAnswers.clear();
     state.textPath = path;
     // Timer1 runs from the window's creation and is never stopped: there is nothing to enable.
 
@@ -151,6 +153,7 @@ void OpenExercise(Context& context) {
 
     window.showControl(Control::Question, true);
     state.questionNo = 1;
+    state.finished = false;
 }
 
 }  // namespace olmaro

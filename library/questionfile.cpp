@@ -114,6 +114,10 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
                              "Le fichier de questions %1 est incomplet ou incorrect : à la "
                              "ligne %2, on attendait %3, mais %4.")
                              .arg(path, QString::number(line), expected, instead);
+        if (!result.blankLines.isEmpty())
+            result.message +=
+                QStringLiteral(" La ligne %1, plus haut, est vide : est-elle de trop ?")
+                    .arg(result.blankLines.last());
     };
     auto endOfFile = [&]() {
         return text.isEmpty() ? QStringLiteral("le fichier est vide")
@@ -144,20 +148,18 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
         }
         return int(field.value);
     };
-    // A question or a choice is never blank: a blank line there is the fault, and the reader
-    // must say so on that line rather than on the next one, where the fields no longer fit.
+    // A question or a choice is a line read whole, blank or not: a file made elsewhere may hold
+    // an empty choice, which shows as its number alone. A blank line is kept in mind, for a fault
+    // further on: a stray empty line is what usually puts the fields out of step.
     auto line = [&](const auto& expected) -> std::optional<QString> {
         const int at = reader.line();
         std::optional<QString> field = reader.ReadLineField();
-        if (!field) {
+        if (!field)
             fail(at, expected, endOfFile());
-        } else if (QStringView(*field).trimmed().isEmpty()) {
-            fail(at, expected, QStringLiteral("la ligne est vide"));
-            return std::nullopt;
-        }
+        else if (QStringView(*field).trimmed().isEmpty())
+            result.blankLines.append(at);
         return field;
     };
-
     const std::optional<int> count = number(1, Questionnaire::kMaxQuestions, [] {
         return QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
             .arg(Questionnaire::kMaxQuestions);

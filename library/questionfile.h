@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -47,6 +48,7 @@ struct QuestionFileResult {
     Questionnaire questionnaire;  // the questions read; on failure, those read before the fault
     QString message;              // on failure: the file, the line and what was expected there
     int line = 0;                 // on failure: the line of the fault (0 when it was not read)
+    QList<int> blankLines;        // the lines of a question or a choice that are blank
     // On success: the first and the last line after the last question that hold more than
     // blanks (a count too low leaves questions there, unread), 0 when there are none.
     int extraFrom = 0;

@@ -49,9 +49,26 @@ void FinishQuestionnaire(Context& context) {
     drawScreen(context.canvas, resultsScreen(state, elapsed));
 
     window.showControl(Control::Fin, false);
+    state.finished = true;
     window.messageBox(QStringLiteral("Travail terminé."), QStringLiteral("Fin de questionnaire"));
     // A teacher's trial of questions being edited leaves nothing to print.
     window.setMenuEnabled(MenuItem::ImprResultats, !state.trial);
+}
+
+bool runUnderWay(const QuizState& state) {
+    const int count = state.questionnaire.questionCount;
+    const bool answered = state.questionNo > 1 || !state.verdict.isEmpty();
+    return !state.teacherSignedIn && !state.trial && state.editMode == 0 &&
+           !state.textPath.isEmpty() && count >= 1 && count <= Questionnaire::kMaxQuestions &&
+           answered && !state.finished;
+}
+
+bool confirmLeavingRun(Context& context) {
+    if (!runUnderWay(context.state)) return true;
+    // « Non », the second and last button, is the default and what Escape gives.
+    return context.window.question(QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"),
+                                   QString(), {QStringLiteral("Oui"), QStringLiteral("Non")},
+                                   1) == 0;
 }
 
 }  // namespace olmaro

@@ -143,13 +143,6 @@ Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
     return screen;
 }
 
-QString questionPrompt(const QuestionEntry& entry) {
-    QString prompt = entry.questionText + QLatin1Char('\r');
-    for (int i = 1; i <= choiceCountOf(entry); ++i)
-        prompt += NumberText(i) + QStringLiteral("- ") + entry.choiceText[i] + QLatin1Char('\r');
-    return prompt;
-}
-
 QString questionTitle(const QuizState& state) {
     return QStringLiteral("Question n°") + NumberText(state.questionNo) + QStringLiteral(" de") +
            NumberText(state.questionnaire.questionCount) + QStringLiteral("    Utilisateur: ") +
@@ -237,11 +230,15 @@ void Question_Click(Context& context) {
     const QuestionEntry entry = shownEntry(state, q);
 
     showQuestion(context);
+    if (state.firstQuestionTime < 0)
+        state.firstQuestionTime = secondsSinceMidnight(context.clock.now());
     const QString typed =
-        context.window.inputBox(questionPrompt(entry), questionTitle(state), QStringLiteral("0"));
+        context.window.askAnswer(entry, questionTitle(state), QStringLiteral("0"));
     const std::optional<double> value = AnswerValue(typed);
     const Judgement judgement = judgeAnswer(value, entry);
     if (judgement != Judgement::Invalid) state.answers[q] = typed;
+    state.typedAnswers.append(
+        {q, typed, verdictLetter(judgement).front(), secondsSinceMidnight(context.clock.now())});
     showFeedback(context, judgement,
                  judgement == Judgement::Invalid ? QStringList{} : feedbackFor(state, q, value));
     advance(context, judgement);

@@ -24,8 +24,7 @@ void Question_Click(Context& context);
 // follow-up panel, the pupil's name, the question and its choices between two rules.
 Screen questionScreen(const QuizState& state, qint64 elapsedSeconds);
 
-// The answer box: its prompt (the question, then each choice, lines ended by "\r") and its title.
-QString questionPrompt(const QuestionEntry& entry);
+// The answer box's title.
 QString questionTitle(const QuizState& state);
 
 // The feedback screen of a judgement: a message on black for a right or a wrong answer, nothing

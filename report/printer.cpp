@@ -71,11 +71,17 @@ bool trimmedAtEdge(char32_t c) {
     return c == U'.' || QChar::isSpace(c);
 }
 
-// The report laid out by the canvas engine on one page of device, which painter has begun.
-void paintReport(QPaintDevice& device, QPainter& painter, const ReportJob& job) {
+// The report laid out by the canvas engine on one page of device, which painter has begun, then
+// the job's further pages.
+void paintReport(QPagedPaintDevice& device, QPainter& painter, const ReportJob& job) {
     const DeviceMeasures measures(&device);
     const TextCanvas page = layoutReport(measures, job.lines);
-    page.paint(painter, QRectF(0, 0, device.width(), device.height()));
+    const QRectF area(0, 0, device.width(), device.height());
+    page.paint(painter, area);
+    for (const auto& more : job.morePages) {
+        device.newPage();
+        more(painter, area);
+    }
 }
 
 QString documentName(const ReportJob& job) {

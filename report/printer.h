@@ -9,6 +9,9 @@
 
 #include "canvas/printitem.h"
 
+class QPainter;
+class QRectF;
+
 namespace olmaro {
 
 // One results report to print: its print lines, when it was asked for and for whom.
@@ -16,6 +19,9 @@ struct ReportJob {
     QList<PrintLine> lines;
     QDateTime moment;
     QString userName;
+    // Pages drawn after the lines' page, each on its own page within area (charts of the class's
+    // summary); none for a pupil's report.
+    QList<std::function<void(QPainter& painter, const QRectF& area)>> morePages;
 };
 
 // What became of a report.

@@ -93,28 +93,47 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
     const ReportJob job{reportLines(context.state, moment), moment, context.state.userName};
     const PrintOutcome outcome = printer.print(job);
 
+    // A child reads what happened in words of its own; the queue, the file and the reason go
+    // to the terminal, and to the teacher's next sign-in.
+    Window& window = context.window;
+    const auto tellTeacher = [&context](const QString& detail) {
+        context.window.noteForTeacher(detail);
+        QString told = detail;
+        told[0] = told[0].toUpper();
+        QStringList& waiting = context.state.problemsForTeacher;
+        if (!context.state.teacherSignedIn && !waiting.contains(told)) waiting.append(told);
+    };
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             break;
         case PrintOutcome::Status::Held:
-            context.window.messageBox(
-                QStringLiteral("L'imprimante « %1 » est arrêtée : les résultats attendent dans "
-                               "sa file d'impression et sortiront dès qu'elle sera remise en "
-                               "marche.")
-                    .arg(outcome.path),
-                kPrintTitle);
+            tellTeacher(
+                QStringLiteral("l'imprimante « %1 » est arrêtée : les résultats de %2 attendent "
+                               "dans sa file d'impression.")
+                    .arg(outcome.path, context.state.userName));
+            window.messageBox(QStringLiteral("L'imprimante est arrêtée : ta feuille de résultats "
+                                             "sortira quand elle sera remise en marche. Dis-le à "
+                                             "ton enseignant."),
+                              kPrintTitle);
             break;
         case PrintOutcome::Status::SavedAsPdf:
-            context.window.messageBox(
-                QStringLiteral("Aucune imprimante n'est disponible. Les résultats ont été "
-                               "enregistrés dans le fichier :\r") +
-                    QDir::toNativeSeparators(outcome.path),
-                kPrintTitle);
+            tellTeacher(
+                QStringLiteral("aucune imprimante n'est disponible. Les résultats de %1 ont été "
+                               "enregistrés dans le fichier %2")
+                    .arg(context.state.userName, QDir::toNativeSeparators(outcome.path)));
+            context.canvas.printText(QStringLiteral("Feuille de résultats enregistrée."));
+            window.messageBox(QStringLiteral("Il n'y a pas d'imprimante : ta feuille de résultats "
+                                             "est enregistrée, montre ton écran à ton "
+                                             "enseignant."),
+                              kPrintTitle);
             break;
         case PrintOutcome::Status::Failed:
-            context.window.messageBox(
-                QStringLiteral("Les résultats n'ont pas pu être imprimés.\r") + outcome.error,
-                kPrintTitle);
+            tellTeacher(QStringLiteral("les résultats de %1 n'ont pas pu être "
+                                       "imprimés : %2")
+                            .arg(context.state.userName, outcome.error));
+            window.messageBox(QStringLiteral("Ta feuille de résultats n'a pas pu être imprimée. "
+                                             "Montre ton écran à ton enseignant."),
+                              kPrintTitle);
             break;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
@@ -85,6 +88,31 @@ int writeUnder(const QString& folder, const QString& name, const QByteArray& byt
     return error;
 }
 
+// Records' temporary files that a writer left behind (killed, or its folder moved away while
+// it wrote) and that no writer, on any PC, can still be writing: older than a few minutes. Once
+// a program for each folder: a share's folder of thousands of records is slow to list.
+void removeOldParts(const QString& folder) {
+    static QMutex mutex;
+    static QSet<QString> done;
+    {
+        const QMutexLocker locker(&mutex);
+        if (done.contains(folder)) return;
+        done.insert(folder);
+    }
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) return;
+    const std::time_t limit = std::time(nullptr) - 5 * 60;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(".run-") || !name.endsWith(".json.part")) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_mtime < limit)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 QString hostNamePart(const QString& host) {
@@ -122,7 +150,10 @@ WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const Q
         const QString name =
             recordFileName(moment, host, pid, QRandomGenerator::system()->generate());
         error = writeUnder(folder, name, bytes);
-        if (error == 0) return {true, folder + QLatin1Char('/') + name, QString()};
+        if (error == 0) {
+            removeOldParts(folder);
+            return {true, folder + QLatin1Char('/') + name, QString()};
+        }
     }
     return failure(folder, error);
 }
@@ -148,9 +179,11 @@ WriteOutcome probeFolder(const QString& folder) {
 
 namespace {
 
-// What one reader thread makes of its share of the folder's names.
+// What one reader thread makes of its share of the folder's names: the entries, or the rows a
+// row maker made of them.
 struct Share {
     QList<JournalEntry> entries;
+    QList<JournalRow> rows;
     SkippedFiles skipped;
 };
 
@@ -180,40 +213,69 @@ bool namedLikeARecord(const QByteArray& name) {
     return pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
+enum class FileRead { Read, Gone, Folder, NotAFile, Unreadable };
+
+// Reads the file at path into buffer, up to its size, when it is an ordinary file: a link is
+// not followed (one named like a record would count another pupil's run twice, or open a file
+// of the system's with the teacher's rights), a pipe neither blocks nor is read.
+FileRead readOrdinaryFile(const QByteArray& path, std::vector<char>& buffer, size_t& size) {
+    size = 0;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Listed, then gone: deleted or renamed by another computer meanwhile.
+        if (errno == ENOENT) return FileRead::Gone;
+        return errno == ELOOP ? FileRead::NotAFile : FileRead::Unreadable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        return folder ? FileRead::Folder : FileRead::NotAFile;
+    }
+    bool failed = false;
+    while (size < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    ::close(fd);
+    return failed ? FileRead::Unreadable : FileRead::Read;
+}
+
 // Reads and decodes the record files names[from, to) of folder.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
-               size_t to, Detail detail, Share& share) {
+               size_t to, Detail detail, const RowMaker* makeRow, Share& share) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
     for (size_t i = from; i < to; ++i) {
-        const QByteArray path = folder + '/' + names[i];
-        // No blocking on a pipe someone left in the folder.
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            // Listed, then gone: deleted or renamed by another computer meanwhile.
-            if (errno != ENOENT) ++share.skipped.unreadable;
-            continue;
-        }
         size_t size = 0;
-        bool failed = false;
-        while (size < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = true;
-            if (n <= 0) break;
-            size += size_t(n);
-        }
-        ::close(fd);
-        if (failed) {
-            // A folder named like a record is no file at all.
-            if (errno != EISDIR) ++share.skipped.unreadable;
-            continue;
+        switch (readOrdinaryFile(folder + '/' + names[i], buffer, size)) {
+            case FileRead::Read:
+                break;
+            case FileRead::Gone:
+            case FileRead::Folder:  // a folder named like a record is no file at all
+                continue;
+            case FileRead::NotAFile:
+                ++share.skipped.foreign;
+                continue;
+            case FileRead::Unreadable:
+                ++share.skipped.unreadable;
+                continue;
         }
         DecodedRecord decoded =
             decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
-        if (decoded.refusal == Refusal::None)
-            share.entries.append({QFile::decodeName(names[i]), std::move(decoded.record)});
-        else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
+        if (decoded.refusal == Refusal::None && makeRow) {
+            JournalEntry entry{QFile::decodeName(names[i]), std::move(decoded.record), names[i]};
+            std::optional<QByteArray> line = (*makeRow)(entry);
+            if (line)
+                share.rows.append({entry.record.date, entry.record.start, entry.fileName,
+                                   entry.record.questionCount, std::move(*line)});
+        } else if (decoded.refusal == Refusal::None) {
+            share.entries.append(
+                {QFile::decodeName(names[i]), std::move(decoded.record), names[i]});
+        } else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
             ++share.skipped.damaged;
         else
             count(share.skipped, decoded.refusal);
@@ -222,44 +284,58 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
 
 }  // namespace
 
-std::optional<RunRecord> readRecordFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    DecodedRecord decoded = decodeRecord(file.read(kMaxRecordBytes + 1));
+std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray& localName) {
+    std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    size_t size = 0;
+    if (localName.isEmpty() || localName.contains('/') ||
+        readOrdinaryFile(QFile::encodeName(folder) + '/' + localName, buffer, size) !=
+            FileRead::Read)
+        return std::nullopt;
+    DecodedRecord decoded =
+        decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), Detail::Full);
     if (decoded.refusal != Refusal::None) return std::nullopt;
     return std::move(decoded.record);
 }
 
-JournalRead readJournal(const QString& folder, Detail detail) {
-    JournalRead read;
+namespace {
+
+// Lists folder's record files into names, counting the other files in skipped; false, with the
+// reason, when the folder cannot be listed.
+bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedFiles& skipped,
+                 QString& error) {
     const QByteArray path = QFile::encodeName(folder);
     DIR* dir = folder.isEmpty() ? nullptr : ::opendir(path.constData());
     if (!dir) {
-        const int error = errno;
-        read.error = error == EACCES || error == EPERM
-                         ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
-                               .arg(native(folder))
-                         : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
-                               .arg(native(folder));
-        return read;
+        const int code = errno;
+        error = code == EACCES || code == EPERM
+                    ? QStringLiteral("Le dossier des résultats « %1 » ne peut pas être lu.")
+                          .arg(native(folder))
+                    : QStringLiteral("Le dossier des résultats « %1 » est introuvable.")
+                          .arg(native(folder));
+        return false;
     }
-    read.ok = true;
-    std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         // Hidden files are records being written (or the system's own); subfolders are no
         // business of the journal.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
         const QByteArray name(entry->d_name);
+        // The class list lives beside the records, and is no stranger.
+        if (name == "classe.txt") continue;
         if (name.endsWith(".json") || name.endsWith(".JSON") ||
             QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             names.push_back(name);
         else if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-            ++read.skipped.foreign;
+            ++skipped.foreign;
     }
     ::closedir(dir);
+    return true;
+}
 
-    // Thousands of records are read by several threads at once, each on its own share of the
-    // names; the result does not depend on how they are shared out.
+// Reads names of folder: several threads at once for thousands of records, each on its own share
+// of the names; the result does not depend on how they are shared out.
+std::vector<Share> readShares(const QString& folder, const std::vector<QByteArray>& names,
+                              Detail detail, const RowMaker* makeRow, SkippedFiles& skipped) {
+    const QByteArray path = QFile::encodeName(folder);
     const size_t threads =
         std::clamp<size_t>(names.size() / 500, 1, size_t(std::max(1, QThread::idealThreadCount())));
     std::vector<Share> shares(threads);
@@ -267,36 +343,65 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     for (size_t t = 1; t < threads; ++t)
         workers.emplace_back(readShare, std::cref(path), std::cref(names),
                              names.size() * t / threads, names.size() * (t + 1) / threads, detail,
-                             std::ref(shares[t]));
-    readShare(path, names, 0, names.size() / threads, detail, shares[0]);
+                             makeRow, std::ref(shares[t]));
+    readShare(path, names, 0, names.size() / threads, detail, makeRow, shares[0]);
     for (std::thread& worker : workers) worker.join();
-
-    for (Share& share : shares) {
-        read.entries.append(std::move(share.entries));
-        read.skipped.damaged += share.skipped.damaged;
-        read.skipped.newer += share.skipped.newer;
-        read.skipped.tooLarge += share.skipped.tooLarge;
-        read.skipped.foreign += share.skipped.foreign;
-        read.skipped.unreadable += share.skipped.unreadable;
+    for (const Share& share : shares) {
+        skipped.damaged += share.skipped.damaged;
+        skipped.newer += share.skipped.newer;
+        skipped.tooLarge += share.skipped.tooLarge;
+        skipped.foreign += share.skipped.foreign;
+        skipped.unreadable += share.skipped.unreadable;
     }
-    std::sort(read.entries.begin(), read.entries.end(),
-              [](const JournalEntry& a, const JournalEntry& b) {
-                  if (a.record.date != b.record.date) return a.record.date < b.record.date;
-                  if (a.record.start != b.record.start) return a.record.start < b.record.start;
-                  return a.fileName < b.fileName;
-              });
+    return shares;
+}
+
+template <typename Item>
+bool earlier(const Item& a, const Item& b, const QDate& dateA, const QDate& dateB,
+             const QTime& startA, const QTime& startB) {
+    if (dateA != dateB) return dateA < dateB;
+    if (startA != startB) return startA < startB;
+    return a.fileName < b.fileName;
+}
+
+}  // namespace
+
+JournalRead readJournal(const QString& folder, Detail detail) {
+    JournalRead read;
+    std::vector<QByteArray> names;
+    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    read.ok = true;
+    for (Share& share : readShares(folder, names, detail, nullptr, read.skipped))
+        read.entries.append(std::move(share.entries));
+    std::sort(
+        read.entries.begin(), read.entries.end(), [](const JournalEntry& a, const JournalEntry& b) {
+            return earlier(a, b, a.record.date, b.record.date, a.record.start, b.record.start);
+        });
     return read;
 }
 
-DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames) {
+JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow) {
+    JournalRows read;
+    std::vector<QByteArray> names;
+    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    read.ok = true;
+    for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped))
+        read.rows.append(std::move(share.rows));
+    std::sort(read.rows.begin(), read.rows.end(), [](const JournalRow& a, const JournalRow& b) {
+        return earlier(a, b, a.date, b.date, a.start, b.start);
+    });
+    return read;
+}
+
+DeleteOutcome deleteRecords(const QString& folder, const QList<QByteArray>& localNames) {
     DeleteOutcome outcome;
-    for (const QString& name : fileNames) {
+    for (const QByteArray& name : localNames) {
         // Only plain names of this folder: nothing outside it can be named.
-        if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) {
+        if (name.isEmpty() || name.contains('/') || name.startsWith('.')) {
             ++outcome.failed;
             continue;
         }
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
         if (::unlink(path.constData()) == 0 || errno == ENOENT) {
             ++outcome.deleted;
             continue;
@@ -304,9 +409,9 @@ DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames)
         const int error = errno;
         ++outcome.failed;
         if (outcome.error.isEmpty())
-            outcome.error =
-                QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
-                    .arg(native(folder + QLatin1Char('/') + name), fileErrorReason(error));
+            outcome.error = QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
+                                .arg(native(folder + QLatin1Char('/') + QFile::decodeName(name)),
+                                     fileErrorReason(error));
     }
     return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QDateTime>
@@ -38,8 +39,9 @@ WriteOutcome probeFolder(const QString& folder);
 
 // A record read from the folder, with its file name.
 struct JournalEntry {
-    QString fileName;
+    QString fileName;  // to show and sort by
     RunRecord record;
+    QByteArray localName;  // the name's bytes as the folder gave them, to open or remove it by
 };
 
 // Files of the folder that were not taken as records.
@@ -64,8 +66,33 @@ struct JournalRead {
 // left out; any other file that is no record is skipped and counted, never fatal.
 JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
 
-// One record file read whole, or nothing when it is no longer a record.
-std::optional<RunRecord> readRecordFile(const QString& path);
+// A record made into a line by a reader's thread (a line of the runs' spreadsheet), with what it
+// is sorted by.
+struct JournalRow {
+    QDate date;
+    QTime start;
+    QString fileName;
+    int questionCount = 0;
+    QByteArray line;
+};
+
+// Turns a record into its row; nothing leaves it out. Called from several threads at once.
+using RowMaker = std::function<std::optional<QByteArray>(const JournalEntry&)>;
+
+struct JournalRows {
+    bool ok = false;
+    QString error;
+    QList<JournalRow> rows;  // by date, start time, then file name, as readJournal's entries
+    SkippedFiles skipped;
+};
+
+// Reads every record of folder as readJournal does, keeping only the row makeRow makes of each:
+// a hundred thousand runs are never held whole at once.
+JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow);
+
+// One record file of folder read whole, by the name's bytes as the folder gave them, or nothing
+// when it is no longer a record (or no ordinary file).
+std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray& localName);
 
 struct DeleteOutcome {
     int deleted = 0;
@@ -73,7 +100,8 @@ struct DeleteOutcome {
     QString error;  // the first failure, in French
 };
 
-// Deletes the named record files of folder; a file already gone counts as deleted.
-DeleteOutcome deleteRecords(const QString& folder, const QStringList& fileNames);
+// Deletes the record files of folder named by their bytes as the folder gave them (a name that
+// is not UTF-8 does not come back whole from text); a file already gone counts as deleted.
+DeleteOutcome deleteRecords(const QString& folder, const QList<QByteArray>& localNames);
 
 }  // namespace olmaro::results

@@ -1,5 +1,7 @@
 #include "results/printout.h"
 
+#include "results/csv.h"
+
 namespace olmaro::results {
 
 namespace {
@@ -13,8 +15,10 @@ PrintLine rule() {
     return {textItem(QString(60, u'_'))};
 }
 
-// No line runs off the page: a long name is cut, and says so.
-QString fitted(const QString& text) {
+// No line runs off the page: a long name is cut, and says so. A control character in a name
+// would move the print position: none is printed.
+QString fitted(const QString& raw) {
+    const QString text = withoutControls(raw);
     return text.size() <= kLineWidth ? text : text.left(kLineWidth - 1) + u'…';
 }
 
@@ -27,7 +31,7 @@ QList<PrintLine> classSummaryLines(const QList<TextSummary>& texts, const QDateT
         {textItem(QStringLiteral("le ") + moment.date().toString(QStringLiteral("dd/MM/yyyy")))},
         rule(),
         {textItem(
-            QStringLiteral("Pour chaque texte : séances, moyenne, question la plus manquée"))},
+            QStringLiteral("Pour chaque texte : séances, moyenne, question (Q) la plus manquée"))},
         rule(),
     };
     for (int i = 0; i < texts.size() && i < kMaxTexts; ++i) {
@@ -35,12 +39,13 @@ QList<PrintLine> classSummaryLines(const QList<TextSummary>& texts, const QDateT
         lines.append({textItem(fitted(t.textTitle.isEmpty()
                                           ? t.textFile
                                           : t.textFile + QStringLiteral(" : ") + t.textTitle))});
-        QString figures = QStringLiteral("    %1 séance(s) ; ").arg(t.runs);
-        figures += t.finishedRuns > 0 ? QStringLiteral("moyenne ") +
-                                            decimalText(t.averagePercent, 1) + QStringLiteral(" %")
-                                      : QStringLiteral("aucune terminée");
+        QString figures = QStringLiteral("    %1 séance(s)").arg(t.runs);
+        if (t.finishedRuns < t.runs)
+            figures += QStringLiteral(", %1 non finie(s)").arg(t.runs - t.finishedRuns);
+        figures +=
+            QStringLiteral(" ; moyenne ") + decimalText(t.averagePercent, 1) + QStringLiteral(" %");
         if (t.missedQuestion > 0)
-            figures += QStringLiteral(" ; question %1 (%2 % de justes)")
+            figures += QStringLiteral(" ; Q%1 : %2 % de justes")
                            .arg(t.missedQuestion)
                            .arg(decimalText(100 * t.questions[t.missedQuestion - 1].share, 0));
         lines.append({textItem(fitted(figures))});

@@ -24,6 +24,9 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 constexpr int kMaxQuestions = 20;
 constexpr int kMaxChoices = 10;
 constexpr int kMaxWorkingSeconds = 7 * 24 * 3600;
+// Far more than any reading text; a record's size keeps the answers fewer than this anyway.
+constexpr int kMaxWords = 10'000'000;
+constexpr int kMaxAnswers = 1 << 20;
 
 QString verdictText(QChar verdict) {
     return verdict.isNull() ? QString() : QString(verdict);
@@ -38,18 +41,29 @@ struct QuestionFields {
     std::optional<double> chosen, rightChoice;
 };
 
+struct AnswerFields {
+    std::optional<QString> typed, verdict;
+    std::optional<double> question, seconds;
+};
+
 struct RecordFields {
     std::optional<QString> format, pupil, textFile, textTitle, date, start, end, followUp;
+    std::optional<QString> signedInAs;
     std::optional<double> version, workingSeconds, questionCount, right, wrong, invalid, percent;
+    std::optional<double> readingSeconds, words;
     std::optional<bool> finished;
     std::optional<std::vector<QuestionFields>> questions;  // unset also when one is no object
+    std::optional<std::vector<AnswerFields>> answers;      // the same
 };
 
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
 public:
-    Parser(const QByteArray& bytes, bool keepTexts)
-        : p_(bytes.constData()), end_(bytes.constData() + bytes.size()), keepTexts_(keepTexts) {}
+    Parser(const QByteArray& bytes, Detail detail)
+        : p_(bytes.constData()),
+          end_(bytes.constData() + bytes.size()),
+          keepTexts_(detail == Detail::Full),
+          keepChoices_(detail != Detail::Numbers) {}
 
     // False when the bytes are not one JSON value; isObject tells whether it was an object.
     bool record(RecordFields& fields, bool& isObject) {
@@ -82,8 +96,20 @@ private:
         if (key == "invalid") return number(f.invalid);
         if (key == "percent") return number(f.percent);
         if (key == "followUp") return string(f.followUp);
-        if (key == "questions") return questions(f.questions);
+        if (key == "questions") return objects(f.questions, &Parser::questionMember);
+        if (key == "readingSeconds") return number(f.readingSeconds);
+        if (key == "words") return number(f.words);
+        if (key == "signedInAs") return string(f.signedInAs);
+        if (key == "answers") return objects(f.answers, &Parser::answerMember);
         return skipValue(1);
+    }
+
+    bool answerMember(std::string_view key, AnswerFields& a) {
+        if (key == "question") return number(a.question);
+        if (key == "typed") return string(a.typed, keepTexts_);
+        if (key == "verdict") return string(a.verdict);
+        if (key == "seconds") return number(a.seconds);
+        return skipValue(3);
     }
 
     bool questionMember(std::string_view key, QuestionFields& q) {
@@ -91,9 +117,9 @@ private:
         if (key == "text") return string(q.text, keepTexts_);
         if (key == "typed") return string(q.typed, keepTexts_);
         if (key == "chosen") return number(q.chosen);
-        if (key == "chosenText") return string(q.chosenText, keepTexts_);
+        if (key == "chosenText") return string(q.chosenText, keepChoices_);
         if (key == "rightChoice") return number(q.rightChoice);
-        if (key == "rightText") return string(q.rightText, keepTexts_);
+        if (key == "rightText") return string(q.rightText, keepChoices_);
         if (key == "verdict") return string(q.verdict);
         // Later than the first records: optional, and a skill is counted even in figures.
         if (key == "shownOrder") return string(q.shownOrder);
@@ -101,10 +127,13 @@ private:
         return skipValue(3);
     }
 
-    bool questions(std::optional<std::vector<QuestionFields>>& out) {
+    // An array of objects, each read by member.
+    template <typename Fields>
+    bool objects(std::optional<std::vector<Fields>>& out,
+                 bool (Parser::*member)(std::string_view, Fields&)) {
         out.reset();
         if (p_ == end_ || *p_ != '[') return skipValue(1);
-        std::vector<QuestionFields> list;
+        std::vector<Fields> list;
         bool allObjects = true;
         const bool read = items([&] {
             if (p_ == end_ || *p_ != '{') {
@@ -112,8 +141,8 @@ private:
                 return skipValue(2);
             }
             list.emplace_back();
-            QuestionFields& q = list.back();
-            return members([&](std::string_view key) { return questionMember(key, q); });
+            Fields& fields = list.back();
+            return members([&](std::string_view key) { return (this->*member)(key, fields); });
         });
         if (read && allObjects) out = std::move(list);
         return read;
@@ -363,6 +392,7 @@ private:
     const char* p_;
     const char* end_;
     bool keepTexts_;
+    bool keepChoices_;
 };
 
 // Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
@@ -425,6 +455,33 @@ bool decodeQuestion(const QuestionFields& q, AnsweredQuestion& question) {
     return false;
 }
 
+// An answer typed, as version 2 keeps it.
+bool decodeAnswer(const AnswerFields& a, TypedAnswer& answer) {
+    QString verdict;
+    if (!wholeNumber(a.question, 1, kMaxQuestions, answer.question) ||
+        !text(a.typed, answer.typed) || !text(a.verdict, verdict) || verdict.size() != 1 ||
+        !wholeNumber(a.seconds, 0, kMaxWorkingSeconds, answer.seconds))
+        return false;
+    answer.verdict = verdict.front();
+    return answer.verdict == u'V' || answer.verdict == u'F' || answer.verdict == u'?';
+}
+
+// The answers typed must be the follow-up's letters, in order, each on the question it answered:
+// a valid answer moves on to the next question, one that is not asks the same again.
+bool answersAgree(const RunRecord& r) {
+    if (r.answers.size() != r.followUp.size()) return false;
+    int question = 1;
+    int seconds = 0;
+    for (qsizetype i = 0; i < r.answers.size(); ++i) {
+        const TypedAnswer& a = r.answers[i];
+        if (a.verdict != r.followUp[i] || a.question != question || a.seconds < seconds)
+            return false;
+        seconds = a.seconds;
+        if (a.verdict != u'?') ++question;
+    }
+    return true;
+}
+
 // The figures of a record must agree with each other: a hand-edited score is not believed.
 bool consistent(const RunRecord& r) {
     if (r.pupil.isEmpty() || r.textFile.isEmpty()) return false;
@@ -441,7 +498,8 @@ bool consistent(const RunRecord& r) {
         if (letter != u'?' && r.questions[k++].verdict != letter) return false;
     for (int q = k; q < r.questionCount; ++q)
         if (!r.questions[q].verdict.isNull()) return false;
-    return true;
+    // An older record kept no answers typed.
+    return r.answers.isEmpty() || answersAgree(r);
 }
 
 }  // namespace
@@ -463,7 +521,15 @@ QByteArray encodeRecord(const RunRecord& r) {
         if (!q.skill.isEmpty()) question.insert(QStringLiteral("skill"), q.skill);
         questions.append(question);
     }
-    const QJsonObject object{
+    QJsonArray answers;
+    for (const TypedAnswer& a : r.answers)
+        answers.append(QJsonObject{
+            {QStringLiteral("question"), a.question},
+            {QStringLiteral("typed"), a.typed},
+            {QStringLiteral("verdict"), verdictText(a.verdict)},
+            {QStringLiteral("seconds"), a.seconds},
+        });
+    QJsonObject object{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("version"), kRecordVersion},
         {QStringLiteral("pupil"), r.pupil},
@@ -481,7 +547,11 @@ QByteArray encodeRecord(const RunRecord& r) {
         {QStringLiteral("percent"), r.percent},
         {QStringLiteral("followUp"), r.followUp},
         {QStringLiteral("questions"), questions},
+        {QStringLiteral("readingSeconds"), r.readingSeconds},
+        {QStringLiteral("words"), r.words},
+        {QStringLiteral("answers"), answers},
     };
+    if (!r.signedInAs.isEmpty()) object.insert(QStringLiteral("signedInAs"), r.signedInAs);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -492,7 +562,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
         return {Refusal::Damaged, {}};
     RecordFields f;
     bool isObject = false;
-    if (!Parser(bytes, detail == Detail::Full).record(f, isObject)) {
+    if (!Parser(bytes, detail).record(f, isObject)) {
         // Cut short or mangled JSON is a damaged record when it began as one of ours.
         return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
     }
@@ -524,7 +594,21 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
     for (size_t q = 0; q < f.questions->size(); ++q)
         if (!decodeQuestion((*f.questions)[q], r.questions[qsizetype(q)]))
             return {Refusal::Damaged, {}};
+    if (f.signedInAs) r.signedInAs = *f.signedInAs;
+    if (version >= 2) {
+        if (!wholeNumber(f.readingSeconds, -1, kMaxWorkingSeconds, r.readingSeconds) ||
+            !wholeNumber(f.words, -1, kMaxWords, r.words) || !f.answers ||
+            f.answers->size() > size_t(kMaxAnswers))
+            return {Refusal::Damaged, {}};
+        r.answers.resize(qsizetype(f.answers->size()));
+        for (size_t a = 0; a < f.answers->size(); ++a)
+            if (!decodeAnswer((*f.answers)[a], r.answers[qsizetype(a)]))
+                return {Refusal::Damaged, {}};
+    }
     if (!consistent(r)) return {Refusal::Damaged, {}};
+    // Checked, the answers typed are no part of the figures: the runs' spreadsheet of a hundred
+    // thousand records would hold a million of them for nothing.
+    if (detail == Detail::Numbers) r.answers = {};
     return decoded;
 }
 

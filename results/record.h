@@ -25,6 +25,16 @@ struct AnsweredQuestion {
     bool operator==(const AnsweredQuestion&) const = default;
 };
 
+// One answer as the pupil typed it, in the order they came, those that named no choice too.
+struct TypedAnswer {
+    int question = 0;  // from 1: the question it answered
+    QString typed;
+    QChar verdict;    // 'V' right, 'F' wrong, '?' not a valid answer (asked again)
+    int seconds = 0;  // since the text was opened
+
+    bool operator==(const TypedAnswer&) const = default;
+};
+
 // One pupil's run of one text, as its record file keeps it.
 struct RunRecord {
     QString pupil;      // as typed at sign-in
@@ -42,12 +52,20 @@ struct RunRecord {
     int percent = 0;   // right answers among the valid ones, rounded down; 0 with none
     QString followUp;  // V, F and ? in the order they were given
     QList<AnsweredQuestion> questions;
+    // Since version 2; -1 and empty when unknown, as in an older record, which did not keep them.
+    int readingSeconds = -1;     // from the text's opening to the first question asked
+    int words = -1;              // the text's words, counted by wordCount
+    QList<TypedAnswer> answers;  // every answer typed, one per letter of followUp
+    // The name typed at sign-in, when the teacher gave the run to pupil on the class list since;
+    // empty otherwise.
+    QString signedInAs;
 
     bool operator==(const RunRecord&) const = default;
 };
 
 // The version this program writes; it reads this one and every older one.
-inline constexpr int kRecordVersion = 1;
+// Version 2 added the reading time, the text's words and every answer typed.
+inline constexpr int kRecordVersion = 2;
 // A record larger than this is not one of ours (20 questions with long texts stay far below).
 inline constexpr qint64 kMaxRecordBytes = 256 * 1024;
 
@@ -68,10 +86,10 @@ struct DecodedRecord {
     RunRecord record;
 };
 
-// How much of a record to keep: everything, or all but the texts of its questions (the question,
-// what was typed, the two choices), which the class's tables and figures do not show and which
-// make most of a record's size. Both check the whole record alike.
-enum class Detail { Full, Figures };
+// How much of a record to keep: everything; all but the question and what was typed, which the
+// class's tables do not show and which make most of a record's size; or no text of its questions
+// at all, for the spreadsheet of the runs. Each checks the whole record alike.
+enum class Detail { Full, Figures, Numbers };
 
 // Reads a record file's bytes. Never throws and never trusts a figure: counts, percentages and
 // letters that contradict each other make the record Damaged.

@@ -8,6 +8,7 @@
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
 #include "quiz/answer.h"
+#include "results/summary.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/quizstate.h"
@@ -149,6 +150,17 @@ RunRecord recordOfRun(const QuizState& state, const QDateTime& moment, bool fini
         }
         r.questions.append(answered);
     }
+
+    r.words = wordCount(state.textContent);
+    if (state.firstQuestionTime >= 0)
+        r.readingSeconds = int(elapsedSeconds(state.startTime, state.firstQuestionTime));
+    for (const AnswerTyped& a : state.typedAnswers)
+        r.answers.append(
+            {a.question, a.typed, a.verdict, int(elapsedSeconds(state.startTime, a.time))});
+    // Only answers that are the follow-up's letters are kept: the record must agree with itself.
+    QString typedLetters;
+    for (const TypedAnswer& a : r.answers) typedLetters += a.verdict;
+    if (typedLetters != r.followUp) r.answers.clear();
     return r;
 }
 

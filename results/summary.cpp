@@ -1,8 +1,11 @@
 #include "results/summary.h"
 
+#include "state/classlist.h"
+
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -23,38 +26,60 @@ double average(qint64 sum, int count) {
     return count > 0 ? double(sum) / count : 0;
 }
 
-// A field of the spreadsheet: quoted when it holds a separator, a quote or a line end; a text
-// that a spreadsheet would take for a formula gets an apostrophe in front.
-QString csvField(const QString& value) {
-    QString field = value;
-    if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front()))
-        field.prepend(u'\'');
-    if (field.contains(u';') || field.contains(u'"') || field.contains(u'\n') ||
-        field.contains(u'\r')) {
-        field.replace(QLatin1String("\""), QLatin1String("\"\""));
-        field = u'"' + field + u'"';
-    }
-    return field;
+}  // namespace
+
+namespace {
+
+bool inWord(QChar c) {
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing ||
+           c.category() == QChar::Mark_SpacingCombining;
+}
+
+bool joinsLetters(QChar c) {
+    return c == u'\'' || c == u'\u2019' || c == u'-' || c == u'\u2010' || c == u'\u2011';
+}
+
+bool joinsDigits(QChar c) {
+    return c == u',' || c == u'.';
 }
 
 }  // namespace
 
-QString foldedName(const QString& name) {
-    QString folded;
-    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
-    for (QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        const QChar lower = c.toLower();
-        if (lower == u'œ')
-            folded += QLatin1String("oe");
-        else if (lower == u'æ')
-            folded += QLatin1String("ae");
-        else if (lower == u'ß')
-            folded += QLatin1String("ss");
-        else
-            folded += lower;
+int wordCount(const QString& text) {
+    int words = 0;
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inWord(c)) {
+            if (!inside) ++words;
+            inside = true;
+            continue;
+        }
+        // A joiner between two parts of a word keeps the word going.
+        const bool next = i + 1 < text.size() && inWord(text[i + 1]);
+        if (inside && next && joinsLetters(c)) continue;
+        if (inside && next && joinsDigits(c) && text[i - 1].isDigit() && text[i + 1].isDigit())
+            continue;
+        inside = false;
     }
-    return folded.simplified();
+    return words;
+}
+
+std::optional<int> wordsPerMinute(const RunRecord& r) {
+    if (r.words < 0 || r.readingSeconds <= 0) return std::nullopt;
+    return int(std::lround(r.words * 60.0 / r.readingSeconds));
+}
+
+int runScore(const RunRecord& r) {
+    return r.questionCount > 0 ? 100 * r.right / r.questionCount : 0;
+}
+
+int answeredCount(const RunRecord& r) {
+    return r.right + r.wrong;
+}
+
+QString foldedName(const QString& name) {
+    return foldedPupilName(name);
 }
 
 namespace {
@@ -90,27 +115,38 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         s.textTitle = r.textTitle;
         ++s.runs;
         b.pupils.insert(fold(r.pupil));
-        if (r.finished) {
-            ++s.finishedRuns;
-            b.percentSum += r.percent;
-        }
+        if (r.finished) ++s.finishedRuns;
+        b.percentSum += runScore(r);
         if (s.questions.size() < r.questions.size()) s.questions.resize(r.questions.size());
         for (int q = 0; q < r.questions.size(); ++q) {
             QuestionShare& share = s.questions[q];
+            const AnsweredQuestion& a = r.questions[q];
             share.number = q + 1;
-            share.text = r.questions[q].text;
-            if (r.questions[q].verdict.isNull()) continue;
+            share.text = a.text;
+            share.rightChoice = a.rightChoice;
+            share.choices = std::max(share.choices, a.rightChoice);
+            if (!a.rightText.isEmpty()) share.choiceText[a.rightChoice] = a.rightText;
+            if (a.verdict.isNull()) continue;
             ++share.answered;
-            if (r.questions[q].verdict == u'V') ++share.right;
+            if (a.verdict == u'V') ++share.right;
+            if (a.chosen < 1 || a.chosen > QuestionShare::kMaxChoices) continue;
+            ++share.chosen[a.chosen];
+            share.choices = std::max(share.choices, a.chosen);
+            if (!a.chosenText.isEmpty()) share.choiceText[a.chosen] = a.chosenText;
         }
     }
     QList<TextSummary> summaries;
     for (auto& [key, b] : byText) {
         TextSummary& s = b.summary;
         s.pupils = int(b.pupils.size());
-        s.averagePercent = average(b.percentSum, s.finishedRuns);
+        s.averagePercent = average(b.percentSum, s.runs);
         double lowest = 2;
         for (QuestionShare& share : s.questions) {
+            for (int k = 1; k <= QuestionShare::kMaxChoices; ++k)
+                if (k != share.rightChoice && share.chosen[k] > 0 &&
+                    (share.mostGivenWrong == 0 ||
+                     share.chosen[k] > share.chosen[share.mostGivenWrong]))
+                    share.mostGivenWrong = k;
             if (share.answered == 0) continue;
             share.share = double(share.right) / share.answered;
             if (share.share < lowest) {
@@ -123,11 +159,29 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
     return summaries;
 }
 
+void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
+                      const QString& folder) {
+    QHash<QString, QByteArray> latest;
+    for (const JournalEntry& entry : entries)
+        latest.insert(textKey(entry.record.textFile), entry.localName);
+    for (TextSummary& text : texts) {
+        const std::optional<RunRecord> full =
+            readRecordFile(folder, latest.value(textKey(text.textFile)));
+        if (!full) continue;
+        for (QuestionShare& share : text.questions)
+            if (share.number <= full->questions.size())
+                share.text = full->questions[share.number - 1].text;
+    }
+}
+
 QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
     struct Building {
         PupilSummary summary;
         qint64 percentSum = 0;
         std::set<QString> texts;
+        qint64 speedSum = 0;
+        int speeds = 0;
+        std::optional<int> firstSpeed, lastSpeed;
     };
     std::map<QString, Building> byPupil;
     NameFolder fold;
@@ -137,16 +191,24 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         PupilSummary& s = b.summary;
         if (s.runs == 0) s.name = r.pupil;
         ++s.runs;
-        if (r.finished) {
-            ++s.finishedRuns;
-            b.percentSum += r.percent;
-        }
+        if (r.finished) ++s.finishedRuns;
+        b.percentSum += runScore(r);
         if (b.texts.insert(textKey(r.textFile)).second) s.texts.append(r.textFile);
+        const std::optional<int> speed = wordsPerMinute(r);
+        s.progress.append({r.date, r.start, r.textFile, runScore(r), speed});
+        if (speed) {
+            b.speedSum += *speed;
+            ++b.speeds;
+            if (!b.firstSpeed) b.firstSpeed = speed;
+            b.lastSpeed = speed;
+        }
         if (!s.lastDate.isValid() || r.date > s.lastDate) s.lastDate = r.date;
     }
     QList<PupilSummary> summaries;
     for (auto& [key, b] : byPupil) {
-        b.summary.averagePercent = average(b.percentSum, b.summary.finishedRuns);
+        b.summary.averagePercent = average(b.percentSum, b.summary.runs);
+        if (b.speeds > 0) b.summary.averageSpeed = average(b.speedSum, b.speeds);
+        if (b.speeds > 1) b.summary.speedChange = *b.lastSpeed - *b.firstSpeed;
         summaries.append(b.summary);
     }
     return summaries;
@@ -159,67 +221,40 @@ bool RunFilter::keeps(const RunRecord& record) const {
 }
 
 QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter& filter) {
+    // Every run kept: the same list, shared, not a copy of each.
+    if (filter.textFile.isEmpty() && !filter.since.isValid()) return entries;
     QList<JournalEntry> kept;
     for (const JournalEntry& entry : entries)
         if (filter.keeps(entry.record)) kept.append(entry);
     return kept;
 }
 
-QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name) {
+QList<QByteArray> filesOfPupil(const QList<JournalEntry>& entries, const QString& name) {
     const QString wanted = foldedName(name);
-    QStringList files;
+    QList<QByteArray> files;
     NameFolder fold;
     for (const JournalEntry& entry : entries)
-        if (fold(entry.record.pupil) == wanted) files.append(entry.fileName);
+        if (fold(entry.record.pupil) == wanted) files.append(entry.localName);
     return files;
 }
 
-QStringList filesOfText(const QList<JournalEntry>& entries, const QString& textFile) {
-    QStringList files;
+QList<QByteArray> filesOfText(const QList<JournalEntry>& entries, const QString& textFile) {
+    QList<QByteArray> files;
     for (const JournalEntry& entry : entries)
         if (entry.record.textFile.compare(textFile, Qt::CaseInsensitive) == 0)
-            files.append(entry.fileName);
+            files.append(entry.localName);
     return files;
 }
 
-QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day) {
-    QStringList files;
+QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& day) {
+    QList<QByteArray> files;
     for (const JournalEntry& entry : entries)
-        if (entry.record.date < day) files.append(entry.fileName);
+        if (entry.record.date < day) files.append(entry.localName);
     return files;
 }
 
 QString decimalText(double value, int decimals) {
     return QString::number(value, 'f', decimals).replace(u'.', u',');
-}
-
-QByteArray runsCsv(const QList<JournalEntry>& entries) {
-    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    const QString timeFormat = QStringLiteral("HH:mm:ss");
-    QString csv = QStringLiteral(
-        "Élève;Texte;Titre;Date;Début;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
-        "Réponses non valables;Réussite (%);Terminé;Suivi\r\n");
-    for (const JournalEntry& entry : entries) {
-        const RunRecord& r = entry.record;
-        const QStringList fields = {
-            csvField(r.pupil),
-            csvField(r.textFile),
-            csvField(r.textTitle),
-            r.date.toString(dateFormat),
-            r.start.toString(timeFormat),
-            r.end.toString(timeFormat),
-            decimalText(r.workingSeconds / 60.0, 2),
-            QString::number(r.questionCount),
-            QString::number(r.right),
-            QString::number(r.wrong),
-            QString::number(r.invalid),
-            QString::number(r.percent),
-            r.finished ? QStringLiteral("oui") : QStringLiteral("non"),
-            csvField(r.followUp),
-        };
-        csv += fields.join(u';') + QLatin1String("\r\n");
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
 }
 
 }  // namespace olmaro::results

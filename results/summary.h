@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include "results/journal.h"
 
@@ -13,13 +17,37 @@ namespace olmaro::results {
 // and runs of blanks made one, so that « Léa », « lea » and « LÉA  » are one pupil.
 QString foldedName(const QString& name);
 
+// A run's score: its right answers over all the questions of its text, rounded down, so that a
+// run left after 2 right answers of 4 scores 50, as the same answers finished with two wrong
+// would. A finished run scores its record's percentage.
+int runScore(const RunRecord& record);
+// The questions of a run that got a valid answer.
+int answeredCount(const RunRecord& record);
+
+// The words of a text for its reading speed: runs of letters or digits, where an apostrophe or
+// a hyphen between two of them joins them into one word (« l'eau », « arc-en-ciel »), as does a
+// decimal comma or point between digits (« 3,5 »). Numbers count as words.
+int wordCount(const QString& text);
+// A run's reading speed: its text's words over the time from the opening to the first question,
+// rounded; nothing for a record that did not keep them, or a reading of no time.
+std::optional<int> wordsPerMinute(const RunRecord& record);
+
 // The share of right answers of one question of a text.
 struct QuestionShare {
+    static constexpr int kMaxChoices = 10;
+    static constexpr int kMaxQuestions = 20;
     int number = 0;    // from 1
     QString text;      // as the latest record gives it
     int answered = 0;  // runs that gave it a valid answer
     int right = 0;
-    double share = 0;  // right / answered, 0 to 1; 0 when nobody answered it
+    double share = 0;     // right / answered, 0 to 1; 0 when nobody answered it
+    int rightChoice = 0;  // as the latest record gives it
+    // For each choice (slot 0 unused), the runs that gave it as their answer, and its text as a
+    // record gave it (empty for a choice nobody gave, whose text no record holds).
+    std::array<int, kMaxChoices + 1> chosen{};
+    std::array<QString, kMaxChoices + 1> choiceText;
+    int choices = 0;         // the highest choice known: the right one or one given
+    int mostGivenWrong = 0;  // the wrong choice given most (the lowest of a tie); 0 if none
 };
 
 struct TextSummary {
@@ -28,9 +56,19 @@ struct TextSummary {
     int runs = 0;
     int finishedRuns = 0;
     int pupils = 0;
-    double averagePercent = 0;  // over the finished runs; 0 with none
+    double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QList<QuestionShare> questions;
     int missedQuestion = 0;  // the number of the question with the lowest share; 0 if none
+};
+
+// One run in a pupil's progress.
+struct ProgressPoint {
+    QDate date;
+    QTime start;
+    QString textFile;
+    int score = 0;             // runScore
+    std::optional<int> speed;  // wordsPerMinute
+    bool operator==(const ProgressPoint&) const = default;
 };
 
 struct PupilSummary {
@@ -38,9 +76,19 @@ struct PupilSummary {
     int runs = 0;
     int finishedRuns = 0;
     QStringList texts;          // the texts done, finished or not, in the order first met
-    double averagePercent = 0;  // over the finished runs; 0 with none
+    double averagePercent = 0;  // the runs' scores, finished or not; 0 with none
     QDate lastDate;
+    std::optional<double> averageSpeed;  // over the runs whose speed is known
+    // The latest known speed less the first: how the pupil's reading goes; nothing with fewer
+    // than two runs of known speed.
+    std::optional<int> speedChange;
+    QList<ProgressPoint> progress;  // the runs, oldest first
 };
+
+// The question texts of each text, from its latest record read whole from folder (the figures
+// are read without them).
+void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
+                      const QString& folder);
 
 // Per text, by file name (case ignored); per pupil, by folded name. The entries come in the order
 // readJournal gives them, oldest first. Sorted by file name or folded name.
@@ -56,14 +104,10 @@ struct RunFilter {
 QList<JournalEntry> filtered(const QList<JournalEntry>& entries, const RunFilter& filter);
 
 // The record files of one pupil (folded name), of one text (file name, case ignored), or of the
-// runs before a day.
-QStringList filesOfPupil(const QList<JournalEntry>& entries, const QString& name);
-QStringList filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
-QStringList filesBefore(const QList<JournalEntry>& entries, const QDate& day);
-
-// The runs as a spreadsheet file for a French setting: UTF-8 with a byte-order mark, ";"
-// between fields, CR LF line ends, decimal comma, dates as JJ/MM/AAAA; one heading line.
-QByteArray runsCsv(const QList<JournalEntry>& entries);
+// runs before a day, by their names' bytes as the folder gave them.
+QList<QByteArray> filesOfPupil(const QList<JournalEntry>& entries, const QString& name);
+QList<QByteArray> filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
+QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& day);
 
 // A number with the given decimals and a decimal comma: decimalText(12.5, 2) is "12,50".
 QString decimalText(double value, int decimals);

@@ -211,9 +211,11 @@ int runSetTeacherPassword(const PasswordTarget& target, std::FILE* input, std::F
                                    "lancez en root : olmaro --set-teacher-password --system.")
                         .arg(QDir::toNativeSeparators(target.classroom->fileName())));
 
-    // Changing a password takes the old one; a damaged one can only be replaced.
+    // Changing a password takes the old one; a damaged one can only be replaced. Root replacing
+    // the classroom's is not asked for it: root can write that file anyway, and the technician's
+    // script that sets the same password on every PC must be able to run again.
     const QByteArray existing = storedHash(store);
-    if (!existing.isEmpty() && isTeacherPasswordHash(existing)) {
+    if (!target.system && !existing.isEmpty() && isTeacherPasswordHash(existing)) {
         QString failure;
         QString old =
             readPassword(input, output, QStringLiteral("Mot de passe actuel : "), false, &failure);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,14 @@ struct PasswordAttempts {
     QDateTime nextTry;  // null: at once
 };
 
+// An answer as typed into the answer box, valid or not, for the class journal.
+struct AnswerTyped {
+    int question = 0;
+    QString typed;
+    QChar verdict;  // 'V', 'F' or '?'
+    int time = 0;   // seconds since midnight
+};
+
 // Everything the program remembers between two events.
 struct QuizState {
     QString userName;
@@ -114,7 +123,8 @@ struct QuizState {
     // What pupils could not open, in the teacher's words (with the file and the line), told at
     // the teacher's next sign-in: a pupil is only told, in a child's words, to say so.
     QStringList problemsForTeacher;
-    bool trial = false;  // the teacher tries questions being edited: nothing is printed
+    bool trial = false;     // the teacher tries questions being edited: nothing is printed
+    bool finished = false;  // the run reached its end screen
     OpenedFile openedFile;
     PasswordAttempts passwordAttempts;
     // What was typed for each question's valid answer (slot 0 unused), for the class journal.
@@ -129,6 +139,10 @@ struct QuizState {
     // The feedback under the verdict on the canvas, for read-aloud; empty once the next question
     // is asked.
     QString feedbackShown;
+    // Every answer typed since the exercise was opened, and when its first question was asked
+    // (-1: not yet), for the class journal's answer sheet and reading time.
+    QList<AnswerTyped> typedAnswers;
+    int firstQuestionTime = -1;
 };
 
 }  // namespace olmaro

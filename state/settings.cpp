@@ -1,9 +1,14 @@
 #include "state/settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
 
@@ -37,32 +42,69 @@ QString expandedFolder(const QString& folder) {
 
 Settings loadSettings(QSettings& store, const QSettings* classroom) {
     Settings settings;
+    // The user's value, or the classroom's when the user's file has none.
+    const auto value = [&store, classroom](const QString& key) {
+        return textValue(classroom && !store.contains(key) ? *classroom : store, key);
+    };
 
     // The teacher name is compared character for character, so it is taken as written.
     QString teacherName = classroom ? textValue(*classroom, kTeacherNameKey) : QString();
     if (teacherName.isEmpty()) teacherName = textValue(store, kTeacherNameKey);
     if (!teacherName.isEmpty()) settings.teacherName = teacherName;
 
-    const QString root = textValue(store, kLibraryRootKey).trimmed();
+    const QString root = value(kLibraryRootKey).trimmed();
     settings.libraryRoot = root.isEmpty() ? defaultLibraryRoot() : expandedFolder(root);
 
     QString hash = classroom ? textValue(*classroom, kTeacherPasswordHashKey).trimmed() : QString();
     if (hash.isEmpty()) hash = textValue(store, kTeacherPasswordHashKey).trimmed();
     settings.teacherPasswordHash = hash.toUtf8();
 
-    const QString results = textValue(store, kResultsFolderKey).trimmed();
+    const QString results = value(kResultsFolderKey).trimmed();
     if (!results.isEmpty()) settings.resultsFolder = expandedFolder(results);
-    settings.scale = textValue(store, kScaleKey).trimmed();
+    settings.scale = value(kScaleKey).trimmed();
     bool ok = false;
-    const double rate = textValue(store, kSpeechRateKey).trimmed().toDouble(&ok);
+    const double rate = value(kSpeechRateKey).trimmed().toDouble(&ok);
     if (ok) settings.speechRate = std::clamp(rate, -1.0, 1.0);
-    settings.readingFont = textValue(store, kReadingFontKey).trimmed();
-    const int size = textValue(store, kReadingSizeKey).trimmed().toInt(&ok);
+    settings.readingFont = value(kReadingFontKey).trimmed();
+    const int size = value(kReadingSizeKey).trimmed().toInt(&ok);
     if (ok) settings.readingSize = std::clamp(size, 8, 48);
-    const QString contrast = textValue(store, kHighContrastKey).trimmed().toLower();
+    const QString contrast = value(kHighContrastKey).trimmed().toLower();
     settings.highContrast = contrast == QLatin1String("true") || contrast == QLatin1String("1") ||
                             contrast == QLatin1String("oui") || contrast == QLatin1String("yes");
     return settings;
+}
+
+QString userSettingsPath() {
+    return joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                    QStringLiteral("olmaro/olmaro.conf"));
+}
+
+QString settingsFileProblem(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        // Missing: no settings, the defaults. A file that cannot be looked at is told by
+        // QSettings when read.
+        return {};
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    const QString what = S_ISDIR(info.st_mode)    ? QStringLiteral("un dossier")
+                         : S_ISFIFO(info.st_mode) ? QStringLiteral("un tube nommé")
+                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
+                             ? QStringLiteral("un périphérique")
+                             : QStringLiteral("une prise de communication");
+    return QStringLiteral(
+               "Le fichier de réglages « %1 » n'est pas un fichier ordinaire (c'est %2) "
+               ": il n'est pas lu. Remplacez-le par un fichier de réglages ou "
+               "supprimez-le.")
+        .arg(QDir::toNativeSeparators(path), what);
+}
+
+QSettings* openUserSettings(QObject* parent) {
+    return new QSettings(userSettingsPath(), QSettings::IniFormat, parent);
+}
+
+QSettings* openClassroomSettings(QObject* parent) {
+    return new QSettings(kClassroomSettingsPath, QSettings::IniFormat, parent);
 }
 
 QString defaultLibraryRoot() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QObject;
 class QSettings;
 
 namespace olmaro {
@@ -35,8 +36,25 @@ inline const QString kHighContrastKey = QStringLiteral("highContrast");
 
 // Reads the settings, with their defaults. The teacher's name and password hash of the
 // classroom-wide file, when it holds them, win over the user's: a pupil's account must not be
-// able to set its own teacher.
+// able to set its own teacher. The other keys come from the user's file, or from the
+// classroom's when the user's has none.
 Settings loadSettings(QSettings& store, const QSettings* classroom = nullptr);
+
+// The classroom-wide file, at this path whatever the environment: XDG_CONFIG_DIRS is the
+// account's own to set, and with it a pupil's account could name a classroom file of its own.
+inline const QString kClassroomSettingsPath = QStringLiteral("/etc/xdg/olmaro/olmaro.conf");
+
+// The user's own file: olmaro/olmaro.conf in $XDG_CONFIG_HOME, by default ~/.config.
+QString userSettingsPath();
+
+// Why the settings file at path cannot be read, in French and naming it; empty when it is an
+// ordinary file (or a link to one) or does not exist. A named pipe would block the program for
+// ever at its first read, a device would be read as settings.
+QString settingsFileProblem(const QString& path);
+
+// The user's file and the classroom's, as INI files with no fallbacks, parented to parent.
+QSettings* openUserSettings(QObject* parent);
+QSettings* openClassroomSettings(QObject* parent);
 
 // The library root when none is configured: ~/olmaro.
 QString defaultLibraryRoot();

@@ -14,6 +14,7 @@
 #include "canvas/printitem.h"
 #include "canvas/textcanvas.h"
 #include "files/within.h"
+#include "state/classlist.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/password.h"
@@ -26,6 +27,7 @@ namespace olmaro {
 namespace {
 
 const QString kSignInTitle = QStringLiteral("Olmaro 3.0");
+const QString kTeacherNameReserved = QStringLiteral("Ce nom est réservé à l'enseignant.");
 
 enum class Who { Pupil, Teacher, AskAgain };
 
@@ -33,18 +35,22 @@ enum class Who { Pupil, Teacher, AskAgain };
 Who checkTeacher(Context& context) {
     Window& window = context.window;
     const QByteArray& hash = context.settings.teacherPasswordHash;
+    // Whoever typed the name may be a child: the command that sets the password goes to the
+    // terminal (and the manual), not on the screen.
     if (hash.isEmpty()) {
-        window.messageBox(QStringLiteral("Aucun mot de passe d'enseignant n'est configuré. Pour en "
-                                         "choisir un, lancez : olmaro --set-teacher-password"),
-                          kSignInTitle);
+        window.noteForTeacher(
+            QStringLiteral("aucun mot de passe d'enseignant n'est configuré. "
+                           "Pour en choisir un, lancez : olmaro "
+                           "--set-teacher-password"));
+        window.messageBox(kTeacherNameReserved, kSignInTitle);
         return Who::AskAgain;
     }
     if (!isTeacherPasswordHash(hash)) {
-        window.messageBox(
-            QStringLiteral("Le mot de passe d'enseignant enregistré dans les réglages est "
+        window.noteForTeacher(
+            QStringLiteral("le mot de passe d'enseignant enregistré dans les réglages est "
                            "endommagé. Pour en choisir un nouveau, lancez : olmaro "
-                           "--set-teacher-password"),
-            kSignInTitle);
+                           "--set-teacher-password"));
+        window.messageBox(kTeacherNameReserved, kSignInTitle);
         return Who::AskAgain;
     }
     // After wrong tries the box waits before it takes the next one (it counts down, the window
@@ -149,6 +155,26 @@ QString libraryProblem(const Settings& settings) {
     return {};
 }
 
+// With a class list in the results folder, a pupil signs in under its spelling of their name;
+// a name it does not give, or gives to several pupils, is asked again with a word for the child.
+// A list that cannot be read stands aside (the class view tells the teacher why): no pupil is
+// kept out by it. It is read away from the window, since the folder may be on a share.
+Who checkPupil(Context& context) {
+    const QString folder = context.settings.resultsFolder;
+    if (folder.isEmpty()) return Who::Pupil;
+    const ClassListRead read = runWithin(kFileWaitLimit, [folder]() {
+                                   return readClassList(folder);
+                               }).value_or(ClassListRead{});
+    if (!read.ok) return Who::Pupil;
+    const NameMatch match = matchName(read.list.names, context.state.userName);
+    if (match.kind == NameMatch::Kind::Found) {
+        context.state.userName = match.name;
+        return Who::Pupil;
+    }
+    context.window.messageBox(matchProblem(match), kSignInTitle);
+    return Who::AskAgain;
+}
+
 // Who the teacher is and the password's hash, read afresh, so that a password set with the
 // command while the program runs counts at once; the library stays where it is.
 void readTeacherAfresh(Context& context) {
@@ -205,7 +231,8 @@ void SignIn(Context& context) {
         // Once more now that a name is typed: the password may have been set while the box
         // was open.
         readTeacherAfresh(context);
-        who = state.userName == context.settings.teacherName ? checkTeacher(context) : Who::Pupil;
+        who = state.userName == context.settings.teacherName ? checkTeacher(context)
+                                                             : checkPupil(context);
     }
 
     state.teacherSignedIn = who == Who::Teacher;
@@ -274,6 +301,7 @@ void SignIn(Context& context) {
     state.correctCount = 0;
     state.successPercent.reset();
     state.trial = false;
+    state.finished = false;
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     state.editMode = 0;
 

@@ -6,6 +6,8 @@
 
 namespace olmaro {
 
+struct QuestionEntry;
+
 // Controls that the handlers show or hide.
 enum class FileListing { All, ReadyExercises };
 enum class Control { Question, Fin, File1, Dir1, Drive1, Picture1, Picture2 };
@@ -63,6 +65,10 @@ public:
     // Modal input box; lines of the prompt are separated by "\r". Empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;
+    // The answer box of a question: the question and its choices as the entry holds them, under
+    // title, its field preset to defaultText. Returns the typed text, empty on Cancel.
+    virtual QString askAnswer(const QuestionEntry& entry, const QString& title,
+                              const QString& defaultText) = 0;
     // Modal input box whose field is masked; until notBefore (by the window's clock) its OK
     // stays disabled and the box counts the seconds down. Empty text on Cancel.
     virtual QString passwordBox(const QString& prompt, const QString& title,
@@ -71,6 +77,9 @@ public:
     // otherwise, the last taken by Escape and the close box; returns the index of the chosen one.
     virtual int question(const QString& text, const QString& title, const QStringList& buttons,
                          int defaultButton = 0) = 0;
+    // What went wrong, in full (a command, a path, a reason), where the teacher looks and a
+    // child does not: the program's terminal. The child is told in words of its own.
+    virtual void noteForTeacher(const QString& text) = 0;
     // The system's default sound.
     virtual void beep() = 0;
     // Ends the program, as closing the window does: unsaved edits are offered for saving first.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,9 +76,11 @@ void checkExtras(const QString& path, const Questionnaire& questionnaire,
                              .arg(mismatch)});
 }
 
-// What a question file holds that pupils cannot use.
-void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
-    const TextFileRead file = readTextFile(path);
+// What a question file holds that pupils cannot use. localPath, when given, is path's bytes as
+// its folder gave them.
+void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
+                       const QByteArray& localPath = {}) {
+    const TextFileRead file = localPath.isEmpty() ? readTextFile(path) : readTextFile(localPath);
     if (!file.ok) {
         problems.append(
             {path, 1,
@@ -93,6 +96,13 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems) {
     }
     const QuestionFileResult read = parseQuestionnaire(file.text, QFileInfo(path).fileName());
     if (!read.ok) problems.append({path, qMax(1, read.line), read.message});
+    // A blank question or choice runs for the pupils, but is seldom meant.
+    if (read.ok)
+        for (const int line : read.blankLines)
+            problems.append({path, line,
+                             QStringLiteral("cette ligne (le texte d'une question ou d'un choix) "
+                                            "est vide : l'élève n'y lit rien, un choix vide "
+                                            "s'affiche avec son seul numéro.")});
     if (read.ok && read.extraFrom > 0)
         problems.append(
             {path, read.extraFrom,
@@ -107,10 +117,16 @@ QString wantedQuestionName(const QString& textName) {
 
 // The files and the folders in folder (links followed), each sorted by name; nothing when the
 // folder cannot be listed whole, with errno telling why: a share that stopped answering lists
-// nothing, which must not pass for an empty library.
+// nothing, which must not pass for an empty library. Each name keeps its bytes as the folder
+// gave them, to open the file by: a name that is not UTF-8 does not come back whole from text.
+struct Entry {
+    QString name;
+    QByteArray local;
+    bool operator<(const Entry& other) const { return name < other.name; }
+};
 struct Listing {
-    QStringList files;
-    QStringList folders;
+    QList<Entry> files;
+    QList<Entry> folders;
 };
 std::optional<Listing> listingOf(const QString& folder) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -124,8 +140,8 @@ std::optional<Listing> listingOf(const QString& folder) {
         if (name == "." || name == "..") continue;
         struct stat info {};
         if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;  // a broken link
-        if (S_ISREG(info.st_mode)) listing.files << QFile::decodeName(name);
-        if (S_ISDIR(info.st_mode)) listing.folders << QFile::decodeName(name);
+        if (S_ISREG(info.st_mode)) listing.files.append({QFile::decodeName(name), name});
+        if (S_ISDIR(info.st_mode)) listing.folders.append({QFile::decodeName(name), name});
     }
     const int error = errno;
     ::closedir(dir);
@@ -133,8 +149,8 @@ std::optional<Listing> listingOf(const QString& folder) {
         errno = error;
         return std::nullopt;
     }
-    listing.files.sort();
-    listing.folders.sort();
+    std::sort(listing.files.begin(), listing.files.end());
+    std::sort(listing.folders.begin(), listing.folders.end());
     return listing;
 }
 
@@ -150,27 +166,30 @@ bool checkTextsFolder(const QString& folder, LibraryCheck& check) {
         check.error = unlistedReason(folder, errno);
         return false;
     }
-    const QStringList& texts = top->files;
-    const QStringList& questionFolders = top->folders;
+    const QList<Entry>& texts = top->files;
+    const QList<Entry>& questionFolders = top->folders;
+    const QByteArray localFolder = QFile::encodeName(folder);
 
     QSet<QString> wanted;
-    for (const QString& text : texts) wanted.insert(wantedQuestionName(text));
+    for (const Entry& text : texts) wanted.insert(wantedQuestionName(text.name));
 
     QSet<QString> present;
-    for (const QString& sub : questionFolders) {
-        if (sub.compare(kQuestionFolderName, Qt::CaseInsensitive) != 0) continue;
-        const QString questionFolder = joinPath(folder, sub);
+    for (const Entry& sub : questionFolders) {
+        if (sub.name.compare(kQuestionFolderName, Qt::CaseInsensitive) != 0) continue;
+        const QString questionFolder = joinPath(folder, sub.name);
         const std::optional<Listing> inside = listingOf(questionFolder);
         if (!inside) {
             check.error = unlistedReason(questionFolder, errno);
             return false;
         }
-        for (const QString& name : inside->files) {
+        for (const Entry& entry : inside->files) {
+            const QString& name = entry.name;
             if (!name.endsWith(kQuestionFileSuffix, Qt::CaseInsensitive)) continue;
             const QString path = joinPath(questionFolder, name);
             ++check.questionFiles;
             present.insert(name.toLower());
-            checkQuestionFile(path, check.problems);
+            checkQuestionFile(path, check.problems,
+                              localFolder + '/' + sub.local + '/' + entry.local);
             if (!wanted.contains(name.toLower())) {
                 const QString stem = name.left(name.size() - kQuestionFileSuffix.size());
                 check.problems.append(
@@ -181,16 +200,16 @@ bool checkTextsFolder(const QString& folder, LibraryCheck& check) {
             }
         }
     }
-    for (const QString& text : texts) {
+    for (const Entry& text : texts) {
         ++check.texts;
-        const QString path = joinPath(folder, text);
-        if (!QFileInfo(path).isReadable())
+        const QString path = joinPath(folder, text.name);
+        if (::access((localFolder + '/' + text.local).constData(), R_OK) != 0)
             check.problems.append({path, 1, QStringLiteral("le texte ne peut pas être lu.")});
-        if (!present.contains(wantedQuestionName(text)))
+        if (!present.contains(wantedQuestionName(text.name)))
             check.problems.append(
                 {path, 1,
                  QStringLiteral("le texte n'a pas de fichier de questions : on attendait %1.")
-                     .arg(questionPathFor(folder, text))});
+                     .arg(questionPathFor(folder, text.name))});
     }
     return true;
 }

@@ -248,12 +248,15 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
 
     state.questionnaire = questions;
     state.trial = true;
+    state.finished = false;
     state.questionNo = 1;
     state.followUp.clear();
     state.verdict.clear();
     state.correctCount = 0;
     state.successPercent.reset();
     state.startTime = secondsSinceMidnight(context.clock.now());
+    state.firstQuestionTime = -1;
+    state.typedAnswers.clear();
     window.setMenuEnabled(MenuItem::ImprResultats, false);
     window.setQuestionCaption(QStringLiteral("Questions"));
     window.showControl(Control::Question, true);

@@ -1,18 +1,24 @@
 #include "results/ui/classview.h"
 
 #include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -20,7 +26,11 @@
 
 #include "files/replace.h"
 #include "files/textfile.h"
+#include "results/answersheet.h"
+#include "results/csv.h"
 #include "results/printout.h"
+#include "results/ui/charts.h"
+#include "results/ui/classlistpage.h"
 #include "state/clock.h"
 
 namespace olmaro::results {
@@ -43,6 +53,13 @@ QStandardItem* numberCell(double value, const QString& text) {
     QStandardItem* item = cell(text, value);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
+}
+
+// A change with its sign: « +12 », « −5 », « 0 ».
+QString signedText(int change) {
+    if (change > 0) return u'+' + QString::number(change);
+    if (change < 0) return QStringLiteral("−") + QString::number(-change);
+    return QStringLiteral("0");
 }
 
 QString minutesSeconds(int seconds) {
@@ -107,7 +124,7 @@ public:
         return parent.isValid() || !entries_ ? 0 : int(entries_->size());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : 6;
+        return parent.isValid() ? 0 : 8;
     }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -119,7 +136,9 @@ public:
                                           QStringLiteral("Date"),
                                           QStringLiteral("Réussite (%)"),
                                           QStringLiteral("Temps de travail"),
-                                          QStringLiteral("Terminée")};
+                                          QStringLiteral("Terminée"),
+                                          QStringLiteral("Répondues"),
+                                          QStringLiteral("Mots/min")};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
             section >= names.size())
             return QAbstractTableModel::headerData(section, orientation, role);
@@ -142,15 +161,21 @@ public:
                         return r.date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
                                r.start.toString(QStringLiteral("HH:mm"));
                     case 3:
-                        return QString::number(r.percent);
+                        return QString::number(runScore(r));
                     case 4:
                         return minutesSeconds(r.workingSeconds);
                     case 5:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                    case 6:
+                        return QStringLiteral("%1 / %2").arg(answeredCount(r)).arg(r.questionCount);
+                    case 7: {
+                        const std::optional<int> speed = wordsPerMinute(r);
+                        return speed ? QString::number(*speed) : QString();
+                    }
                 }
                 break;
             case Qt::TextAlignmentRole:
-                if (column == 3 || column == 4)
+                if (column >= 3 && column != 5)
                     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
                 break;
             case kSortRole:
@@ -162,11 +187,15 @@ public:
                     case 2:
                         return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
                     case 3:
-                        return r.percent;
+                        return runScore(r);
                     case 4:
                         return r.workingSeconds;
                     case 5:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
+                    case 6:
+                        return answeredCount(r);
+                    case 7:
+                        return wordsPerMinute(r).value_or(-1);
                 }
                 break;
             case kSearchRole:
@@ -182,6 +211,13 @@ private:
     QStringList folded_;
     QStringList searched_;
 };
+
+// A chart view shows chart (an empty one for none) and lets the one it showed go.
+void setChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart ? chart : new QChart);
+    delete old;
+}
 
 // Refilled, a table keeps the order the teacher chose.
 void resort(QTableView* view) {
@@ -236,6 +272,22 @@ ClassResultsDialog::Asker realAsker() {
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
+    asker.name = [](QWidget* parent, const QString& label,
+                    const QString& name) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed =
+            QInputDialog::getText(parent, kTitle, label, QLineEdit::Normal, name, &ok);
+        if (!ok) return std::nullopt;
+        return typed;
+    };
+    asker.pick = [](QWidget* parent, const QString& label,
+                    const QStringList& names) -> std::optional<QString> {
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(parent, kTitle, label, names, 0, false, &ok);
+        if (!ok || picked.isEmpty()) return std::nullopt;
+        return picked;
+    };
+    asker.clipboard = [] { return QGuiApplication::clipboard()->text(); };
     return asker;
 }
 
@@ -253,6 +305,9 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     if (!asker_.confirm) asker_.confirm = real.confirm;
     if (!asker_.day) asker_.day = real.day;
     if (!asker_.inform) asker_.inform = real.inform;
+    if (!asker_.name) asker_.name = real.name;
+    if (!asker_.pick) asker_.pick = real.pick;
+    if (!asker_.clipboard) asker_.clipboard = real.clipboard;
 
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("classResults"));
@@ -292,6 +347,8 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     runsLayout->addWidget(runsTable_);
     tabs_->addTab(runsPage, QStringLiteral("Séances"));
     connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
+    connect(runsTable_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openAnswerSheet(index.row()); });
 
     // Per text, with its questions below.
     auto* textsPage = new QWidget(tabs_);
@@ -308,6 +365,11 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     questions_ = new QStandardItemModel(this);
     questionsTable_ = table(questions_, QStringLiteral("questions"), textsPage);
     textsLayout->addWidget(questionsTable_, 1);
+    questionsChart_ = new QChartView(textsPage);
+    questionsChart_->setObjectName(QStringLiteral("questionsChart"));
+    questionsChart_->setRenderHint(QPainter::Antialiasing);
+    questionsChart_->setMinimumHeight(220);
+    textsLayout->addWidget(questionsChart_, 1);
     tabs_->addTab(textsPage, QStringLiteral("Par texte"));
     connect(textsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, textsProxy](const QModelIndex& current) {
@@ -319,10 +381,29 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     auto* pupilsProxy = new QSortFilterProxyModel(this);
     pupilsProxy->setSourceModel(pupils_);
     pupilsProxy->setSortRole(kSortRole);
-    pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), tabs_);
+    auto* pupilsPage = new QWidget(tabs_);
+    auto* pupilsLayout = new QVBoxLayout(pupilsPage);
+    pupilsTable_ = table(pupilsProxy, QStringLiteral("pupils"), pupilsPage);
     pupilsTable_->setSortingEnabled(true);
     pupilsTable_->sortByColumn(0, Qt::AscendingOrder);
-    tabs_->addTab(pupilsTable_, QStringLiteral("Par élève"));
+    pupilsLayout->addWidget(pupilsTable_, 1);
+    progressChart_ = new QChartView(pupilsPage);
+    progressChart_->setObjectName(QStringLiteral("progressChart"));
+    progressChart_->setRenderHint(QPainter::Antialiasing);
+    progressChart_->setMinimumHeight(220);
+    pupilsLayout->addWidget(progressChart_, 1);
+    tabs_->addTab(pupilsPage, QStringLiteral("Par élève"));
+    connect(pupilsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, pupilsProxy](const QModelIndex& current) {
+                showProgressOf(pupilsProxy->mapToSource(current).row());
+            });
+
+    // The class list, and the runs whose names it does not give.
+    classList_ = new ClassListPage(
+        folder_, {asker_.name, asker_.pick, asker_.clipboard, asker_.confirm, asker_.inform},
+        tabs_);
+    tabs_->addTab(classList_, QStringLiteral("Liste de la classe"));
+    connect(classList_, &ClassListPage::runsGiven, this, &ClassResultsDialog::reload);
 
     // The actions.
     auto* buttons = new QHBoxLayout;
@@ -338,12 +419,18 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     deleteMenu->addAction(QStringLiteral("Toutes les séances avant une date…"), this,
                           &ClassResultsDialog::deleteRunsBefore);
     deleteButton->setMenu(deleteMenu);
+    auto* sheetButton = new QPushButton(QStringLiteral("&Voir la feuille de réponses"), this);
+    sheetButton->setObjectName(QStringLiteral("sheet"));
+    sheetButton->setToolTip(
+        QStringLiteral("La séance choisie dans « Séances » (ou un double clic "
+                       "sur elle)"));
     auto* printButton = new QPushButton(QStringLiteral("&Imprimer le résumé"), this);
     printButton->setObjectName(QStringLiteral("print"));
     auto* reloadButton = new QPushButton(QStringLiteral("&Relire le dossier"), this);
     reloadButton->setObjectName(QStringLiteral("reload"));
     auto* closeButton = new QPushButton(QStringLiteral("&Fermer"), this);
     closeButton->setObjectName(QStringLiteral("close"));
+    buttons->addWidget(sheetButton);
     buttons->addWidget(exportButton);
     buttons->addWidget(deleteButton);
     buttons->addWidget(printButton);
@@ -353,6 +440,15 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     layout->addLayout(buttons);
     connect(exportButton, &QPushButton::clicked, this, &ClassResultsDialog::exportCsv);
     connect(printButton, &QPushButton::clicked, this, &ClassResultsDialog::printSummary);
+    connect(sheetButton, &QPushButton::clicked, this, [this] {
+        const QModelIndex current = runsTable_->currentIndex();
+        if (!current.isValid()) {
+            asker_.inform(this, QStringLiteral("Choisissez d'abord une séance dans « Séances »."));
+            return;
+        }
+        tabs_->setCurrentIndex(0);
+        openAnswerSheet(current.row());
+    });
     connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -364,18 +460,7 @@ void ClassResultsDialog::reload() {
     static_cast<RunsModel*>(runs_)->setEntries(nullptr);
     read_ = readJournal(folder_, Detail::Figures);
     textSummaries_ = summariseTexts(read_.entries);
-    // The question texts come from each text's latest record, read whole.
-    QHash<QString, QString> latest;
-    for (const JournalEntry& entry : read_.entries)
-        latest.insert(entry.record.textFile.toLower(), entry.fileName);
-    for (TextSummary& text : textSummaries_) {
-        const std::optional<RunRecord> full =
-            readRecordFile(folder_ + u'/' + latest.value(text.textFile.toLower()));
-        if (!full) continue;
-        for (QuestionShare& share : text.questions)
-            if (share.number <= full->questions.size())
-                share.text = full->questions[share.number - 1].text;
-    }
+    addQuestionTexts(textSummaries_, read_.entries, folder_);
     pupilSummaries_ = summarisePupils(read_.entries);
 
     heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
@@ -387,6 +472,7 @@ void ClassResultsDialog::reload() {
     fillRuns();
     fillTexts();
     fillPupils();
+    classList_->reload(read_.entries);
 }
 
 QString ClassResultsDialog::skippedText() const {
@@ -394,7 +480,12 @@ QString ClassResultsDialog::skippedText() const {
     if (s.total() == 0) return QString();
     QStringList parts;
     if (s.damaged) parts << QStringLiteral("%1 endommagé(s)").arg(s.damaged);
-    if (s.newer) parts << QStringLiteral("%1 d'une version plus récente d'Olmaro").arg(s.newer);
+    // Good records this version cannot read: kept, and worth an update.
+    if (s.newer)
+        parts << QStringLiteral(
+                     "%1 d'une version plus récente d'Olmaro, gardé(s) : mettez Olmaro "
+                     "à jour pour les lire")
+                     .arg(s.newer);
     if (s.tooLarge) parts << QStringLiteral("%1 trop grand(s)").arg(s.tooLarge);
     if (s.foreign) parts << QStringLiteral("%1 sans rapport avec les résultats").arg(s.foreign);
     if (s.unreadable) parts << QStringLiteral("%1 illisible(s)").arg(s.unreadable);
@@ -422,8 +513,7 @@ void ClassResultsDialog::fillTexts() {
             numberCell(t.runs, QString::number(t.runs)),
             numberCell(t.finishedRuns, QString::number(t.finishedRuns)),
             numberCell(t.pupils, QString::number(t.pupils)),
-            numberCell(t.averagePercent,
-                       t.finishedRuns > 0 ? decimalText(t.averagePercent, 1) : QString()),
+            numberCell(t.averagePercent, t.runs > 0 ? decimalText(t.averagePercent, 1) : QString()),
             numberCell(t.missedQuestion,
                        t.missedQuestion > 0 ? QString::number(t.missedQuestion) : QString()),
         });
@@ -436,11 +526,19 @@ void ClassResultsDialog::fillTexts() {
 
 void ClassResultsDialog::showQuestionsOf(int textRow) {
     questions_->clear();
-    questions_->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Question"),
-                                           QStringLiteral("Réponses"), QStringLiteral("Justes"),
-                                           QStringLiteral("Réponses justes (%)")});
-    if (textRow < 0 || textRow >= textSummaries_.size()) return;
+    QStringList headers = {QStringLiteral("N°"), QStringLiteral("Question"),
+                           QStringLiteral("Réponses"), QStringLiteral("Justes"),
+                           QStringLiteral("Réponses justes (%)")};
+    if (textRow < 0 || textRow >= textSummaries_.size()) {
+        questions_->setHorizontalHeaderLabels(headers);
+        setChart(questionsChart_, nullptr);
+        return;
+    }
     const TextSummary& t = textSummaries_[textRow];
+    int choices = 0;
+    for (const QuestionShare& q : t.questions) choices = std::max(choices, q.choices);
+    for (int k = 1; k <= choices; ++k) headers << QStringLiteral("Choix %1").arg(k);
+    questions_->setHorizontalHeaderLabels(headers);
     for (const QuestionShare& q : t.questions) {
         QList<QStandardItem*> row = {
             numberCell(q.number, QString::number(q.number)),
@@ -459,30 +557,75 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
                 item->setToolTip(QStringLiteral("La question la plus manquée par la classe"));
             }
         }
+        // Each choice: how many gave it, and its text; the right one marked, the wrong one given
+        // most stressed, since it tells what the class understood instead.
+        for (int k = 1; k <= choices; ++k) {
+            if (k > q.choices) {
+                row.append(cell(QString(), -1));
+                continue;
+            }
+            QString text = QString::number(q.chosen[k]);
+            if (!q.choiceText[k].isEmpty()) text += QStringLiteral(" — ") + q.choiceText[k];
+            if (k == q.rightChoice) text = QStringLiteral("✓ ") + text;
+            QStandardItem* item = cell(text, q.chosen[k]);
+            if (k == q.rightChoice) {
+                item->setBackground(QColor(205, 240, 205));
+                item->setToolTip(QStringLiteral("La bonne réponse"));
+            } else if (k == q.mostGivenWrong) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setBackground(QColor(255, 210, 200));
+                item->setToolTip(QStringLiteral("Le mauvais choix le plus donné"));
+            }
+            row.append(item);
+        }
         questions_->appendRow(row);
     }
     questionsTable_->resizeColumnsToContents();
+    setChart(questionsChart_, results::questionsChart(t));
+}
+
+void ClassResultsDialog::showProgressOf(int pupilRow) {
+    if (pupilRow < 0 || pupilRow >= pupilSummaries_.size()) {
+        setChart(progressChart_, nullptr);
+        return;
+    }
+    setChart(progressChart_, results::progressChart(pupilSummaries_[pupilRow]));
+}
+
+QChart* ClassResultsDialog::questionsChart() const {
+    return questionsChart_->chart()->series().isEmpty() ? nullptr : questionsChart_->chart();
+}
+
+QChart* ClassResultsDialog::progressChart() const {
+    return progressChart_->chart()->series().isEmpty() ? nullptr : progressChart_->chart();
 }
 
 void ClassResultsDialog::fillPupils() {
     pupils_->clear();
-    pupils_->setHorizontalHeaderLabels({QStringLiteral("Élève"), QStringLiteral("Séances"),
-                                        QStringLiteral("Terminées"), QStringLiteral("Textes"),
-                                        QStringLiteral("Moyenne (%)"),
-                                        QStringLiteral("Dernière séance")});
+    pupils_->setHorizontalHeaderLabels(
+        {QStringLiteral("Élève"), QStringLiteral("Séances"), QStringLiteral("Terminées"),
+         QStringLiteral("Textes"), QStringLiteral("Moyenne (%)"), QStringLiteral("Dernière séance"),
+         QStringLiteral("Mots/min"), QStringLiteral("Évolution (mots/min)")});
     for (const PupilSummary& p : pupilSummaries_) {
         pupils_->appendRow({
             cell(p.name, foldedName(p.name)),
             numberCell(p.runs, QString::number(p.runs)),
             numberCell(p.finishedRuns, QString::number(p.finishedRuns)),
             cell(p.texts.join(QStringLiteral(", "))),
-            numberCell(p.averagePercent,
-                       p.finishedRuns > 0 ? decimalText(p.averagePercent, 1) : QString()),
+            numberCell(p.averagePercent, p.runs > 0 ? decimalText(p.averagePercent, 1) : QString()),
             cell(p.lastDate.toString(QStringLiteral("dd/MM/yyyy")), p.lastDate),
+            numberCell(p.averageSpeed.value_or(-1),
+                       p.averageSpeed ? decimalText(*p.averageSpeed, 0) : QString()),
+            numberCell(p.speedChange.value_or(0),
+                       p.speedChange ? signedText(*p.speedChange) : QString()),
         });
     }
     resort(pupilsTable_);
     pupilsTable_->resizeColumnsToContents();
+    // The chart waits for a pupil to be chosen.
+    showProgressOf(-1);
 }
 
 void ClassResultsDialog::setFilter(const QString& text) {
@@ -499,6 +642,7 @@ void ClassResultsDialog::chooseText(int row) {
 void ClassResultsDialog::choosePupil(int row) {
     const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
     pupilsTable_->setCurrentIndex(proxy->mapFromSource(pupils_->index(row, 0)));
+    showProgressOf(row);
 }
 
 QList<JournalEntry> ClassResultsDialog::shownRuns() const {
@@ -508,6 +652,70 @@ QList<JournalEntry> ClassResultsDialog::shownRuns() const {
         if (entry >= 0 && entry < read_.entries.size()) shown.append(read_.entries[entry]);
     }
     return shown;
+}
+
+QDialog* ClassResultsDialog::openAnswerSheet(int row) {
+    const int entry = runsProxy_->index(row, 0).data(kEntryRole).toInt();
+    if (row < 0 || row >= runsProxy_->rowCount() || entry < 0 || entry >= read_.entries.size())
+        return nullptr;
+    const JournalEntry& e = read_.entries[entry];
+    // The table holds the figures only: the sheet reads the whole record.
+    const std::optional<RunRecord> record = readRecordFile(folder_, e.localName);
+    if (!record) {
+        asker_.inform(this,
+                      QStringLiteral("La séance « %1 » n'est plus dans le dossier, ou n'y est "
+                                     "plus lisible : relisez le dossier.")
+                          .arg(e.fileName));
+        return nullptr;
+    }
+    auto* sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setObjectName(QStringLiteral("answerSheet"));
+    sheet->setWindowTitle(
+        QStringLiteral("Feuille de réponses : %1").arg(withoutControls(record->pupil)));
+    sheet->resize(980, 440);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* heading = new QLabel(sheetHeading(*record), sheet);
+    heading->setObjectName(QStringLiteral("sheetHeading"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    auto* model = new QStandardItemModel(sheet);
+    model->setObjectName(QStringLiteral("sheetLines"));
+    model->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Question"),
+                                      QStringLiteral("Réponse tapée"), QStringLiteral("Verdict"),
+                                      QStringLiteral("Choix donné"),
+                                      QStringLiteral("Bonne réponse"), QStringLiteral("Temps")});
+    for (const SheetLine& line : answerSheet(*record)) {
+        QList<QStandardItem*> cells = {
+            numberCell(line.question, QString::number(line.question)),
+            cell(line.questionText),
+            // The blanks typed are kept: quoted, they show.
+            cell(line.verdict == QStringLiteral("sans réponse") ? QString()
+                                                                : u'«' + line.typed + u'»'),
+            cell(line.verdict),
+            cell(line.chosenText),
+            cell(line.rightText),
+            numberCell(0, line.time),
+        };
+        if (line.verdict == QStringLiteral("juste"))
+            cells[3]->setBackground(QColor(205, 240, 205));
+        else if (line.verdict == QStringLiteral("erreur"))
+            cells[3]->setBackground(QColor(255, 210, 200));
+        model->appendRow(cells);
+    }
+    QTableView* lines = table(model, QStringLiteral("sheet"), sheet);
+    lines->resizeColumnsToContents();
+    layout->addWidget(lines, 1);
+    auto* close = new QPushButton(QStringLiteral("&Fermer"), sheet);
+    close->setObjectName(QStringLiteral("closeSheet"));
+    connect(close, &QPushButton::clicked, sheet, &QDialog::accept);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
+    sheet->show();
+    return sheet;
 }
 
 void ClassResultsDialog::exportCsv() {
@@ -522,7 +730,7 @@ void ClassResultsDialog::exportCsv() {
                                          .arg(QDir::toNativeSeparators(path), written.reason));
 }
 
-void ClassResultsDialog::deleteFiles(const QStringList& files, const QString& what) {
+void ClassResultsDialog::deleteFiles(const QList<QByteArray>& files, const QString& what) {
     if (files.isEmpty()) {
         asker_.inform(this, QStringLiteral("Aucune séance à supprimer."));
         return;
@@ -574,7 +782,8 @@ void ClassResultsDialog::printSummary() {
     const QDateTime now = clock_.now();
     const std::unique_ptr<ReportPrinter> printer = printers_();
     const PrintOutcome outcome =
-        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe")});
+        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe"),
+                        chartPages(textSummaries_, pupilSummaries_)});
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             asker_.inform(this, QStringLiteral("Le résumé de la classe est envoyé à l'imprimante "

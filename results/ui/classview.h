@@ -12,6 +12,8 @@
 #include "results/summary.h"
 
 class QAbstractTableModel;
+class QChart;
+class QChartView;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -24,6 +26,8 @@ class Clock;
 }
 
 namespace olmaro::results {
+
+class ClassListPage;
 
 // « Résultats de la classe »: the teacher's view of the runs kept in the results folder. A
 // sortable table of the runs with a filter, a summary per text (the class average, the share of
@@ -39,6 +43,10 @@ public:
         std::function<bool(QWidget* parent, const QString& question)> confirm;
         std::function<std::optional<QDate>(QWidget* parent)> day;  // nothing: cancelled
         std::function<void(QWidget* parent, const QString& message)> inform;
+        // For « Liste de la classe »: a name typed, one picked from the list, the clipboard.
+        std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> name;
+        std::function<std::optional<QString>(QWidget*, const QString&, const QStringList&)> pick;
+        std::function<QString()> clipboard;
     };
 
     ClassResultsDialog(QString folder, ReportPrinterFactory printers, const Clock& clock,
@@ -53,6 +61,9 @@ public:
     void deleteRunsOfText();   // the text chosen in « Par texte »
     void deleteRunsBefore();   // asks for a day
     void printSummary();
+    // The answer sheet of the run at row of « Séances » as shown (sorted and filtered), in a
+    // window of its own; nothing when the record is gone or no longer one.
+    QDialog* openAnswerSheet(int row);
 
     // For tests: what is shown.
     QSortFilterProxyModel* runsView() const { return runsProxy_; }
@@ -60,6 +71,9 @@ public:
     QStandardItemModel* questions() const { return questions_; }
     QStandardItemModel* pupils() const { return pupils_; }
     QString skippedText() const;
+    ClassListPage* classList() const { return classList_; }
+    QChart* questionsChart() const;  // of the text chosen in « Par texte »
+    QChart* progressChart() const;   // of the pupil chosen in « Par élève »
     void setFilter(const QString& text);
     void chooseText(int row);
     void choosePupil(int row);
@@ -69,7 +83,8 @@ private:
     void fillTexts();
     void fillPupils();
     void showQuestionsOf(int textRow);
-    void deleteFiles(const QStringList& files, const QString& what);
+    void showProgressOf(int pupilRow);
+    void deleteFiles(const QList<QByteArray>& files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;
@@ -94,6 +109,9 @@ private:
     QTableView* textsTable_ = nullptr;
     QTableView* questionsTable_ = nullptr;
     QTableView* pupilsTable_ = nullptr;
+    ClassListPage* classList_ = nullptr;
+    QChartView* questionsChart_ = nullptr;
+    QChartView* progressChart_ = nullptr;
 };
 
 }  // namespace olmaro::results

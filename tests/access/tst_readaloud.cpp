@@ -36,8 +36,6 @@ class ReadAloudTest : public QObject {
 private slots:
     void textToRead_data();
     void textToRead();
-    void parsesQuestionPrompts_data();
-    void parsesQuestionPrompts();
     void readsQuestionWithNumberedChoices();
     void firstPressCreatesVoiceAndReadsWhenReady();
     void pressWhileReadingStops();
@@ -71,39 +69,9 @@ void ReadAloudTest::textToRead() {
              expected);
 }
 
-void ReadAloudTest::parsesQuestionPrompts_data() {
-    QTest::addColumn<QString>("prompt");
-    QTest::addColumn<QString>("question");
-    QTest::addColumn<QStringList>("choices");
-    QTest::newRow("question of three choices")
-        << "Où vit le castor ?\r 1- Dans la forêt\r 2- Près de l'eau\r 3- En ville\r"
-        << "Où vit le castor ?" << QStringList{"Dans la forêt", "Près de l'eau", "En ville"};
-    QTest::newRow("ten choices") << "Combien ?\r 1- a\r 2- b\r 3- c\r 4- d\r 5- e\r 6- f\r 7- g\r"
-                                    " 8- h\r 9- i\r 10- j\r"
-                                 << "Combien ?"
-                                 << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-    QTest::newRow("a choice that is empty") << "Q\r 1- \r 2- oui\r"
-                                            << "Q" << QStringList{"", "oui"};
-    QTest::newRow("sign-in prompt") << "Tape ton nom."
-                                    << "Tape ton nom." << QStringList{};
-    QTest::newRow("numbers out of order") << "Q\r 2- a\r 1- b\r"
-                                          << "Q\r 2- a\r 1- b\r" << QStringList{};
-    QTest::newRow("second line not a choice") << "Bonjour\rTape ton nom\r"
-                                              << "Bonjour\rTape ton nom\r" << QStringList{};
-}
-
-void ReadAloudTest::parsesQuestionPrompts() {
-    QFETCH(QString, prompt);
-    QFETCH(QString, question);
-    QFETCH(QStringList, choices);
-    const AnswerPrompt parsed = parseAnswerPrompt(prompt);
-    QCOMPARE(parsed.question, question);
-    QCOMPARE(parsed.choices, choices);
-}
-
 void ReadAloudTest::readsQuestionWithNumberedChoices() {
-    const AnswerPrompt prompt = parseAnswerPrompt(
-        QStringLiteral("Que mange le castor\r 1- De l'écorce\r 2- Des poissons !\r"));
+    const AnswerPrompt prompt{QStringLiteral("Que mange le castor"),
+                              {QStringLiteral("De l'écorce"), QStringLiteral("Des poissons !")}};
     QCOMPARE(questionToRead(prompt), QStringLiteral("Que mange le castor.\n"
                                                     "Réponse 1 : De l'écorce.\n"
                                                     "Réponse 2 : Des poissons !"));

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,7 +28,9 @@
 #include "app/form1.h"
 #include "report/printer.h"
 #include "state/clock.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 
@@ -53,6 +56,15 @@ private:
     QString failure_;
 };
 
+QuestionEntry entryOf(const QString& question, const QStringList& choices) {
+    QuestionEntry entry;
+    entry.questionText = question;
+    entry.choiceCount = int(choices.size());
+    for (int i = 0; i < choices.size(); ++i) entry.choiceText[i + 1] = choices[i];
+    entry.correctChoice = 1;
+    return entry;
+}
+
 QWidget* answerBox() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->objectName() == QLatin1String("answerBox"))
@@ -75,6 +87,7 @@ private slots:
     void itemSaysWhyItCannotRead();
     void answerBoxLeavesOnlyTheTextReadable();
     void questionKeepsTextPlace();
+    void answerBoxKeepsPlaceThroughTheRun();
     void readingFontAndContrastFromSettings_data();
     void readingFontAndContrastFromSettings();
     void namesForScreenReaders_data();
@@ -162,8 +175,9 @@ void AidsInWindowTest::readsOpenQuestionWithChoices() {
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Down);
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
     });
-    answered = w.form.inputBox(
-        QStringLiteral("Quand le hérisson se réveille-t-il ?\r 1- Au printemps\r 2- En hiver\r"),
+    answered = w.form.askAnswer(
+        entryOf(QStringLiteral("Quand le hérisson se réveille-t-il ?"),
+                {QStringLiteral("Au printemps"), QStringLiteral("En hiver")}),
         QStringLiteral("Question n° 1 de 3    Utilisateur: Léa"), QStringLiteral("0"));
     QVERIFY(sawBox);
     QCOMPARE(answered, QStringLiteral("1"));
@@ -227,8 +241,9 @@ void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
         QTest::keyClick(w.text1, Qt::Key_F1);
         QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
     });
-    w.form.inputBox(QStringLiteral("Où vit le castor ?\r 1- Dans l'eau\r 2- En ville\r"),
-                    QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
+    w.form.askAnswer(entryOf(QStringLiteral("Où vit le castor ?"),
+                             {QStringLiteral("Dans l'eau"), QStringLiteral("En ville")}),
+                     QStringLiteral("Question n° 1 de 1    Utilisateur: Léa"), QStringLiteral("0"));
     QVERIFY2(scrolled > 0, "the wheel did not scroll Text1");
     QCOMPARE(routed, QStringList{});
     QCOMPARE(files->currentRow(), -1);
@@ -268,6 +283,51 @@ void AidsInWindowTest::questionKeepsTextPlace() {
     w.text1->verticalScrollBar()->setValue(40);
     w.form.setText(text + QStringLiteral("\r\nFin."));
     QCOMPARE(w.text1->verticalScrollBar()->value(), 0);
+}
+
+// From one question to the next of a run the answer box keeps its place and its width, though the
+// questions differ; its question and choices read in the text's font.
+void AidsInWindowTest::answerBoxKeepsPlaceThroughTheRun() {
+    QStringList heard;
+    Window w(&heard);
+    w.form.state().userName = QStringLiteral("Léa");
+    w.form.state().textPath = QStringLiteral("/classe/textes/castor.txt");
+    w.form.state().startTime = 9 * 3600;
+    const QString title = QStringLiteral("Question n° 1 de 3    Utilisateur: Léa");
+    const QList<QuestionEntry> entries = {
+        entryOf(QStringLiteral("Où vit le castor ?"),
+                {QStringLiteral("Dans l'eau"), QStringLiteral("En ville")}),
+        entryOf(QStringLiteral("Pourquoi le castor coupe-t-il des arbres au bord de la rivière, "
+                               "même en plein hiver quand il fait très froid ?"),
+                {QStringLiteral("Pour construire un barrage qui retient l'eau et fait monter la "
+                                "rivière autour de sa hutte"),
+                 QStringLiteral("Pour user ses dents"), QStringLiteral("Pour manger l'écorce"),
+                 QStringLiteral("Pour jouer")}),
+    };
+    w.form.state().questionnaire.questionCount = 2;
+    w.form.state().questionnaire.entries[1] = entries[0];
+    w.form.state().questionnaire.entries[2] = entries[1];
+    QList<QRect> boxes;
+    QString font;
+    for (const QuestionEntry& entry : entries) {
+        // Each question screen prints its question on the canvas; the second one is longer.
+        w.form.canvas().clear();
+        for (int line = 0; line < (boxes.isEmpty() ? 4 : 12); ++line)
+            w.form.canvas().printText(QStringLiteral("Une ligne de la question"));
+        QTimer::singleShot(100, [&] {
+            QWidget* box = answerBox();
+            if (!box) return;
+            boxes.append(box->geometry());
+            font = box->findChild<QLabel*>(QStringLiteral("prompt"))->font().family();
+            QTest::keyClick(box->findChild<QLineEdit*>(QStringLiteral("answer")), Qt::Key_Return);
+        });
+        w.form.askAnswer(entry, title, QStringLiteral("0"));
+    }
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].topLeft(), boxes[0].topLeft());
+    QCOMPARE(boxes[1].width(), boxes[0].width());
+    QVERIFY(boxes[1].height() > boxes[0].height());
+    QCOMPARE(font, w.text1->font().family());
 }
 
 void AidsInWindowTest::readingFontAndContrastFromSettings_data() {
@@ -391,7 +451,7 @@ void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
     Window w(&heard);
     QString name, description;
     QTimer::singleShot(50, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        QWidget* box = testing::openBox();
         if (!box) return;
         auto* field = box->findChild<QLineEdit*>(QStringLiteral("answer"));
         name = field->accessibleName();

@@ -2,6 +2,10 @@
 // commands (--check, --import, --export) through the real program, with their output and exit
 // status.
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QTest>
 #include <QtCore>
 
@@ -20,7 +24,7 @@ class CommandLineTest : public QObject {
         QString out, err;
     };
     // The real program with a home of its own, so that no settings of the machine are read.
-    Run run(const QStringList& arguments, const QString& home) {
+    Run run(const QStringList& arguments, const QString& home, int limit = 60000) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -28,7 +32,8 @@ class CommandLineTest : public QObject {
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(OLMARO_BINARY), arguments);
-        if (!process.waitForFinished(60000)) {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(limit)) {
             process.kill();
             return {};
         }
@@ -53,6 +58,10 @@ private slots:
     void importRefusals();
     void exportBothWays();
     void feedbackBothWays();
+    void outputNotAFile_data();
+    void outputNotAFile();
+    void settingsNotAFile_data();
+    void settingsNotAFile();
 };
 
 void CommandLineTest::parse_data() {
@@ -97,7 +106,12 @@ void CommandLineTest::parse_data() {
         << QStringList{"--results-csv", "--text"} << Action::Error
         << "l'option « --text » attend une valeur";
     QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
-                                  << "--text et --since ne vont qu'avec --results-csv";
+                                  << "--text, --since et --questions ne vont qu'avec --results-csv";
+    QTest::newRow("--results-csv --questions")
+        << QStringList{"--questions", "--results-csv"} << Action::ResultsCsv << "";
+    QTest::newRow("--questions alone") << QStringList{"--questions"} << Action::Error
+                                       << "--text, --since et --questions ne vont qu'avec "
+                                          "--results-csv";
     QTest::newRow("--system with the password command")
         << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
     QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
@@ -154,6 +168,8 @@ void CommandLineTest::resultsFilter() {
         parseCommandLine({"--results-csv", "--text", "La Rivière.txt", "--since", "04/03/2026"});
     QCOMPARE(command.resultsText, QStringLiteral("La Rivière.txt"));
     QCOMPARE(command.resultsSince, QDate(2026, 3, 4));
+    QVERIFY(!command.resultsQuestions);
+    QVERIFY(parseCommandLine({"--results-csv", "--questions"}).resultsQuestions);
 }
 
 void CommandLineTest::parseWorkshop_data() {
@@ -530,6 +546,106 @@ void CommandLineTest::feedbackBothWays() {
                             home.path());
     QCOMPARE(refused.status, 2);
     QCOMPARE(bytesOf(side), QByteArray("{\"format\": \"olmaro-exercice\", \"version\": 7}"));
+}
+
+// An output that exists and is no ordinary file (or a link to one) is left as it is: replaced,
+// a device would become a file with the device's modes.
+void CommandLineTest::outputNotAFile_data() {
+    QTest::addColumn<bool>("import");   // --import --force; otherwise --export
+    QTest::addColumn<QString>("kind");  // "pipe" or "device"
+    QTest::addColumn<bool>("link");     // the output is a link to it
+    QTest::addColumn<QString>("what");
+
+    for (const bool import : {true, false})
+        for (const bool link : {false, true}) {
+            const QString name = QString::fromLatin1(import ? "--import" : "--export") +
+                                 (link ? QStringLiteral(", a link to ") : QStringLiteral(", "));
+            QTest::newRow(qPrintable(name + QStringLiteral("a named pipe")))
+                << import << "pipe" << link << "un tube nommé";
+            QTest::newRow(qPrintable(name + QStringLiteral("a character device")))
+                << import << "device" << link << "un périphérique";
+        }
+}
+
+void CommandLineTest::outputNotAFile() {
+    QFETCH(bool, import);
+    QFETCH(QString, kind);
+    QFETCH(bool, link);
+    QFETCH(QString, what);
+    if (kind == QLatin1String("device") && ::geteuid() != 0) QSKIP("making a device takes root");
+    QTemporaryDir home;
+    const QString node = home.filePath(QStringLiteral("noeud"));
+    const QByteArray local = QFile::encodeName(node);
+    // The device is /dev/null's own (1, 3), made here: the machine's is never at stake.
+    QCOMPARE(kind == QLatin1String("pipe")
+                 ? ::mkfifo(local.constData(), 0666)
+                 : ::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 3)),
+             0);
+    QCOMPARE(::chmod(local.constData(), 0666), 0);
+    const QString output = link ? home.filePath(QStringLiteral("lien")) : node;
+    if (link) QVERIFY(QFile::link(node, output));
+
+    const QString qst = home.filePath(QStringLiteral("fable.qst"));
+    write(qst, "1\r\nQui perd son fromage ?\r\n2\r\nLe corbeau\r\nLe renard\r\n1\r\n");
+    const QString bank = home.filePath(QStringLiteral("fable.gift"));
+    write(bank, "Qui perd son fromage ? {=Le corbeau ~Le renard}\n");
+    const QStringList arguments =
+        import ? QStringList{QStringLiteral("--import"), bank, QStringLiteral("--output"), output,
+                             QStringLiteral("--force")}
+               : QStringList{QStringLiteral("--export"), qst,
+                             QStringLiteral("--format"), QStringLiteral("gift"),
+                             QStringLiteral("--output"), output};
+    const Run result = run(arguments, home.path(), 10000);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.err,
+             QStringLiteral("olmaro : %1 %2 n'a pas pu être écrit%3 : ce n'est pas un fichier "
+                            "ordinaire (c'est %4) : il n'est pas remplacé.\n")
+                 .arg(import ? QStringLiteral("le fichier de questions")
+                             : QStringLiteral("la banque de questions"),
+                      output, import ? QString() : QStringLiteral("e"), what));
+    struct stat info {};
+    QCOMPARE(::lstat(local.constData(), &info), 0);
+    QVERIFY(kind == QLatin1String("pipe") ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode));
+    QCOMPARE(int(info.st_mode & 07777), 0666);
+    if (link) QVERIFY(QFileInfo(output).isSymLink());
+    QCOMPARE(QDir(home.path()).entryList(QDir::Hidden | QDir::Files | QDir::System).size(),
+             link ? 4 : 3);
+}
+
+// A settings file that is no ordinary file is refused with its name: a named pipe would block
+// every command at its first read, for ever.
+void CommandLineTest::settingsNotAFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("pipe");  // a named pipe; otherwise a folder
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("--check, a named pipe") << QStringList{"--check"} << true << 2;
+    QTest::newRow("--results-csv, a named pipe") << QStringList{"--results-csv"} << true << 1;
+    QTest::newRow("--set-teacher-password, a named pipe")
+        << QStringList{"--set-teacher-password"} << true << 1;
+    QTest::newRow("--check, a folder") << QStringList{"--check"} << false << 2;
+}
+
+void CommandLineTest::settingsNotAFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, pipe);
+    QFETCH(int, status);
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral(".config/olmaro/olmaro.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(settings));
+    const Run result = run(arguments, home.path(), 10000);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(
+        result.err,
+        QStringLiteral("olmaro : Le fichier de réglages « %1 » n'est pas un fichier ordinaire "
+                       "(c'est %2) : il n'est pas lu. Remplacez-le par un fichier de réglages "
+                       "ou supprimez-le.\n")
+            .arg(settings, pipe ? QStringLiteral("un tube nommé") : QStringLiteral("un dossier")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

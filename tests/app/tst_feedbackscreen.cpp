@@ -12,6 +12,7 @@
 #include "canvas/palette.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 
@@ -23,11 +24,7 @@ const QRect kFacePlace(128, 240, 24, 22);
 // Answers the next input box with text, as a pupil typing and pressing Enter.
 void answerNextInputBox(const QString& text) {
     QTimer::singleShot(0, [text] {
-        QWidget* box = QApplication::activeModalWidget();
-        // A question's answer box leaves the window readable: it is not modal.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (!box && window->isVisible() && window->objectName() == QLatin1String("answerBox"))
-                box = window;
+        QWidget* box = testing::openBox();
         QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
         if (!field) {
             if (box) box->close();

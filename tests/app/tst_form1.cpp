@@ -119,6 +119,8 @@ private slots:
     void shortcutsReachTheirHandlers();
     void f1SignsInThroughTheRealDialogs();
     void f12AndTheTitleBarButtonEndTheProgram();
+    void pupilTypingLeavesTheText();
+    void endScreenHandsOver();
     void timerTicksReachTheClock();
     void showHideAndCaptions();
     void text1GivesBackWhatItHolds_data();
@@ -600,6 +602,51 @@ void Form1Test::f12AndTheTitleBarButtonEndTheProgram() {
     QVERIFY(!form().quitRequested());
     QCOMPARE(endsTheLoop([this] { form().close(); }), 0);
     QVERIFY(form().quitRequested());
+}
+
+// For a pupil the text is only read: Enter, Space and letters pressed « to go on » leave it as it
+// was, while the keys still move through it and select.
+void Form1Test::pupilTypingLeavesTheText() {
+    showAndActivate();
+    answerWith(QStringLiteral("Léa"));
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_F1);
+    QVERIFY(!form().state().teacherSignedIn);
+    form().setText(QStringLiteral("Le castor construit un barrage.\r\nIl ronge le bois."));
+    auto* text1 = control<QPlainTextEdit>("Text1");
+    text1->setFocus();
+    QTest::keyClicks(text1, QStringLiteral("zz"));
+    QTest::keyClick(text1, Qt::Key_Return);
+    QTest::keyClick(text1, Qt::Key_Space);
+    QTest::keyClick(text1, Qt::Key_Backspace);
+    QCOMPARE(form().text(), QStringLiteral("Le castor construit un barrage.\nIl ronge le bois."));
+    QTest::keyClick(text1, Qt::Key_Home);
+    QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text1->textCursor().selectedText(), QStringLiteral("Le"));
+}
+
+// Once a pupil's run reached its end screen, « Laisse ta place » and a large « Élève suivant »
+// show in the column left of the text, below the results; the button does what F1 does.
+void Form1Test::endScreenHandsOver() {
+    showAndActivate();
+    answerWith(QStringLiteral("Léa"));
+    QTest::keyClick(control<QWidget>("Text1"), Qt::Key_F1);
+    auto* next = control<QPushButton>("eleveSuivant");
+    auto* words = control<QLabel>("laisseTaPlace");
+    QTest::qWait(250);  // a tick of the clock
+    QVERIFY(next->isHidden() && words->isHidden());
+    form().state().finished = true;
+    QTRY_VERIFY(next->isVisible());
+    QVERIFY(words->isVisible());
+    QCOMPARE(next->text(), QStringLiteral("Élève suivant"));
+    QCOMPARE(words->text(), QStringLiteral("Laisse ta place"));
+    const QRect text1 = control<QWidget>("Text1")->geometry();
+    QVERIFY(!next->geometry().intersects(text1) && !words->geometry().intersects(text1));
+    QVERIFY(next->height() >= 60 && next->width() >= 250);
+    QVERIFY(!next->hasFocus());  // Enter pressed to go on does not hand over
+    recordEventsOnly();
+    next->click();
+    QCOMPARE(routed(), QStringList{QStringLiteral("open_Click")});
 }
 
 void Form1Test::timerTicksReachTheClock() {

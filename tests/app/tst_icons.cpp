@@ -22,6 +22,7 @@
 #include "canvas/ui/icons.h"
 #include "report/printer.h"
 #include "state/clock.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
 #include "tests/support/nextdialog.h"
 
@@ -96,9 +97,15 @@ private slots:
         form.show();
         QList<qint64> first, second, message1, message2;
         iconsOfNextBox(&first);
-        form.inputBox(QStringLiteral("Question 1\r 1- oui"), QStringLiteral("Q"), "0");
+        QuestionEntry entry;
+        entry.questionText = QStringLiteral("Question 1");
+        entry.choiceCount = 1;
+        entry.choiceText[1] = QStringLiteral("oui");
+        form.askAnswer(entry, QStringLiteral("Q"), "0");
         iconsOfNextBox(&second);
-        form.inputBox(QStringLiteral("Question 2\r 1- non"), QStringLiteral("Q"), "0");
+        entry.questionText = QStringLiteral("Question 2");
+        entry.choiceText[1] = QStringLiteral("non");
+        form.askAnswer(entry, QStringLiteral("Q"), "0");
         QCOMPARE(first.size(), 2);  // OK and Annuler
         QCOMPARE(second, first);
         iconsOfNextBox(&message1);

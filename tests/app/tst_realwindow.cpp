@@ -17,6 +17,7 @@
 #include "state/clock.h"
 #include "state/settings.h"
 #include "tests/library/libraryfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -72,7 +73,7 @@ void TestRealWindow::initTestCase() {
 void TestRealWindow::dismissDialogs() {
     dismisser_.setInterval(20);
     connect(&dismisser_, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget* modal = testing::openBox()) {
             // A message box shows its text in its prompt; a question box has it as its text.
             const auto* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));
             dismissed_.append(prompt ? prompt->text() : modal->property("text").toString());

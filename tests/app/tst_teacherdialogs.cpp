@@ -27,6 +27,7 @@
 #include "state/clock.h"
 #include "state/settings.h"
 #include "tests/library/libraryfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::testing;
@@ -40,7 +41,7 @@ QTimer* onNextDialog(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = testing::openBox();
         if (!modal) return;
         timer->stop();
         timer->deleteLater();

@@ -9,6 +9,7 @@
 #include "report/printer.h"
 #include "state/clock.h"
 #include "state/settings.h"
+#include "tests/support/openbox.h"
 #include "workshop/ui/checkview.h"
 #include "workshop/ui/questioneditor.h"
 
@@ -29,7 +30,7 @@ void write(const QString& path, const QByteArray& bytes) {
 QTimer* answerNextBox(const QString& label, QString* text, bool* ownBox = nullptr) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, label, text, ownBox] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = testing::openBox();
         if (!modal) return;
         auto* box = qobject_cast<QMessageBox*>(modal);
         // The window's own boxes: their text in their prompt.

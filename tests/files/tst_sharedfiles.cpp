@@ -3,12 +3,14 @@
 // whole on disk, a failure says why, and nothing is left beside the file. And the bounded wait
 // that keeps the window alive while a file operation hangs. And the turns that the programs of one
 // PC take at reading a file of a share.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include <QTimer>
 #include <QtTest>
@@ -164,6 +166,36 @@ private slots:
         QCOMPARE(written.reason, QStringLiteral("la sauvegarde a été abandonnée"));
         QCOMPARE(readBytes(path), QByteArray("avant\r\n"));
         QCOMPARE(besideFiles(dir.path()), QStringList());
+    }
+
+    // What a save killed half-way or a folder moved under it left behind goes at the next save
+    // into the folder once it is a few minutes old; a save still under way on another PC is
+    // young, and is let be.
+    void leftoversGo() {
+        QTemporaryDir dir;
+        const auto make = [&dir](const QString& name, int minutesOld) {
+            const QString path = dir.filePath(name);
+            if (!writeBytes(path, "x\r\n")) return false;
+            const struct timespec then[2] = {{std::time(nullptr) - minutesOld * 60, 0},
+                                             {std::time(nullptr) - minutesOld * 60, 0}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), then, 0) == 0;
+        };
+        QVERIFY(make(QStringLiteral("conte.txt"), 60));
+        QVERIFY(make(QStringLiteral("fable.txt"), 60));
+        QVERIFY(make(QStringLiteral(".conte.txt.olmaro-1a.nouveau"), 10));
+        QVERIFY(make(QStringLiteral(".conte.txt.olmaro-1b.nouveau"), 0));
+        QVERIFY(make(QStringLiteral(".fable.txt.olmaro-2a.nouveau"), 10));
+        QVERIFY(make(QStringLiteral(".fable.txt.olmaro-2b.ancien"), 10));
+        QVERIFY(make(QStringLiteral(".fable.txt.olmaro-2c.nouveau"), 1));
+        QVERIFY(make(QStringLiteral(".perdu.qst.olmaro-3a.nouveau"), 10));
+        QVERIFY(make(QStringLiteral(".notes.olmaro-4a.txt"), 10));
+        QVERIFY(make(QStringLiteral("rapport.nouveau"), 10));
+
+        QVERIFY(replaceFile(dir.filePath(QStringLiteral("conte.txt")), "après\r\n").ok);
+        QCOMPARE(
+            listing(dir.path()),
+            (QStringList{".conte.txt.olmaro-1b.nouveau", ".fable.txt.olmaro-2c.nouveau",
+                         ".notes.olmaro-4a.txt", "conte.txt", "fable.txt", "rapport.nouveau"}));
     }
 
     // The probe finds a folder that refuses writes and leaves nothing behind either way.

@@ -6,7 +6,8 @@ Two runs of the real olmaro binary under an Xvfb of their own (with openbox and 
 1. 1024 x 768, a library holding one long text. Through the real accessibility bus (the system's
    python3 with pyatspi, tests/gui/atspi_client.py) the canvas is read after the sign-in and after
    the text is opened, the button « Questions » is found by name and pressed, and each new screen
-   arrives as a text change. With the answer box open: it covers neither Text1 nor the question,
+   arrives as a text change. With the answer box open: each choice is there with its number and
+   its place (« 1 sur 3 ») and the field describes the question with its choices; it covers neither Text1 nor the question,
    the mouse wheel scrolls Text1, a click on the file list's place and on the menu bar does
    nothing. A wrong answer shows « ERREUR ! » to the screen reader. The next question keeps
    Text1 where the pupil scrolled it. After the answer box, the menu opens again.
@@ -271,6 +272,18 @@ def reread_and_screen_reader(desk):
         watcher.wait_for("Quel animal Margot voit-elle sur le rocher ?")
         log("« Questions » pressed by name; the question screen announced")
 
+        # As the box opens, a screen reader finds each choice with its number and its place, and
+        # the field describes the question with every choice.
+        found = [json.loads(line) for line in atspi(desk, "labels").splitlines()]
+        question, choices, _ = QUESTIONS[0]
+        expected = [f"{n}- {c}, {n} sur {len(choices)}" for n, c in enumerate(choices, 1)]
+        # The window's own lists (places, files, folders) come first.
+        items = [name for role, name, _ in found if role == "list item"][-len(choices):]
+        check(items == expected, f"the choices read {items}, not {expected}")
+        field = next((d for role, name, d in found if role == "text" and name == "Réponse"), "")
+        check(field.startswith(question + "\n" + expected[0]),
+              f"the answer field is described as {field!r}")
+        log("each choice is on the accessibility bus with its number and its place")
         shot = desk.shot("answer-box-open")
         box_rect = frame_rect(desk, box)
         text1 = control_rect(desk, "Text1")

@@ -52,6 +52,8 @@ CONTROLS = {
 }
 # A place where the canvas always shows through once the lists are hidden.
 CANVAS_SPOT = (150, 520)
+# The middle of the end screen's « Élève suivant » button.
+NEXT_PUPIL = (160, 472)
 
 PUPIL = "Léa"
 SECOND_PUPIL = "Tom"
@@ -59,7 +61,7 @@ TEACHER = "Régent"
 PASSWORD = "Craie-Verte-42"
 
 LIGHT_BLUE, BLACK, BLUE = (0, 0, 255), (0, 0, 0), (0, 0, 128)
-OVERALL_SECONDS = 420  # the whole test; ctest's own timeout is longer, so cleanup always runs
+OVERALL_SECONDS = 540  # the whole test; ctest's own timeout is longer, so cleanup always runs
 
 
 class Failure(Exception):
@@ -477,6 +479,11 @@ class Scenario:
         self.sign_in(PUPIL)
         self.find_main(PUPIL)
         self.check_centred()
+        # Moved away (as a drag or the window manager would), the window goes back.
+        desk.xdo("windowmove", "--sync", self.main, 20, 30, check_rc=False)
+        time.sleep(0.5)
+        self.check_centred()
+        log("moved away, the window went back to its place")
         self.find_main(PUPIL)  # the client area's place, once centred
         shot = desk.shot("pupil-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "the canvas is not light blue after"
@@ -505,6 +512,8 @@ class Scenario:
                 plan += [(q, str(right))]
         follow_up = ""
         for step, (q, answer) in enumerate(plan):
+            if step == 3:
+                self.leaving_mid_run_asked()
             verdict = self.ask(q, count, PUPIL, answer, questions)
             follow_up += verdict
             time.sleep(0.3)
@@ -578,11 +587,57 @@ class Scenario:
         check(re.search(r"\d\d-\d\d-\d{4} +\d\d:\d\d:\d\d", text), "no date and time line")
         log("report read back from the PDF")
 
+    def leaving_mid_run_asked(self):
+        """Mid-run, closing the window (Alt+F4, through the window manager) and F12 ask the child
+        first; « Non » (Return, the default; Escape) keeps the run as it was. Typing into the text
+        leaves it as it was."""
+        desk = self.desk
+        for how, key, answer in (("close", "alt+F4", "Return"), ("F12", "F12", "Escape")):
+            known = set(desk.windows())
+            desk.activate(self.main)
+            desk.key(key)
+            box, title = desk.wait_new_window(known, timeout=10)
+            check(title == "Olmaro 3", f"{how} mid-run showed a box titled {title!r}")
+            desk.shot(f"leave-mid-run-{how}")
+            desk.activate(box)
+            desk.key(answer)
+            desk.wait_gone(box)
+            time.sleep(0.3)
+            check(desk.alive() and self.main in desk.windows(),
+                  f"« Non » after {how} mid-run did not keep the window")
+        log("closing and F12 mid-run asked the child; « Non » kept the run")
+        # The story cannot be typed into: letters, Space and Enter pressed « to go on ».
+        left, top, width, height = CONTROLS["Text1"]
+        desk.activate(self.main)
+        desk.click(px(left) + 40, px(top) + 12)
+        desk.key("Tab")  # the focus elsewhere: no cursor in the picture
+        time.sleep(0.3)
+        shot = desk.shot("text-before-typing")
+        desk.click(px(left) + 40, px(top) + 12)
+        desk.type("zz ")
+        desk.key("Return", "BackSpace", "Delete")
+        desk.key("Tab")  # the focus elsewhere: no cursor in the picture
+        time.sleep(0.3)
+        after = desk.shot("text-after-typing")
+        region = (px(left) + 2, px(top) + 2, px(width) - 24, px(height) - 4)
+        check(self.region_pixels(shot, *region) == self.region_pixels(after, *region),
+              "the pupil's typing changed the text")
+        log("the pupil's typing left the text as it was")
+
+    def region_pixels(self, shot, x, y, width, height):
+        desk = self.desk
+        rx, ry = desk.origin[0] + x, desk.origin[1] + y
+        return subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{rx}+{ry}",
+                               "-depth", "8", "rgb:-"], capture_output=True, timeout=30,
+                              check=True).stdout
+
     def interrupted_run_then_teacher(self):
         desk = self.desk
-        # F1 after the finished run: the next pupil.
+        # « Élève suivant » on the end screen: the next pupil, at once.
         desk.activate(self.main)
-        desk.key("F1")
+        shot = desk.shot("end-screen-hand-over")
+        check(desk.pixel(shot, *CANVAS_SPOT) == BLUE, "the end screen is not dark blue")
+        desk.click(*NEXT_PUPIL)
         self.sign_in(SECOND_PUPIL)
         self.find_main(SECOND_PUPIL)
         name = self.open_first_text(SECOND_PUPIL)
@@ -590,10 +645,14 @@ class Scenario:
         self.ask(1, len(questions), SECOND_PUPIL, str(questions[0][2]), questions)
         desk.shot("second-pupil-mid-run")
 
-        # F1 in the middle of the run: the sign-in box comes back; the teacher signs in.
+        # F1 in the middle of the run asks the child first; « Oui »: the sign-in box comes back
+        # and the teacher signs in.
         desk.activate(self.main)
         before = set(desk.windows())
         desk.key("F1")
+        asked = desk.wait_title("Olmaro 3", exclude=before)
+        desk.shot("f1-mid-run-asked")
+        confirm_leaving(desk, asked)
         box = desk.wait_title("Olmaro 3.0", exclude=before)
         desk.shot("f1-mid-run")
         desk.answer_box(box, TEACHER)
@@ -606,6 +665,12 @@ class Scenario:
         desk.activate(greeting)
         desk.key("Return")
         desk.wait_gone(greeting)
+        # Then what pupils met since the start: Léa's sheet saved with no printer, and where.
+        told = desk.wait_title("Olmaro: édition", exclude=before | {greeting})
+        desk.shot("teacher-told-what-pupils-met")
+        desk.activate(told)
+        desk.key("Return")
+        desk.wait_gone(told)
         self.find_main(TEACHER)
         shot = desk.shot("teacher-signed-in")
         check(desk.pixel(shot, *CANVAS_SPOT) == LIGHT_BLUE, "no light blue canvas for the teacher")
@@ -937,6 +1002,23 @@ class Scenario:
         log("F12 ended the program")
 
 
+LONG_CHOICES = [
+    "Pour construire un barrage qui retient l'eau et fait monter le niveau de la rivière autour "
+    "de sa hutte, afin que l'entrée reste cachée sous l'eau",
+    "Parce qu'il aime ronger le bois très dur des vieux chênes et qu'il veut user ses dents qui "
+    "ne s'arrêtent jamais de pousser pendant toute sa vie",
+    "Pour se faire une provision d'écorce et de jeunes branches qu'il mangera pendant l'hiver, "
+    "quand la rivière sera couverte de glace",
+]
+
+
+def confirm_leaving(desk, box):
+    """« Oui » in the box that asks whether to leave a run under way: « Non » has the focus."""
+    desk.activate(box)
+    desk.key("shift+Tab", "space")
+    desk.wait_gone(box)
+
+
 def screen_run(olmaro, shots, screen):
     """A pupil, then the teacher, on a screen of another size: the window centred in its frame, a
     question box, the password box and the teacher's greeting that fit the screen, then F12."""
@@ -953,6 +1035,18 @@ def screen_run(olmaro, shots, screen):
             text = conf.read_text()
             conf.write_text(text.replace("[General]\n", "[General]\nscale=1\n", 1)
                             if "[General]\n" in text else "[General]\nscale=1\n" + text)
+            # A library of one text whose first question has three long choices (1,800 pixels
+            # wide on one line), the second four short ones.
+            (scenario.library / "textes/qcm").mkdir(parents=True)
+            (scenario.library / "textes/castor.txt").write_bytes(
+                "Le castor construit sa hutte au bord de la rivière.\r\n".encode("cp1252"))
+            (scenario.library / "textes/qcm/castor.qst").write_bytes("\r\n".join([
+                "3", "Pourquoi le castor coupe-t-il des arbres au bord de la rivière ?", "3",
+                LONG_CHOICES[0], LONG_CHOICES[1], LONG_CHOICES[2], "2",
+                "Où vit le castor ?", "4", "Dans la forêt", "Près de l'eau", "En ville",
+                "Sous la terre", "2",
+                "Que mange le castor ?", "2", "De l'écorce", "Des poissons", "1", ""]
+            ).encode("cp1252"))
             desk.start_program(f"olmaro-output-{screen[0]}x{screen[1]}.txt")
             scenario.sign_in(PUPIL)
             scenario.find_main(PUPIL)
@@ -976,11 +1070,27 @@ def screen_run(olmaro, shots, screen):
             time.sleep(0.3)
             desk.shot(f"{screen[0]}x{screen[1]}-question-box")
             on_screen("the question box", box)
+            first = desk.frame(box)
             desk.answer_box(box, str(questions[0][2]))
+
+            # The next question's box: at the same place, as wide, though its choices are short.
+            desk.activate(scenario.main)
+            before = set(desk.windows())
+            desk.click_control("Question")
+            box = desk.wait_title(f"Question n°{number_text(2)} de{number_text(3)}    "
+                                  f"Utilisateur: {PUPIL}", exclude=before)
+            time.sleep(0.3)
+            desk.shot(f"{screen[0]}x{screen[1]}-second-question-box")
+            on_screen("the second question box", box)
+            second = desk.frame(box)
+            check(second[:3] == first[:3], f"the answer box moved or changed its width from "
+                  f"{first} to {second}")
+            desk.answer_box(box, str(questions[1][2]))
 
             desk.activate(scenario.main)
             before = set(desk.windows())
             desk.key("F1")
+            confirm_leaving(desk, desk.wait_title("Olmaro 3", exclude=before))
             box = desk.wait_title("Olmaro 3.0", exclude=before)
             desk.answer_box(box, TEACHER)
             pw_box, _ = desk.wait_new_window(before | {box})
@@ -1071,7 +1181,7 @@ def main():
             desk.stop()
             desk.stdout.close()
             desk.stdout = None
-            for screen in ((800, 600), (1920, 1080)):
+            for screen in ((800, 600), (1280, 1024), (1920, 1080)):
                 screen_run(args.olmaro.resolve(), args.shots, screen)
                 log(f"{screen[0]}x{screen[1]}: centred, the boxes of pupil and teacher on the screen")
 

@@ -79,8 +79,9 @@ private slots:
     void badFile();
     void linesAfterTheLastQuestion_data();
     void linesAfterTheLastQuestion();
-    void blankLineBlamedOnItsLine_data();
-    void blankLineBlamedOnItsLine();
+    void blankLineReadWhole_data();
+    void blankLineReadWhole();
+    void strayBlankLineNamed();
     void unreadableFile_data();
     void unreadableFile();
     void loadKeepsSlotsBeyondNewCounts();
@@ -343,8 +344,6 @@ void TestQuestionFile::badFile() {
     QCOMPARE(result.message, message);
 }
 
-// A blank line where a question or a choice belongs is the fault, not the line after it that no
-// longer fits.
 // A count that is too low reads as a whole file of fewer questions: what follows is named.
 void TestQuestionFile::linesAfterTheLastQuestion_data() {
     QTest::addColumn<QString>("text");
@@ -372,38 +371,52 @@ void TestQuestionFile::linesAfterTheLastQuestion() {
     QCOMPARE(read.extraTo, extraTo);
 }
 
-void TestQuestionFile::blankLineBlamedOnItsLine_data() {
+// A question or a choice is a line read whole: a blank one, as files made elsewhere may hold, is
+// read as it is, and its line kept for the check.
+void TestQuestionFile::blankLineReadWhole_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("question");
+    QTest::addColumn<int>("choice");  // 0: the question's text
+    QTest::addColumn<QString>("field");
 
-    QTest::newRow("stray line before the second question")
-        << "2\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n\r\nOù ?\r\n2\r\nIci\r\nLà\r\n2\r\n"
-        << 7 << "le texte de la question 2";
-    QTest::newRow("empty first question") << "1\r\n\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n"
-                                          << 2 << "le texte de la question 1";
-    QTest::newRow("empty choice") << "1\r\nQui ?\r\n3\r\nLéa\r\n\r\nTom\r\nZoé\r\n1\r\n"
-                                  << 5 << "le choix 2 de la question 1";
+    QTest::newRow("empty first question") << "1\r\n\r\n2\r\nLéa\r\nTom\r\n1\r\n"
+                                          << 2 << 1 << 0 << "";
+    QTest::newRow("empty choice") << "1\r\nQui ?\r\n3\r\nLéa\r\n\r\nTom\r\n1\r\n"
+                                  << 5 << 1 << 2 << "";
     QTest::newRow("choice of blanks only") << "1\r\nQui ?\r\n2\r\n \t \nTom\n1\n"
-                                           << 4 << "le choix 1 de la question 1";
+                                           << 4 << 1 << 1 << " \t ";
     QTest::newRow("blank last choice, lf line ends") << "1\nQui ?\n2\nLéa\n\n1\n"
-                                                     << 5 << "le choix 2 de la question 1";
+                                                     << 5 << 1 << 2 << "";
 }
 
-void TestQuestionFile::blankLineBlamedOnItsLine() {
+void TestQuestionFile::blankLineReadWhole() {
     QFETCH(QString, text);
     QFETCH(int, line);
-    QFETCH(QString, expected);
+    QFETCH(int, question);
+    QFETCH(int, choice);
+    QFETCH(QString, field);
 
-    const QString path = QStringLiteral("/classe/textes/qcm/conte.qst");
-    const QuestionFileResult result = parseQuestionnaire(text, path);
+    const QuestionFileResult result = parseQuestionnaire(text, QStringLiteral("conte.qst"));
+    QVERIFY2(result.ok, qPrintable(result.message));
+    const QuestionEntry& entry = result.questionnaire.entries[question];
+    QCOMPARE(choice == 0 ? entry.questionText : entry.choiceText[choice], field);
+    QCOMPARE(result.blankLines, QList<int>{line});
+}
+
+// A stray blank line puts the fields out of step: the fault shows further on, and the message
+// points back at the blank line.
+void TestQuestionFile::strayBlankLineNamed() {
+    const QuestionFileResult result = parseQuestionnaire(
+        QStringLiteral("2\r\nQui ?\r\n2\r\nLéa\r\nTom\r\n1\r\n\r\nOù ?\r\n2\r\nIci\r\nLà\r\n2\r\n"),
+        QStringLiteral("/classe/textes/qcm/conte.qst"));
     QVERIFY(!result.ok);
-    QCOMPARE(result.line, line);
+    QCOMPARE(result.line, 8);
     QCOMPARE(result.message,
              QStringLiteral("Le fichier de questions /classe/textes/qcm/conte.qst est incomplet ou "
-                            "incorrect : à la ligne %1, on attendait %2, mais la ligne est vide.")
-                 .arg(line)
-                 .arg(expected));
+                            "incorrect : à la ligne 8, on attendait le nombre de choix de la "
+                            "question 2 (un nombre entier de 1 à 10), mais on y trouve « Où ? ». "
+                            "La ligne 7, plus haut, est vide : est-elle de trop ?"));
 }
 
 void TestQuestionFile::unreadableFile_data() {

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "library/exercise.h"
 #include "quiz/finish.h"
 #include "quiz/question.h"
+#include "report/printer.h"
+#include "report/report.h"
 #include "state/signin.h"
 #include "tests/support/fakewindow.h"
 
@@ -39,6 +42,10 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void pupilSession();
     void feedbackAndOrder();
+    void leavingAsksOnlyMidRun_data();
+    void leavingAsksOnlyMidRun();
+    void pupilsMessagesHoldNothingTechnical();
+    void emptyChoiceRunsForThePupil();
 };
 
 void SessionTest::pupilSession() {
@@ -160,6 +167,160 @@ void SessionTest::feedbackAndOrder() {
     h.window.answer(QStringLiteral("1"));
     Question_Click(h.context);
     QCOMPARE(feedbackToRead(h.state), QString());
+}
+
+void SessionTest::leavingAsksOnlyMidRun_data() {
+    QTest::addColumn<QStringList>("typed");  // the answers given to the three questions
+    QTest::addColumn<bool>("finished");      // « Fin » pressed
+    QTest::addColumn<QString>("button");     // the child's choice; empty when nothing is asked
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("no answer yet") << QStringList{} << false << "" << true;
+    QTest::newRow("one answer, then Non") << QStringList{"2"} << false << "Non" << false;
+    QTest::newRow("one answer, then Oui") << QStringList{"2"} << false << "Oui" << true;
+    QTest::newRow("a number no choice has") << QStringList{"7"} << false << "Non" << false;
+    QTest::newRow("every answer, « Fin » not pressed")
+        << QStringList{"2", "2", "3"} << false << "Non" << false;
+    QTest::newRow("the end screen") << QStringList{"2", "2", "3"} << true << "" << true;
+}
+
+// Leaving a pupil's run (the window closed, F12, F1) asks first only between the first answer and
+// the end screen, « Non » by default and last (Escape and the close box give it).
+void SessionTest::leavingAsksOnlyMidRun() {
+    QFETCH(QStringList, typed);
+    QFETCH(bool, finished);
+    QFETCH(QString, button);
+    QFETCH(bool, leaves);
+    QTemporaryDir root;
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    h.window.answer(QStringLiteral("Léa"));
+    SignIn(h.context);
+    QVERIFY(confirmLeavingRun(h.context));  // signed in, no text yet
+    h.window.selectFile(QStringLiteral("le-herisson.txt"));
+    File1_DblClick(h.context);
+    for (const QString& answer : typed) {
+        h.window.answer(answer);
+        Question_Click(h.context);
+    }
+    if (finished) fin_Click(h.context);
+    const int before = int(h.window.dialogs.size());
+    if (!button.isEmpty()) h.window.choose(button);
+    QCOMPARE(confirmLeavingRun(h.context), leaves);
+    const QList<Dialog> asked = h.window.dialogs.mid(before);
+    QCOMPARE(asked.size(), button.isEmpty() ? 0 : 1);
+    if (button.isEmpty()) return;
+    QCOMPARE(asked[0].kind, Dialog::Kind::Question);
+    QCOMPARE(asked[0].text, QStringLiteral("Tu n'as pas fini. Veux-tu vraiment arrêter ?"));
+    QCOMPARE(asked[0].buttons, (QStringList{"Non", "Oui"}));  // the default one first
+}
+
+namespace {
+
+class OutcomePrinter : public ReportPrinter {
+public:
+    explicit OutcomePrinter(PrintOutcome outcome) : outcome_(std::move(outcome)) {}
+    PrintOutcome print(const ReportJob&) override { return outcome_; }
+
+private:
+    PrintOutcome outcome_;
+};
+
+}  // namespace
+
+// Every box a pupil can meet in a run, from a name that is the teacher's to printing with each
+// printer outcome: none holds a path, a command or an English word. The detail goes to the
+// teacher's terminal.
+void SessionTest::pupilsMessagesHoldNothingTechnical() {
+    QTemporaryDir root;
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    // The teacher's name typed with no password set, then with a damaged one.
+    h.window.answerAll({QStringLiteral("Régent"), QStringLiteral("Léa")});
+    SignIn(h.context);
+    h.settings.teacherPasswordHash = QByteArrayLiteral("n'importe quoi");
+    h.window.answerAll({QStringLiteral("Régent"), QStringLiteral("Léa")});
+    SignIn(h.context);
+    // A run: a number no choice has, a wrong answer, leaving asked, the end.
+    h.window.selectFile(QStringLiteral("le-herisson.txt"));
+    File1_DblClick(h.context);
+    h.window.answerAll({QStringLiteral("9"), QStringLiteral("1")});
+    Question_Click(h.context);
+    Question_Click(h.context);
+    h.window.choose(QStringLiteral("Non"));
+    QVERIFY(!confirmLeavingRun(h.context));
+    h.window.answerAll({QStringLiteral("1"), QStringLiteral("1")});
+    Question_Click(h.context);
+    Question_Click(h.context);
+    fin_Click(h.context);
+    // Printing, whatever the printer does.
+    for (const PrintOutcome& outcome :
+         {PrintOutcome{PrintOutcome::Status::Held, QStringLiteral("HP_LaserJet_Salle_12"), {}},
+          PrintOutcome{PrintOutcome::Status::SavedAsPdf,
+                       QStringLiteral("/home/lea/Documents/Olmaro/Léa.pdf"),
+                       {}},
+          PrintOutcome{PrintOutcome::Status::Failed,
+                       {},
+                       QStringLiteral("/tmp/x: Permission denied (error 13)")}}) {
+        OutcomePrinter printer(outcome);
+        impresultats_Click(h.context, printer);
+    }
+
+    static const QRegularExpression technical(
+        QStringLiteral("/|\\\\|--|\\bolmaro\\b|\\.pdf|\\.txt|\\.qst|\\b(error|failed|file|printer|"
+                       "permission|denied|password|settings|queue|not|the|of|is|set|teacher)\\b"));
+    for (const Dialog& dialog : h.window.dialogs) {
+        if (dialog.kind == Dialog::Kind::Input && !dialog.title.startsWith(u"Question")) continue;
+        for (const QString& text : QStringList{dialog.text, dialog.title} + dialog.buttons) {
+            QVERIFY2(!technical.match(text).hasMatch(), qPrintable(text));
+        }
+    }
+    QCOMPARE(h.window.messages(),
+             (QStringList{"Ce nom est réservé à l'enseignant.",
+                          "Ce nom est réservé à l'enseignant.", "Travail terminé.",
+                          "L'imprimante est arrêtée : ta feuille de résultats sortira quand elle "
+                          "sera remise en marche. Dis-le à ton enseignant.",
+                          "Il n'y a pas d'imprimante : ta feuille de résultats est enregistrée, "
+                          "montre ton écran à ton enseignant.",
+                          "Ta feuille de résultats n'a pas pu être imprimée. Montre ton écran à "
+                          "ton enseignant."}));
+    // Where the teacher looks: the command, the queue, the file, the reason.
+    const QString notes = h.window.teacherNotes.join(u'\n');
+    for (const char* detail : {"olmaro --set-teacher-password", "HP_LaserJet_Salle_12",
+                               "/home/lea/Documents/Olmaro/Léa.pdf", "Permission denied"})
+        QVERIFY2(notes.contains(QString::fromUtf8(detail)), detail);
+}
+
+// A question file made elsewhere may hold an empty choice: the pupil still runs it, the choice
+// shown as its number alone, and answering it is judged as any other.
+void SessionTest::emptyChoiceRunsForThePupil() {
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.path() + "/textes/qcm"));
+    QFile text(root.path() + "/textes/castor.txt");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Le castor.\r\n");
+    text.close();
+    QFile questions(root.path() + "/textes/qcm/castor.qst");
+    QVERIFY(questions.open(QIODevice::WriteOnly));
+    questions.write("1\r\nQue mange le castor ?\r\n3\r\nDu bois\r\n\r\nDes poissons\r\n1\r\n");
+    questions.close();
+
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    h.window.answer(QStringLiteral("Léa"));
+    SignIn(h.context);
+    h.window.selectFile(QStringLiteral("castor.txt"));
+    File1_DblClick(h.context);
+    QCOMPARE(h.window.messages(), QStringList{});
+    QVERIFY(h.window.isControlShown(Control::Question));
+    h.window.answer(QStringLiteral("2"));
+    Question_Click(h.context);
+    const QList<Dialog> asked = inputBoxes(h.window.dialogs);
+    QCOMPARE(asked.last().text,
+             QStringLiteral("Que mange le castor ?\r 1- Du bois\r 2- \r 3- Des poissons\r"));
+    QCOMPARE(h.state.verdict, QStringLiteral("F"));
+    QVERIFY(canvasLines(h.canvas).contains(QStringLiteral("               ERREUR !")));
 }
 
 QTEST_MAIN(SessionTest)

@@ -231,27 +231,38 @@ void TestReport::clickPrintsThroughPrinter_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("messages");  // what the child reads
     QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("notes");   // what the teacher finds in the terminal
+    QTest::addColumn<QStringList>("canvas");  // the canvas's lines below « Travail terminé. »
 
     QTest::newRow("printed: no box") << int(PrintOutcome::Status::Printed) << "file-d-attente"
-                                     << "" << QStringList() << QStringList();
-    QTest::newRow("held by a stopped printer: the box says so")
+                                     << "" << QStringList() << QStringList() << QStringList()
+                                     << QStringList{"Impression des résultats..."};
+    QTest::newRow("held by a stopped printer: the box says so, the queue for the teacher")
         << int(PrintOutcome::Status::Held) << "salle-12" << ""
-        << QStringList{"L'imprimante « salle-12 » est arrêtée : les résultats attendent dans sa "
-                       "file d'impression et sortiront dès qu'elle sera remise en marche."}
-        << QStringList{"Olmaro: impression"};
-    QTest::newRow("saved as PDF: the box says where")
+        << QStringList{"L'imprimante est arrêtée : ta feuille de résultats sortira quand elle "
+                       "sera remise en marche. Dis-le à ton enseignant."}
+        << QStringList{"Olmaro: impression"}
+        << QStringList{"l'imprimante « salle-12 » est arrêtée : les résultats de Léa attendent "
+                       "dans sa file d'impression."}
+        << QStringList{"Impression des résultats..."};
+    QTest::newRow("saved as PDF: the child is told, the teacher where")
         << int(PrintOutcome::Status::SavedAsPdf) << "/home/eleve/Documents/Olmaro/r.pdf" << ""
-        << QStringList{"Aucune imprimante n'est disponible. Les résultats ont été enregistrés "
-                       "dans le fichier :\r/home/eleve/Documents/Olmaro/r.pdf"}
-        << QStringList{"Olmaro: impression"};
-    QTest::newRow("failed: the box says why")
-        << int(PrintOutcome::Status::Failed) << ""
-        << "Le dossier « /x » n'a pas pu être créé."
-        << QStringList{"Les résultats n'ont pas pu être imprimés.\rLe dossier « /x » n'a pas pu "
-                       "être créé."}
-        << QStringList{"Olmaro: impression"};
+        << QStringList{"Il n'y a pas d'imprimante : ta feuille de résultats est enregistrée, "
+                       "montre ton écran à ton enseignant."}
+        << QStringList{"Olmaro: impression"}
+        << QStringList{"aucune imprimante n'est disponible. Les résultats de Léa ont été "
+                       "enregistrés dans le fichier /home/eleve/Documents/Olmaro/r.pdf"}
+        << QStringList{"Impression des résultats...", "Feuille de résultats enregistrée."};
+    QTest::newRow("failed: the child is told, the teacher why")
+        << int(PrintOutcome::Status::Failed) << "" << "Le dossier « /x » n'a pas pu être créé."
+        << QStringList{"Ta feuille de résultats n'a pas pu être imprimée. Montre ton écran à ton "
+                       "enseignant."}
+        << QStringList{"Olmaro: impression"}
+        << QStringList{"les résultats de Léa n'ont pas pu être imprimés : Le dossier « /x » n'a "
+                       "pas pu être créé."}
+        << QStringList{"Impression des résultats..."};
 }
 
 void TestReport::clickPrintsThroughPrinter() {
@@ -260,6 +271,8 @@ void TestReport::clickPrintsThroughPrinter() {
     QFETCH(QString, error);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, titles);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, canvas);
 
     Harness h;
     h.state = exampleRun();
@@ -269,8 +282,11 @@ void TestReport::clickPrintsThroughPrinter() {
 
     impresultats_Click(h.context, printer);
 
-    QCOMPARE(canvasLines(h.canvas),
-             (QStringList{"Travail terminé.", "Impression des résultats..."}));
+    QCOMPARE(canvasLines(h.canvas), QStringList{"Travail terminé."} + canvas);
+    QCOMPARE(h.window.teacherNotes, notes);
+    // The same waits for the teacher's next sign-in.
+    QCOMPARE(h.state.problemsForTeacher.size(), notes.size());
+    if (!notes.isEmpty()) QCOMPARE(h.state.problemsForTeacher.first().mid(1), notes.first().mid(1));
     QCOMPARE(printer.jobs.size(), 1);
     QCOMPARE(printer.jobs[0].moment, kMoment);
     QCOMPARE(printer.jobs[0].userName, QStringLiteral("Léa"));
@@ -463,10 +479,15 @@ void TestReport::pdfFolderThatCannotBeMade() {
     h.clock.set(kMoment);
     impresultats_Click(h.context, printer);
 
+    // The child is told in words of its own; the teacher finds the folder and the reason.
     QCOMPARE(h.window.messages(),
-             QStringList{"Les résultats n'ont pas pu être imprimés.\rLe dossier « " + folder +
-                         " » n'a pas pu être créé : un élément de son chemin n'est pas un "
-                         "dossier."});
+             QStringList{"Ta feuille de résultats n'a pas pu être imprimée. Montre ton écran à "
+                         "ton enseignant."});
+    QCOMPARE(
+        h.window.teacherNotes,
+        QStringList{"les résultats de Léa n'ont pas pu être imprimés : Le dossier « " + folder +
+                    " » n'a pas pu être créé : un élément de son chemin n'est pas un "
+                    "dossier."});
     QCOMPARE(QFileInfo(blocker).isFile(), true);
     QCOMPARE(QFileInfo(blocker).size(), 0);
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -7,19 +7,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStackedBarSeries>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/form1.h"
 #include "results/printout.h"
+#include "results/ui/classlistpage.h"
 #include "results/ui/classview.h"
 #include "state/clock.h"
 #include "tests/results/resultsfiles.h"
+#include "tests/support/openbox.h"
 
 using namespace olmaro;
 using namespace olmaro::results;
@@ -53,6 +62,9 @@ class ClassViewTest : public QObject {
     QList<bool> confirms_;  // the answers to the next questions
     QString exportPath_;
     std::optional<QDate> day_;
+    QStringList names_;  // the next names typed
+    QString picked_;     // the pupil picked from the list
+    QString clipboard_;
 
     std::unique_ptr<ClassResultsDialog> dialog() {
         ClassResultsDialog::Asker asker;
@@ -63,6 +75,17 @@ class ClassViewTest : public QObject {
         };
         asker.day = [this](QWidget*) { return day_; };
         asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
+        asker.name = [this](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+            if (names_.isEmpty()) return std::nullopt;
+            return names_.takeFirst();
+        };
+        asker.pick = [this](QWidget*, const QString& label,
+                            const QStringList& names) -> std::optional<QString> {
+            asked_ << label;
+            if (!names.contains(picked_)) return std::nullopt;
+            return picked_;
+        };
+        asker.clipboard = [this] { return clipboard_; };
         auto printers = [this]() -> std::unique_ptr<ReportPrinter> {
             class Keeping : public ReportPrinter {
             public:
@@ -95,10 +118,17 @@ private slots:
     void tables();
     void sortAndFilter();
     void mostMissedQuestion();
+    void perChoice();
+    void readingSpeed();
+    void answerSheetOfARun();
+    void classListMadeHere();
+    void charts();
+    void classListThatCannotBeUsed();
     void exportShownRuns();
     void deletion();
     void printedSummary();
     void summaryFitsAPage();
+    void summaryPrintsNoControls();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
 };
@@ -107,16 +137,20 @@ void ClassViewTest::tables() {
     const auto view = dialog();
     QCOMPARE(view->skippedText(),
              QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
-                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
     QCOMPARE(view->runsView()->rowCount(), 6);
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Léa", "Tom", "lea", "LÉA", "Tom", "Zoé"}));
     QCOMPARE(column(view->runsView(), 2),
              (QStringList{"02/03/2026 09:00", "02/03/2026 09:05", "03/03/2026 10:00",
                           "04/03/2026 14:00", "04/03/2026 14:10", "05/03/2026 08:30"}));
-    QCOMPARE(column(view->runsView(), 3), (QStringList{"66", "33", "100", "50", "100", "33"}));
+    // A run left after one right answer of two scores 50.
+    QCOMPARE(column(view->runsView(), 3), (QStringList{"66", "33", "100", "50", "50", "33"}));
     QCOMPARE(column(view->runsView(), 4),
              (QStringList{"01:20", "01:30", "02:00", "00:45", "00:30", "01:00"}));
     QCOMPARE(column(view->runsView(), 5), (QStringList{"oui", "oui", "oui", "oui", "non", "oui"}));
+    QCOMPARE(column(view->runsView(), 6),
+             (QStringList{"3 / 3", "3 / 3", "3 / 3", "2 / 2", "1 / 2", "3 / 3"}));
 
     QCOMPARE(column(view->texts(), 0), (QStringList{"la-riviere.txt", "le-herisson.txt"}));
     QCOMPARE(column(view->texts(), 2), (QStringList{"2", "4"}));
@@ -127,7 +161,7 @@ void ClassViewTest::tables() {
     QCOMPARE(column(view->pupils(), 3),
              (QStringList{"le-herisson.txt, la-riviere.txt", "le-herisson.txt, la-riviere.txt",
                           "le-herisson.txt"}));
-    QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "33,0", "33,0"}));
+    QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "41,5", "33,0"}));
     QCOMPARE(column(view->pupils(), 5), (QStringList{"04/03/2026", "04/03/2026", "05/03/2026"}));
 }
 
@@ -136,7 +170,7 @@ void ClassViewTest::sortAndFilter() {
     QSortFilterProxyModel* runs = view->runsView();
     // By percentage, as numbers: 100 comes after 66 going up.
     runs->sort(3, Qt::DescendingOrder);
-    QCOMPARE(column(runs, 3), (QStringList{"100", "100", "66", "50", "33", "33"}));
+    QCOMPARE(column(runs, 3), (QStringList{"100", "66", "50", "50", "33", "33"}));
     runs->sort(4, Qt::AscendingOrder);
     QCOMPARE(column(runs, 4).first(), QStringLiteral("00:30"));
     runs->sort(2, Qt::AscendingOrder);
@@ -164,8 +198,7 @@ void ClassViewTest::mostMissedQuestion() {
     QCOMPARE(column(questions, 4), (QStringList{"75", "25", "75"}));
     // The second question stands out, and only it.
     for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < questions->columnCount(); ++c)
-            QCOMPARE(questions->item(row, c)->font().bold(), row == 1);
+        for (int c = 0; c < 5; ++c) QCOMPARE(questions->item(row, c)->font().bold(), row == 1);
     QCOMPARE(questions->item(1, 1)->background().color(), QColor(255, 210, 200));
 
     // Tom left the river before its second question: it counts Léa's answer only.
@@ -173,6 +206,222 @@ void ClassViewTest::mostMissedQuestion() {
     QCOMPARE(column(questions, 2), (QStringList{"2", "1"}));
     QCOMPARE(column(questions, 4), (QStringList{"100", "0"}));
     QVERIFY(questions->item(1, 0)->font().bold());
+}
+
+// Each choice with the runs that gave it: the right one marked, the wrong one given most in bold.
+void ClassViewTest::perChoice() {
+    const auto view = dialog();
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QStandardItemModel* questions = view->questions();
+    QCOMPARE(questions->columnCount(), 8);
+    QCOMPARE(questions->horizontalHeaderItem(5)->text(), QStringLiteral("Choix 1"));
+    QCOMPARE(questions->horizontalHeaderItem(7)->text(), QStringLiteral("Choix 3"));
+    QCOMPARE(column(questions, 5),
+             (QStringList{"1 — Le renard", "3 — Il la mange", "✓ 3 — Le matin"}));
+    QCOMPARE(column(questions, 6), (QStringList{"✓ 3 — Le hérisson", "0", "1 — Le soir"}));
+    QCOMPARE(column(questions, 7), (QStringList{"", "✓ 1 — Il la roule jusqu'au terrier", ""}));
+    QVERIFY(questions->item(0, 5)->font().bold());
+    QVERIFY(!questions->item(0, 6)->font().bold());
+    QVERIFY(questions->item(2, 6)->font().bold());
+    QVERIFY(!questions->item(2, 5)->font().bold());
+    QCOMPARE(questions->item(1, 5)->toolTip(), QStringLiteral("Le mauvais choix le plus donné"));
+    QCOMPARE(questions->item(1, 7)->toolTip(), QStringLiteral("La bonne réponse"));
+}
+
+// Two later runs of Léa's that kept their reading time: the speed of each run, Léa's average and
+// how it went.
+void ClassViewTest::readingSpeed() {
+    RunRecord later = readJournal(folder_).entries[0].record;
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+    later.date = QDate(2026, 3, 12);
+    later.readingSeconds = 48;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+
+    const auto view = dialog();
+    QCOMPARE(view->runsView()->headerData(7, Qt::Horizontal).toString(),
+             QStringLiteral("Mots/min"));
+    QCOMPARE(column(view->runsView(), 7), (QStringList{"", "", "", "", "", "", "100", "125"}));
+    QCOMPARE(view->pupils()->horizontalHeaderItem(7)->text(),
+             QStringLiteral("Évolution (mots/min)"));
+    QCOMPARE(column(view->pupils(), 6), (QStringList{"113", "", ""}));
+    QCOMPARE(column(view->pupils(), 7), (QStringList{"+25", "", ""}));
+}
+
+// A double click on a run opens its sheet: each answer typed, with its verdict and time.
+void ClassViewTest::answerSheetOfARun() {
+    RunRecord r = readJournal(folder_).entries[4].record;  // Tom left the river after « ?V »
+    QCOMPARE(r.followUp, QStringLiteral("?V"));
+    r.date = QDate(2026, 3, 10);
+    r.readingSeconds = 30;
+    r.words = 60;
+    r.answers = {{1, QStringLiteral("un"), u'?', 31}, {1, QStringLiteral("1"), u'V', 40}};
+    QVERIFY(writeRecord(folder_, r, QDateTime(r.date, QTime(9, 0))).ok);
+
+    const auto view = dialog();
+    QCOMPARE(column(view->runsView(), 2).last(), QStringLiteral("10/03/2026 14:10"));
+    const int last = view->runsView()->rowCount() - 1;
+    QDialog* sheet = view->openAnswerSheet(last);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->windowTitle(), QStringLiteral("Feuille de réponses : Tom"));
+    const auto* lines = sheet->findChild<QStandardItemModel*>(QStringLiteral("sheetLines"));
+    QVERIFY(lines);
+    QCOMPARE(column(lines, 2), (QStringList{"«un»", "«1»", ""}));
+    QCOMPARE(column(lines, 3), (QStringList{"pas valable", "juste", "sans réponse"}));
+    QCOMPARE(column(lines, 6), (QStringList{"00:31", "00:40", ""}));
+    const auto* heading = sheet->findChild<QLabel*>(QStringLiteral("sheetHeading"));
+    QVERIFY(
+        heading->text().contains(QStringLiteral("Lecture : 00:30 avant la première question, "
+                                                "60 mots, 120 mots par minute")));
+
+    // The record went away: the teacher is told, no sheet opens.
+    const QStringList files = filesIn(folder_);
+    for (const QString& name : files)
+        if (name.startsWith(QStringLiteral("run-20260310"))) QFile::remove(folder_ + u'/' + name);
+    QVERIFY(!view->openAnswerSheet(last));
+    QVERIFY(asked_.last().endsWith(QStringLiteral("n'y est plus lisible : relisez le dossier.")));
+}
+
+// The charts are given the figures of the tables: each question's share of right answers, the
+// most missed one apart; a pupil's scores and speeds over the dates. The printed summary draws
+// them on pages of their own.
+void ClassViewTest::charts() {
+    RunRecord later = readJournal(folder_).entries[0].record;  // Léa, 66
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    QVERIFY(writeRecord(folder_, later, QDateTime(later.date, QTime(9, 0))).ok);
+    const auto view = dialog();
+
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QChart* bars = view->questionsChart();
+    QVERIFY(bars);
+    QCOMPARE(bars->series().size(), 1);
+    auto* stacked = qobject_cast<QStackedBarSeries*>(bars->series()[0]);
+    QVERIFY(stacked);
+    QCOMPARE(stacked->count(), 2);
+    auto values = [](const QBarSet* set) {
+        QList<double> out;
+        for (int i = 0; i < set->count(); ++i) out << set->at(i);
+        return out;
+    };
+    QCOMPARE(values(stacked->barSets()[0]), (QList<double>{80, 0, 80}));  // 4 of 5
+    QCOMPARE(values(stacked->barSets()[1]), (QList<double>{0, 20, 0}));
+    QCOMPARE(stacked->barSets()[1]->label(), QStringLiteral("La question la plus manquée"));
+    auto* questions = qobject_cast<QBarCategoryAxis*>(bars->axes(Qt::Horizontal).first());
+    QCOMPARE(questions->categories(), (QStringList{"Q1", "Q2", "Q3"}));
+
+    QVERIFY(!view->progressChart());  // no pupil chosen yet
+    view->choosePupil(rowOf(view->pupils(), QStringLiteral("Léa")));
+    QChart* progress = view->progressChart();
+    QVERIFY(progress);
+    QCOMPARE(progress->title(), QStringLiteral("Progrès de Léa"));
+    const auto* score = qobject_cast<QLineSeries*>(progress->series()[0]);
+    const auto* speed = qobject_cast<QLineSeries*>(progress->series()[1]);
+    QCOMPARE(score->name(), QStringLiteral("Réussite (%)"));
+    QList<QPointF> scores;
+    for (const QPointF& p : score->points()) scores << p;
+    QCOMPARE(scores,
+             (QList<QPointF>{
+                 {double(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toMSecsSinceEpoch()), 66},
+                 {double(QDateTime(QDate(2026, 3, 3), QTime(10, 0)).toMSecsSinceEpoch()), 100},
+                 {double(QDateTime(QDate(2026, 3, 4), QTime(14, 0)).toMSecsSinceEpoch()), 50},
+                 {double(QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch()), 66}}));
+    // Only the run that kept its reading time has a speed.
+    QCOMPARE(speed->points(),
+             (QList<QPointF>{
+                 {double(QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch()), 100}}));
+
+    view->printSummary();
+    QCOMPARE(printed_.size(), 1);
+    QCOMPARE(printed_[0].morePages.size(), 2);  // two texts' bars, three pupils' progress
+    QImage page(600, 850, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        printed_[0].morePages[0](painter, QRectF(0, 0, 600, 850));
+    }
+    bool barDrawn = false;
+    for (int y = 0; y < page.height() && !barDrawn; ++y)
+        for (int x = 0; x < page.width() && !barDrawn; ++x)
+            barDrawn = page.pixelColor(x, y) == QColor(215, 80, 60);
+    QVERIFY(barDrawn);
+}
+
+// The list made in the view: added, pasted from a spreadsheet, renamed, removed, each change
+// written at once; then Léa's runs under three spellings given to the listed pupil.
+void ClassViewTest::classListMadeHere() {
+    const auto view = dialog();
+    ClassListPage* page = view->classList();
+    QVERIFY(page->stateText().startsWith(QStringLiteral("Pas encore de liste de la classe")));
+    QVERIFY(page->unlisted().isEmpty());
+
+    names_ = QStringList{"  Léa   Martin "};
+    page->addName();
+    clipboard_ = QStringLiteral("Tom Petit\tCM1\r\nZoé Blanc\tCM1\r\nléa martin\tCM1\r\n");
+    page->pasteNames();
+    QCOMPARE(asked_.last(), QStringLiteral("2 élève(s) ajouté(s) à la liste, 1 déjà présent(s)."));
+    names_ = QStringList{"Tom Petit-Jean"};
+    page->renameName(1);
+    names_ = QStringList{"Sam Roux"};
+    page->addName();
+    confirms_ = {true};
+    page->removeName(3);
+    QFile file(folder_ + QStringLiteral("/classe.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Léa Martin\nTom Petit-Jean\nZoé Blanc\n"));
+    QCOMPARE(page->stateText(),
+             QStringLiteral("3 élève(s) dans « %1/classe.txt ». À la connexion, le nom tapé doit "
+                            "être sur la liste (sans compter majuscules ni accents), ou un prénom "
+                            "qu'un seul élève porte.")
+                 .arg(folder_));
+
+    // The runs were kept as « Léa », « lea », « LÉA », « Tom », « Zoé ».
+    QCOMPARE(page->unlisted(), (QStringList{"Léa", "Tom", "Zoé"}));
+    picked_ = QStringLiteral("Léa Martin");
+    const qsizetype files = filesIn(folder_).size();
+    page->giveRuns(0);
+    QCOMPARE(filesIn(folder_).size(), files);  // each record replaced by one, none twice
+    QCOMPARE(asked_.last(),
+             QStringLiteral("3 séance(s) de « Léa » attribuée(s) à « Léa Martin »."));
+    QCOMPARE(column(view->pupils(), 0), (QStringList{"Léa Martin", "Tom", "Zoé"}));
+    QCOMPARE(page->unlisted(), (QStringList{"Tom", "Zoé"}));
+    // Each record says so: the name typed at sign-in is kept beside the list's.
+    QStringList typed;
+    for (const JournalEntry& e : readJournal(folder_).entries)
+        if (e.record.pupil == QStringLiteral("Léa Martin")) typed << e.record.signedInAs;
+    QCOMPARE(typed, (QStringList{"Léa", "lea", "LÉA"}));
+    // The list is no file the journal skips.
+    QCOMPARE(view->skippedText(),
+             QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
+}
+
+void ClassViewTest::classListThatCannotBeUsed() {
+    QFile file(folder_ + QStringLiteral("/classe.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Léa Martin\nTom\nLEA MARTIN\n");
+    file.close();
+    {
+        const auto view = dialog();
+        QVERIFY(view->classList()->stateText().endsWith(QStringLiteral(
+            "Noms en double, que la connexion ne peut pas distinguer : LEA MARTIN.")));
+    }
+    QVERIFY(file.remove());
+    QVERIFY(QDir().mkdir(folder_ + QStringLiteral("/classe.txt")));
+    const auto view = dialog();
+    QCOMPARE(view->classList()->stateText(),
+             QStringLiteral("La liste de la classe « %1/classe.txt » n'est pas un fichier "
+                            "ordinaire : elle n'est pas lue. Les élèves se connectent comme sans "
+                            "liste.")
+                 .arg(folder_));
+    // Nothing is written over it.
+    names_ = QStringList{"Sam"};
+    view->classList()->addName();
+    QVERIFY(QFileInfo(folder_ + QStringLiteral("/classe.txt")).isDir());
 }
 
 void ClassViewTest::exportShownRuns() {
@@ -188,12 +437,13 @@ void ClassViewTest::exportShownRuns() {
              QByteArray("\xEF\xBB\xBF"
                         "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
                         "but;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
-                        "R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+                        "R\xC3\xA9ponses non valables;R\xC3\xA9ussite "
+                        "(%);Termin\xC3\xA9;Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
                         "L\xC3\x89"
                         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;"
-                        "0,75;2;1;1;0;50;oui;VF\r\n"
+                        "0,75;2;1;1;0;50;oui;VF;2;;;1;2\r\n"
                         "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                        "14:10:30;0,50;2;1;0;1;100;non;?V\r\n"));
+                        "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;\r\n"));
 
     // Cancelled: nothing written, nothing said.
     asked_.clear();
@@ -240,7 +490,8 @@ void ClassViewTest::deletion() {
     QCOMPARE(filesIn(folder_).size(), before - 6);
     QCOMPARE(view->skippedText(),
              QStringLiteral("Fichiers ignorés dans le dossier : 5 (2 endommagé(s), 1 d'une "
-                            "version plus récente d'Olmaro, 2 sans rapport avec les résultats)."));
+                            "version plus récente d'Olmaro, gardé(s) : mettez Olmaro à jour pour "
+                            "les lire, 2 sans rapport avec les résultats)."));
 }
 
 void ClassViewTest::printedSummary() {
@@ -256,9 +507,9 @@ void ClassViewTest::printedSummary() {
     QCOMPARE(lines.mid(1, 2), (QStringList{"Olmaro : résultats de la classe", "le 09/03/2026"}));
     QCOMPARE(lines.mid(6, 4),
              (QStringList{"la-riviere.txt : La rivière en crue",
-                          "    2 séance(s) ; moyenne 50,0 % ; question 2 (0 % de justes)",
+                          "    2 séance(s), 1 non finie(s) ; moyenne 50,0 % ; Q2 : 0 % de justes",
                           "le-herisson.txt : Le hérisson et la pomme",
-                          "    4 séance(s) ; moyenne 58,0 % ; question 2 (25 % de justes)"}));
+                          "    4 séance(s) ; moyenne 58,0 % ; Q2 : 25 % de justes"}));
     QCOMPARE(printed_[0].moment, QDateTime(QDate(2026, 3, 9), QTime(16, 30, 0)));
     QCOMPARE(asked_, QStringList{QStringLiteral("Aucune imprimante : le résumé est enregistré "
                                                 "dans « /docs/classe.pdf ».")});
@@ -281,9 +532,20 @@ void ClassViewTest::summaryFitsAPage() {
         QVERIFY2(line[0].text.size() <= 70, qPrintable(line[0].text));
     }
     QCOMPARE(lines[6][0].text, QStringLiteral("texte-0.txt : ") + QString(55, u'x') + u'…');
-    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s) ; aucune terminée"));
+    QCOMPARE(lines[7][0].text, QStringLiteral("    1 séance(s), 1 non finie(s) ; moyenne 0,0 %"));
     QCOMPARE(lines[46][0].text,
              QStringLiteral("… et 3 autre(s) texte(s), à voir à l'écran ou dans l'export."));
+}
+
+// A name that holds control characters is printed without them: they would move the print
+// position on the page.
+void ClassViewTest::summaryPrintsNoControls() {
+    TextSummary t;
+    t.textFile = QStringLiteral("a%1b.txt").arg(QChar(0));
+    t.textTitle = QStringLiteral("Le\rloup\u001b[2J");
+    t.runs = 1;
+    const QList<PrintLine> lines = classSummaryLines({t}, QDateTime(QDate(2026, 3, 9), {}));
+    QCOMPARE(lines[6][0].text, QStringLiteral("ab.txt : Le loup[2J"));
 }
 
 void ClassViewTest::menuItemOnlyWithAFolder() {
@@ -346,7 +608,7 @@ void ClassViewTest::theWindowKeepsRuns() {
     // The end screen's box is closed as soon as it shows.
     auto closeBoxes = [] {
         QTimer::singleShot(50, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            if (QWidget* box = testing::openBox()) box->close();
         });
     };
 
@@ -364,6 +626,16 @@ void ClassViewTest::theWindowKeepsRuns() {
         Form1 form(on, clock_, printers);
         oneQuestionRun(form);
         form.state().userName = QStringLiteral("Inès");
+        // Closing a run under way asks the child first: « Oui ». The first window's end told
+        // the application to quit, which would end the box at once: an event loop run to its
+        // end clears that, as the next start of the program does.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QTimer::singleShot(50, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == QLatin1String("Oui")) button->click();
+        });
         form.close();
     }
     QStringList kept;

@@ -63,16 +63,19 @@ private slots:
                             "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
                             "but;Fin;Temps de travail (min);Questions;Justes;Erreurs;"
                             "R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;"
-                            "Suivi\r\n"
+                            "Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
                             "L\xC3\x89"
                             "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;"
-                            "14:00:45;0,75;2;1;1;0;50;oui;VF\r\n"
+                            "14:00:45;0,75;2;1;1;0;50;oui;VF;2;;;1;2\r\n"
                             "Tom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
-                            "14:10:30;0,50;2;1;0;1;100;non;?V\r\n"));
+                            "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;\r\n"));
         // The files that are no records are counted, on the error channel only.
         QCOMPARE(QString::fromUtf8(run.err),
-                 QStringLiteral("olmaro : 5 fichier(s) du dossier ignoré(s) : ce ne sont pas des "
-                                "résultats lisibles.\n"));
+                 QStringLiteral("olmaro : 4 fichier(s) du dossier ignoré(s) : ce ne sont pas des "
+                                "résultats lisibles.\n"
+                                "olmaro : 1 séance(s) enregistrée(s) par une version plus "
+                                "récente d'Olmaro ne sont pas dans le tableau : elles sont gardées "
+                                "dans le dossier ; mettez Olmaro à jour pour les lire.\n"));
     }
 
     void everything() {
@@ -80,6 +83,36 @@ private slots:
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.count("\r\n"), 7);  // the heading and six runs
         QVERIFY(run.out.contains("\r\nZo\xC3\xA9;le-herisson.txt;"));
+    }
+
+    // A line per question: its share, then how many runs gave each of ten choices.
+    void questionsTable() {
+        const Run run = olmaro({"--results-csv", "--questions", "--text", "le-herisson"}, conf());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith("\xEF\xBB\xBFTexte;"));
+        const QStringList lines = QString::fromUtf8(run.out).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5);  // the heading, three questions, the empty end
+        QCOMPARE(lines[0],
+                 QStringLiteral("Texte;Titre;N°;Question;Bonne réponse;Réponses;Justes;"
+                                "Réussite (%);Choix 1;Choix 2;Choix 3;Choix 4;Choix 5;Choix 6;"
+                                "Choix 7;Choix 8;Choix 9;Choix 10"));
+        QCOMPARE(lines[2], QStringLiteral("le-herisson.txt;Le hérisson et la pomme;2;Que fait le "
+                                          "hérisson de la pomme ?;3;4;1;25;3;0;1;0;0;0;0;0;0;0"));
+        QVERIFY(lines[4].isEmpty());
+    }
+
+    // A record of a later version is kept, and the teacher is told why it is not in the table.
+    void newerRecordsTold() {
+        const Run run = olmaro({"--results-csv"}, conf());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("1 s\xC3\xA9"
+                                  "ance(s) enregistr\xC3\xA9"
+                                  "e(s) par une version "
+                                  "plus r\xC3\xA9"
+                                  "cente d'Olmaro"),
+                 run.err.constData());
+        QVERIFY(QFile::exists(results_ +
+                              QStringLiteral("/run-20260306-090200-pc-salle1-109-00000012.json")));
     }
 
     void notSet() {

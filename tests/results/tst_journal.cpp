@@ -1,5 +1,11 @@
 // Writing record files into the results folder, reading a folder back with what it skips, and
 // deleting records.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -68,6 +74,10 @@ private slots:
     void recordMode();
     void folderPupilsCannotRead();
     void deletion();
+    void onlyOrdinaryFiles_data();
+    void onlyOrdinaryFiles();
+    void nameNotUtf8();
+    void oldPartsGo();
 };
 
 void JournalTest::fileName() {
@@ -275,7 +285,7 @@ void JournalTest::deletion() {
 
     // Léa's three runs, typed three ways; nothing else goes.
     const QList<JournalEntry> entries = readJournal(dir.path()).entries;
-    const QStringList lea = filesOfPupil(entries, QStringLiteral("LEA"));
+    const QList<QByteArray> lea = filesOfPupil(entries, QStringLiteral("LEA"));
     QCOMPARE(lea.size(), 3);
     const DeleteOutcome outcome = deleteRecords(dir.path(), lea);
     QCOMPARE(outcome.deleted, 3);
@@ -287,7 +297,7 @@ void JournalTest::deletion() {
 
     // Already gone counts as deleted; a name that leaves the folder is refused.
     const DeleteOutcome again =
-        deleteRecords(dir.path(), {lea[0], QStringLiteral("../x.json"), QStringLiteral(".hidden")});
+        deleteRecords(dir.path(), {lea[0], QByteArray("../x.json"), QByteArray(".hidden")});
     QCOMPARE(again.deleted, 1);
     QCOMPARE(again.failed, 2);
 
@@ -301,6 +311,100 @@ void JournalTest::deletion() {
     // The files that were no records are still there.
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a-lire.txt"))));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("reglages.json"))));
+}
+
+// A record is read only from an ordinary file of the folder: a link named like a record would
+// count another pupil's run twice or open a file of the system's with the teacher's rights; a
+// pipe would block or read as nothing.
+void JournalTest::onlyOrdinaryFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("foreign");
+    QTest::newRow("a link to a record of the folder") << "link-inside" << 1;
+    QTest::newRow("a link to a record elsewhere") << "link-outside" << 1;
+    QTest::newRow("a link to nothing") << "link-dangling" << 1;
+    QTest::newRow("a named pipe") << "pipe" << 1;
+}
+
+void JournalTest::onlyOrdinaryFiles() {
+    QFETCH(QString, kind);
+    QFETCH(int, foreign);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("resultats"));
+    QVERIFY(QDir().mkpath(folder));
+    const WriteOutcome real = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(real.ok);
+    const WriteOutcome elsewhere = writeRecord(dir.path(), oneRun(QStringLiteral("Tom")), kMoment);
+    QVERIFY(elsewhere.ok);
+
+    const QString name = QStringLiteral("run-20260302-100000-pc-1-00000001.json");
+    const QString path = folder + u'/' + name;
+    if (kind == QLatin1String("link-inside"))
+        QVERIFY(QFile::link(real.path, path));
+    else if (kind == QLatin1String("link-outside"))
+        QVERIFY(QFile::link(elsewhere.path, path));
+    else if (kind == QLatin1String("link-dangling"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("absent.json")), path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+
+    const JournalRead read = readJournal(folder);
+    QVERIFY(read.ok);
+    QStringList pupils;
+    for (const JournalEntry& entry : read.entries) pupils << entry.record.pupil;
+    QCOMPARE(pupils, QStringList{QStringLiteral("Léa")});
+    SkippedFiles expected;
+    expected.foreign = foreign;
+    QCOMPARE(read.skipped, expected);
+    QVERIFY(!readRecordFile(folder, name.toUtf8()));
+    QVERIFY(readRecordFile(folder, QFileInfo(real.path).fileName().toUtf8()));
+}
+
+// A name that is not UTF-8 (written by another system) is read, and removed, by its own bytes.
+void JournalTest::nameNotUtf8() {
+    QTemporaryDir dir;
+    const WriteOutcome written = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(written.ok);
+    const QByteArray latin1 =
+        "run-20260302-090040-\xe9"
+        "cole-1-00000001.json";
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + latin1;
+    QCOMPARE(::rename(QFile::encodeName(written.path).constData(), path.constData()), 0);
+
+    const JournalRead read = readJournal(dir.path());
+    QCOMPARE(read.entries.size(), 1);
+    QCOMPARE(read.entries[0].localName, latin1);
+    QVERIFY(readRecordFile(dir.path(), read.entries[0].localName));
+
+    const DeleteOutcome outcome =
+        deleteRecords(dir.path(), filesOfPupil(read.entries, QStringLiteral("Léa")));
+    QCOMPARE(outcome.deleted, 1);
+    QCOMPARE(outcome.failed, 0);
+    QVERIFY(::access(path.constData(), F_OK) != 0);
+    QCOMPARE(readJournal(dir.path()).entries.size(), 0);
+}
+
+// A record's temporary file left behind (its writer killed, or the folder moved away while it
+// wrote) goes at the next record written into the folder, once it is a few minutes old: younger,
+// another PC may still be writing it.
+void JournalTest::oldPartsGo() {
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString& name, int minutesOld) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("{\"pupil\":") <= 0) return false;
+        file.close();
+        const std::time_t then = std::time(nullptr) - minutesOld * 60;
+        const struct timespec times[2] = {{then, 0}, {then, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QVERIFY(make(QStringLiteral(".run-20260302-090000-pc-1-00000001.json.part"), 10));
+    QVERIFY(make(QStringLiteral(".run-20260302-090000-pc-2-00000002.json.part"), 0));
+    QVERIFY(make(QStringLiteral(".notes.json.part"), 10));
+    const WriteOutcome written = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(written.ok);
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{".notes.json.part", ".run-20260302-090000-pc-2-00000002.json.part",
+                          QFileInfo(written.path).fileName()}));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)

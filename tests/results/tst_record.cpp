@@ -33,7 +33,31 @@ RunRecord smallRun() {
     return r;
 }
 
-// The same record as the format documents it, key by key.
+// The same run as version 2 keeps it: with the reading time, the text's words and each answer
+// typed, the one that named no choice too.
+RunRecord smallRunV2() {
+    RunRecord r = smallRun();
+    r.readingSeconds = 35;
+    r.words = 120;
+    r.answers = {{1, QStringLiteral("deux"), u'?', 40}, {1, QStringLiteral("2)"), u'V', 62}};
+    return r;
+}
+
+const QByteArray kSmallRunJsonV2 =
+    "{\"answers\":[{\"question\":1,\"seconds\":40,\"typed\":\"deux\",\"verdict\":\"?\"},"
+    "{\"question\":1,\"seconds\":62,\"typed\":\"2)\",\"verdict\":\"V\"}],"
+    "\"date\":\"2026-03-02\",\"end\":\"09:01:20\",\"finished\":false,\"followUp\":\"?V\","
+    "\"format\":\"olmaro-run\",\"invalid\":1,\"percent\":100,\"pupil\":\"L\xC3\xA9"
+    "a\","
+    "\"questionCount\":2,\"questions\":[{\"chosen\":2,\"chosenText\":\"Le loup\",\"rightChoice\":2,"
+    "\"rightText\":\"Le loup\",\"text\":\"Qui ?\",\"typed\":\"2)\",\"verdict\":\"V\"},"
+    "{\"chosen\":0,\"chosenText\":\"\",\"rightChoice\":1,\"rightText\":\"Au "
+    "bois\",\"text\":\"O\xC3\xB9 ?\","
+    "\"typed\":\"\",\"verdict\":\"\"}],\"readingSeconds\":35,\"right\":1,\"start\":\"09:00:00\","
+    "\"textFile\":\"conte.txt\",\"textTitle\":\"Le loup \\\"gris\\\"\",\"version\":2,"
+    "\"words\":120,\"workingSeconds\":80,\"wrong\":0}\n";
+
+// The same run as version 1 kept it, key by key: older records are still read.
 const QByteArray kSmallRunJson =
     "{\"date\":\"2026-03-02\",\"end\":\"09:01:20\",\"finished\":false,\"followUp\":\"?V\","
     "\"format\":\"olmaro-run\",\"invalid\":1,\"percent\":100,\"pupil\":\"L\xC3\xA9"
@@ -61,10 +85,31 @@ private slots:
 };
 
 void RecordTest::writtenBytes() {
-    QCOMPARE(encodeRecord(smallRun()), kSmallRunJson);
+    QCOMPARE(encodeRecord(smallRunV2()), kSmallRunJsonV2);
 }
 
 void RecordTest::readsBack() {
+    const DecodedRecord v2 = decodeRecord(kSmallRunJsonV2);
+    QCOMPARE(v2.refusal, Refusal::None);
+    QCOMPARE(v2.record.readingSeconds, 35);
+    QCOMPARE(v2.record.answers.size(), 2);
+    QCOMPARE(v2.record.answers[0].typed, QStringLiteral("deux"));
+    QVERIFY(v2.record == smallRunV2());
+    // Without the texts, the answers keep their questions, verdicts and times; the runs'
+    // spreadsheet's detail keeps none, once checked.
+    const DecodedRecord figures = decodeRecord(kSmallRunJsonV2, Detail::Figures);
+    QCOMPARE(figures.refusal, Refusal::None);
+    QVERIFY(figures.record.answers[0].typed.isEmpty());
+    QCOMPARE(figures.record.answers[1].seconds, 62);
+    const DecodedRecord numbers = decodeRecord(kSmallRunJsonV2, Detail::Numbers);
+    QCOMPARE(numbers.refusal, Refusal::None);
+    QVERIFY(numbers.record.answers.isEmpty());
+    QCOMPARE(numbers.record.readingSeconds, 35);
+    QByteArray backInTime = kSmallRunJsonV2;
+    backInTime.replace("\"seconds\":40", "\"seconds\":70");
+    QCOMPARE(decodeRecord(backInTime, Detail::Numbers).refusal, Refusal::Damaged);
+
+    // A record of version 1: no reading time, no words, no answers typed.
     const DecodedRecord decoded = decodeRecord(kSmallRunJson);
     QCOMPARE(decoded.refusal, Refusal::None);
     const RunRecord& r = decoded.record;
@@ -76,10 +121,14 @@ void RecordTest::readsBack() {
     QCOMPARE(r.questions[0].typed, QStringLiteral("2)"));
     QCOMPARE(r.questions[0].verdict, QChar(u'V'));
     QVERIFY(r.questions[1].verdict.isNull());
+    QCOMPARE(r.readingSeconds, -1);
+    QCOMPARE(r.words, -1);
+    QVERIFY(r.answers.isEmpty());
     QVERIFY(r == smallRun());
 }
 
-// The class's tables read records without their question texts, checked all the same.
+// The class's tables read records without their question texts but with the choices' texts; the
+// runs' spreadsheet without any; both checked all the same.
 void RecordTest::figuresOnly() {
     const DecodedRecord decoded = decodeRecord(kSmallRunJson, Detail::Figures);
     QCOMPARE(decoded.refusal, Refusal::None);
@@ -91,10 +140,17 @@ void RecordTest::figuresOnly() {
     QCOMPARE(r.questions[0].chosen, 2);
     QVERIFY(r.questions[0].text.isEmpty());
     QVERIFY(r.questions[0].typed.isEmpty());
-    QVERIFY(r.questions[1].rightText.isEmpty());
+    QCOMPARE(r.questions[0].chosenText, QStringLiteral("Le loup"));
+    QCOMPARE(r.questions[1].rightText, QStringLiteral("Au bois"));
+    const DecodedRecord numbers = decodeRecord(kSmallRunJson, Detail::Numbers);
+    QCOMPARE(numbers.refusal, Refusal::None);
+    QCOMPARE(numbers.record.questions[0].chosen, 2);
+    QVERIFY(numbers.record.questions[0].chosenText.isEmpty());
+    QVERIFY(numbers.record.questions[1].rightText.isEmpty());
     QByteArray badText = kSmallRunJson;
     badText.replace("\"text\":\"Qui ?\"", "\"text\":7");
     QCOMPARE(decodeRecord(badText, Detail::Figures).refusal, Refusal::Damaged);
+    QCOMPARE(decodeRecord(badText, Detail::Numbers).refusal, Refusal::Damaged);
 }
 
 // A run whose choices were mixed keeps the order shown and the skill; a record without them (as
@@ -157,7 +213,38 @@ void RecordTest::refused_data() {
     QTest::newRow("a JSON array") << QByteArray("[1,2,3]") << Refusal::Foreign;
     QTest::newRow("another program's JSON")
         << QByteArray("{\"couleur\":\"bleu\"}") << Refusal::Foreign;
-    QTest::newRow("newer version") << edited("\"version\":1", "\"version\":2") << Refusal::Newer;
+    QTest::newRow("newer version") << edited("\"version\":1", "\"version\":3") << Refusal::Newer;
+    QTest::newRow("version 1 knows no answers typed")
+        << edited("\"wrong\":0", "\"wrong\":0,\"answers\":7") << Refusal::None;
+
+    auto editedV2 = [&](const char* from, const char* to) {
+        QByteArray bytes = kSmallRunJsonV2;
+        const qsizetype at = bytes.indexOf(from);
+        if (at < 0) qFatal("no %s in the record", from);
+        return bytes.replace(at, qsizetype(qstrlen(from)), to);
+    };
+    QTest::newRow("version 2") << kSmallRunJsonV2 << Refusal::None;
+    QTest::newRow("version 2 without its answers")
+        << editedV2(
+               "\"answers\":[{\"question\":1,\"seconds\":40,\"typed\":\"deux\",\"verdict\":\"?\"},"
+               "{\"question\":1,\"seconds\":62,\"typed\":\"2)\",\"verdict\":\"V\"}],",
+               "")
+        << Refusal::Damaged;
+    QTest::newRow("version 2 without its reading time")
+        << editedV2("\"readingSeconds\":35,", "") << Refusal::Damaged;
+    QTest::newRow("reading time unknown")
+        << editedV2("\"readingSeconds\":35", "\"readingSeconds\":-1") << Refusal::None;
+    QTest::newRow("words as text")
+        << editedV2("\"words\":120", "\"words\":\"120\"") << Refusal::Damaged;
+    QTest::newRow("an answer's letter disagrees")
+        << editedV2("\"verdict\":\"?\"}", "\"verdict\":\"F\"}") << Refusal::Damaged;
+    QTest::newRow("an answer on the wrong question")
+        << editedV2("{\"question\":1,\"seconds\":62", "{\"question\":2,\"seconds\":62")
+        << Refusal::Damaged;
+    QTest::newRow("answers back in time")
+        << editedV2("\"seconds\":40", "\"seconds\":70") << Refusal::Damaged;
+    QTest::newRow("an answer that is no object")
+        << editedV2("[{\"question\":1,", "[7,{\"question\":1,") << Refusal::Damaged;
     QTest::newRow("version zero") << edited("\"version\":1", "\"version\":0") << Refusal::Damaged;
     QTest::newRow("version as text")
         << edited("\"version\":1", "\"version\":\"1\"") << Refusal::Damaged;

@@ -151,6 +151,13 @@ void RunJournalTest::finishedRun() {
     QCOMPARE(r.questions[2],
              answered("Comment Piquot emporte-t-il la pomme, à la fin ?", "3)", 3,
                       "il la porte sur ses piquants", 3, "il la porte sur ses piquants", u'V'));
+    // The first question was asked 20 s after the opening; the text holds 89 words.
+    QCOMPARE(r.readingSeconds, 20);
+    QCOMPARE(r.words, 89);
+    QCOMPARE(r.answers, (QList<TypedAnswer>{{1, QStringLiteral("2"), u'V', 20},
+                                            {2, QStringLiteral("0"), u'?', 40},
+                                            {2, QStringLiteral(" 2"), u'F', 60},
+                                            {3, QStringLiteral("3)"), u'V', 80}}));
 }
 
 void RunJournalTest::mixedOrderKeepsFileNumbers() {
@@ -200,6 +207,8 @@ void RunJournalTest::leftWithF1() {
     QCOMPARE(r.start, QTime(9, 0, 0));
     QCOMPARE(r.end, QTime(9, 0, 55));  // the moment it was left
     QCOMPARE(r.workingSeconds, 55);
+    QCOMPARE(r.answers, (QList<TypedAnswer>{{1, QStringLiteral("9"), u'?', 20},
+                                            {1, QStringLiteral("1"), u'F', 40}}));
     QCOMPARE(r.right, 0);
     QCOMPARE(r.wrong, 1);
     QCOMPARE(r.invalid, 1);

@@ -2,6 +2,7 @@
 // kept by a filter, and the spreadsheet export byte for byte.
 #include <QtTest>
 
+#include "results/csv.h"
 #include "results/journal.h"
 #include "results/summary.h"
 
@@ -25,11 +26,18 @@ private slots:
     void folding();
     void perText();
     void perPupil();
+    void progress();
     void filter_data();
     void filter();
     void csvBytes();
     void csvFields();
+    void csvRowByRow();
+    void csvGuard_data();
+    void csvGuard();
     void decimals();
+    void words_data();
+    void words();
+    void speed();
 };
 
 void SummaryTest::folding_data() {
@@ -71,7 +79,7 @@ void SummaryTest::perText() {
     QCOMPARE(river.runs, 2);
     QCOMPARE(river.finishedRuns, 1);
     QCOMPARE(river.pupils, 2);
-    QCOMPARE(river.averagePercent, 50.0);
+    QCOMPARE(river.averagePercent, 50.0);  // Léa 1 of 2, Tom left after 1 right of 2
     QCOMPARE(river.questions.size(), 2);
     QCOMPARE(river.questions[0].answered, 2);
     QCOMPARE(river.questions[0].right, 2);
@@ -93,6 +101,21 @@ void SummaryTest::perText() {
     QCOMPARE(hedgehog.questions[1].number, 2);
     QCOMPARE(hedgehog.questions[1].text, QStringLiteral("Que fait le hérisson de la pomme ?"));
     QCOMPARE(hedgehog.missedQuestion, 2);
+    // Which choice each run gave: three took « Il la mange », one the right one.
+    const QuestionShare& apple = hedgehog.questions[1];
+    QCOMPARE(apple.rightChoice, 3);
+    QCOMPARE(apple.choices, 3);
+    QCOMPARE(QList<int>(apple.chosen.begin(), apple.chosen.end()),
+             (QList<int>{0, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(apple.choiceText[1], QStringLiteral("Il la mange"));
+    QCOMPARE(apple.choiceText[3], QStringLiteral("Il la roule jusqu'au terrier"));
+    QVERIFY(apple.choiceText[2].isEmpty());  // nobody gave it: no record holds its text
+    QCOMPARE(apple.mostGivenWrong, 1);
+    QCOMPARE(hedgehog.questions[2].mostGivenWrong, 2);
+    // The river's second question: Tom left before it, Léa gave the wrong choice 2.
+    QCOMPARE(river.questions[1].chosen[2], 1);
+    QCOMPARE(river.questions[1].mostGivenWrong, 2);
+    QCOMPARE(river.questions[0].mostGivenWrong, 0);
 }
 
 void SummaryTest::perPupil() {
@@ -110,10 +133,43 @@ void SummaryTest::perPupil() {
     QCOMPARE(pupils[1].name, QStringLiteral("Tom"));
     QCOMPARE(pupils[1].runs, 2);
     QCOMPARE(pupils[1].finishedRuns, 1);
-    QCOMPARE(pupils[1].averagePercent, 33.0);  // the unfinished run does not count
+    // The unfinished run scores its one right answer over the text's two questions.
+    QCOMPARE(pupils[1].averagePercent, 41.5);  // (33 + 50) / 2
 
     QCOMPARE(pupils[2].name, QStringLiteral("Zoé"));
     QCOMPARE(pupils[2].lastDate, QDate(2026, 3, 5));
+}
+
+// A pupil's runs over the dates, with the reading speed where the record kept it.
+void SummaryTest::progress() {
+    QList<JournalEntry> entries = fixtureRuns();
+    RunRecord later = entries[0].record;  // Léa's first run, 66
+    later.date = QDate(2026, 3, 10);
+    later.readingSeconds = 60;
+    later.words = 100;
+    entries.append({QStringLiteral("a.json"), later});
+    later.date = QDate(2026, 3, 12);
+    later.readingSeconds = 40;
+    entries.append({QStringLiteral("b.json"), later});
+
+    const QList<PupilSummary> pupils = summarisePupils(entries);
+    const PupilSummary& lea = pupils[0];
+    QCOMPARE(lea.progress.size(), 5);
+    QList<int> scores;
+    QList<std::optional<int>> speeds;
+    for (const ProgressPoint& point : lea.progress) {
+        scores << point.score;
+        speeds << point.speed;
+    }
+    QCOMPARE(scores, (QList<int>{66, 100, 50, 66, 66}));
+    QCOMPARE(speeds,
+             (QList<std::optional<int>>{std::nullopt, std::nullopt, std::nullopt, 100, 150}));
+    QCOMPARE(lea.progress[4].date, QDate(2026, 3, 12));
+    QCOMPARE(lea.averageSpeed, std::optional<double>(125));
+    QCOMPARE(lea.speedChange, std::optional<int>(50));
+    // Tom's records kept no reading time: no speed, no trend.
+    QCOMPARE(pupils[1].averageSpeed, std::nullopt);
+    QCOMPARE(pupils[1].speedChange, std::nullopt);
 }
 
 void SummaryTest::filter_data() {
@@ -141,13 +197,14 @@ void SummaryTest::csvBytes() {
         "\xEF\xBB\xBF"
         "\xC3\x89l\xC3\xA8ve;Texte;Titre;Date;D\xC3\xA9"
         "but;Fin;Temps de travail (min);Questions;"
-        "Justes;Erreurs;R\xC3\xA9ponses non valables;R\xC3\xA9ussite (%);Termin\xC3\xA9;Suivi\r\n"
+        "Justes;Erreurs;R\xC3\xA9ponses non valables;R\xC3\xA9ussite "
+        "(%);Termin\xC3\xA9;Suivi;R\xC3\xA9pondues;Lecture (s);Mots/min;Q1;Q2\r\n"
         "L\xC3\x89"
         "A;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:00:00;14:00:45;0,75;2;1;1;"
-        "0;50;oui;VF\r\n"
+        "0;50;oui;VF;2;;;1;2\r\n"
         "Tom;la-riviere.txt;La rivi\xC3\xA8re en "
-        "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;100;"
-        "non;?V\r\n";
+        "crue;04/03/2026;14:10:00;14:10:30;0,50;2;1;0;1;50;"
+        "non;?V;1;;;1;\r\n";
     QCOMPARE(runsCsv(river), expected);
 }
 
@@ -163,16 +220,110 @@ void SummaryTest::csvFields() {
     r.questionCount = 1;
     r.followUp = QString();
     r.questions.resize(1);
+    r.readingSeconds = 40;
+    r.words = 150;
     const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
-    // A name is never taken for a formula; separators and quotes are quoted.
+    // A name is never taken for a formula; separators and quotes are quoted. The question got no
+    // answer: its column is empty.
     QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
-                              "08:05:03;08:06:33;1,50;1;0;0;0;0;non;\r"));
+                              "08:05:03;08:06:33;1,50;1;0;0;0;0;non;;0;40;225;\r"));
+}
+
+// The command makes each run's line as it reads it: the file is the one the view exports, the
+// lines of runs with fewer questions filled with empty answer columns.
+void SummaryTest::csvRowByRow() {
+    const JournalRows rows = readJournalRows(kFixture, Detail::Numbers, runRow({}));
+    QCOMPARE(rows.rows.size(), 6);
+    const QByteArray csv = runsCsv(rows);
+    QCOMPARE(csv, runsCsv(fixtureRuns()));
+    QVERIFY(csv.contains("Mots/min;Q1;Q2;Q3\r\n"));
+    QVERIFY(
+        csv.contains("\r\nTom;la-riviere.txt;La rivi\xC3\xA8re en crue;04/03/2026;14:10:00;"
+                     "14:10:30;0,50;2;1;0;1;50;non;?V;1;;;1;;\r\n"));
+    const JournalRows river =
+        readJournalRows(kFixture, Detail::Numbers, runRow({QStringLiteral("la-riviere"), {}}));
+    QCOMPARE(river.rows.size(), 2);
+    QCOMPARE(runsCsv(river), runsCsv(filtered(fixtureRuns(), {QStringLiteral("la-riviere"), {}})));
+    QCOMPARE(river.skipped, readJournal(kFixture).skipped);
+}
+
+void SummaryTest::csvGuard_data() {
+    QTest::addColumn<QString>("pupil");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("NUL before a link")
+        << QStringLiteral("%1=HYPERLINK(\"http://x.fr\")").arg(QChar(0))
+        << QByteArray("\"'=HYPERLINK(\"\"http://x.fr\"\")\"");
+    QTest::newRow("NUL before a sum")
+        << QStringLiteral("%1=1+1").arg(QChar(0)) << QByteArray("'=1+1");
+    QTest::newRow("bell and delete inside") << QStringLiteral("L\u00e9a\u0007\u007f")
+                                            << QByteArray(
+                                                   "L\xC3\xA9"
+                                                   "a");
+    QTest::newRow("C1 control before") << QStringLiteral("\u0085@A1") << QByteArray("'@A1");
+    QTest::newRow("tab before minus") << QStringLiteral("\t-2+3") << QByteArray("' -2+3");
+    QTest::newRow("line end inside")
+        << QStringLiteral("Jean\nNo\u00ebl") << QByteArray("Jean No\xC3\xABl");
+    QTest::newRow("blank before") << QStringLiteral("  =1+1") << QByteArray("'  =1+1");
+    QTest::newRow("no-break space before")
+        << QStringLiteral("\u00a0+1") << QByteArray("'\xC2\xA0+1");
+    QTest::newRow("zero-width space before")
+        << QStringLiteral("\u200b=1") << QByteArray("'\xE2\x80\x8B=1");
+    QTest::newRow("plus") << QStringLiteral("+33 6") << QByteArray("'+33 6");
+    QTest::newRow("plain name") << QStringLiteral("Zo\u00e9") << QByteArray("Zo\xC3\xA9");
+    QTest::newRow("equals later") << QStringLiteral("a=b") << QByteArray("a=b");
+}
+
+void SummaryTest::csvGuard() {
+    QFETCH(QString, pupil);
+    QFETCH(QByteArray, field);
+    RunRecord r;
+    r.pupil = pupil;
+    r.textFile = QStringLiteral("t.txt");
+    r.date = QDate(2026, 12, 1);
+    r.start = QTime(8, 0);
+    r.end = QTime(8, 1);
+    r.questionCount = 1;
+    r.questions.resize(1);
+    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
+    QCOMPARE(line.left(field.size() + 1), field + ';');
 }
 
 void SummaryTest::decimals() {
     QCOMPARE(decimalText(12.5, 2), QStringLiteral("12,50"));
     QCOMPARE(decimalText(66.6666, 1), QStringLiteral("66,7"));
     QCOMPARE(decimalText(0, 1), QStringLiteral("0,0"));
+}
+
+void SummaryTest::words_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("words");
+    QTest::newRow("nothing") << "" << 0;
+    QTest::newRow("apostrophe joins") << "C'est l'heure." << 2;
+    QTest::newRow("typographic apostrophe") << "Aujourd\u2019hui" << 1;
+    QTest::newRow("hyphens join") << "un arc-en-ciel, dit-il" << 3;
+    QTest::newRow("a dash between blanks does not") << "un - deux" << 2;
+    QTest::newRow("numbers count") << "Il a 12 ans." << 4;
+    QTest::newRow("decimal comma") << "3,5 kg" << 2;
+    QTest::newRow("comma after a word") << "Le chat, le chien." << 4;
+    QTest::newRow("quotes and dialogue dash") << "\u2014 \u00ab Oui ! \u00bb" << 1;
+    QTest::newRow("line ends") << "Le loup\r\nsort" << 3;
+    QTest::newRow("decomposed accent") << "e\u0301te\u0301 chaud" << 2;
+}
+
+void SummaryTest::words() {
+    QFETCH(QString, text);
+    QFETCH(int, words);
+    QCOMPARE(wordCount(text), words);
+}
+
+void SummaryTest::speed() {
+    RunRecord r;
+    QCOMPARE(wordsPerMinute(r), std::nullopt);  // a record of version 1
+    r.words = 150;
+    r.readingSeconds = 40;
+    QCOMPARE(wordsPerMinute(r), std::optional<int>(225));
+    r.readingSeconds = 0;
+    QCOMPARE(wordsPerMinute(r), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(SummaryTest)

@@ -172,6 +172,8 @@ def pupils_pc(desk, scenario, share):
     before = set(desk.windows())
     started = time.monotonic()
     desk.key("F1")
+    # Tom's run is under way: he is asked first, and says « Oui ».
+    realwindow.confirm_leaving(desk, desk.wait_title("Olmaro 3", timeout=20, exclude=before))
     box = desk.wait_title("Olmaro 3.0", timeout=20, exclude=before)
     waited = time.monotonic() - started
     log(f"F1 with the server stopped: the sign-in box after {waited:.1f} s")

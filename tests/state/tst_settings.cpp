@@ -90,7 +90,7 @@ private slots:
     }
 
     // The classroom-wide file's teacher and password win over the user's own file; the library
-    // root stays the user's choice.
+    // root stays the user's choice, the classroom's when the user made none.
     void classroomWins_data() {
         QTest::addColumn<QByteArray>("user");
         QTest::addColumn<QByteArray>("classroom");
@@ -114,6 +114,10 @@ private slots:
             << "[General]\nteacherName=Tom\nteacherPasswordHash=\"" + theirs + "\"\n"
             << QByteArray("[General]\nteacherName=\nteacherPasswordHash=\n") << "Tom" << theirs
             << "~/olmaro";
+        QTest::newRow("the classroom's library when the user names none")
+            << QByteArray("[General]\nteacherName=Tom\n")
+            << QByteArray("[General]\nlibraryRoot=/srv/olmaro\n") << "Tom" << QByteArray()
+            << "/srv/olmaro";
         QTest::newRow("no classroom file") << QByteArray("[General]\nteacherName=Tom\n")
                                            << QByteArray() << "Tom" << QByteArray() << "~/olmaro";
     }

@@ -16,9 +16,8 @@ const QString kPassword = QStringLiteral("Craie verte, 42 élèves");
 const QString kGreeting =
     QStringLiteral("Bonjour Régent ! Vous avez accès au fonctions d'édition et de sauvegarde.");
 const QString kIncorrect = QStringLiteral("Mot de passe incorrect.");
-const QString kNoPassword = QStringLiteral(
-    "Aucun mot de passe d'enseignant n'est configuré. Pour en choisir un, lancez : olmaro "
-    "--set-teacher-password");
+// Whoever typed the name may be a child: no command on the screen.
+const QString kNoPassword = QStringLiteral("Ce nom est réservé à l'enseignant.");
 const QString kChooseText = QStringLiteral("<------------- Double cliquer sur un fichier texte.");
 const QString kEnterName = QStringLiteral("Entrez votre nom.");
 
@@ -181,6 +180,59 @@ private slots:
         QVERIFY(!h.state.teacherSignedIn);
     }
 
+    // With classe.txt in the results folder, a pupil signs in under the list's spelling; a name
+    // the list does not give, or gives to several, brings the name box back with a word.
+    void classList_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QStringList>("messages");
+        const QByteArray list =
+            "L\xC3\xA9"
+            "a Martin\nL\xC3\xA9"
+            "a Durand\nTom Petit\n"
+            "Zo\xC3\xA9 Blanc\n";
+        const QString notListed = QStringLiteral("Ce nom n'est pas sur la liste de la classe.");
+        const QString twoLea = QStringLiteral("Deux élèves s'appellent Léa : écris aussi ton nom.");
+        QTest::newRow("whole name, case, accents and blanks ignored")
+            << list << QStringList{"  lea martin "} << "Léa Martin" << QStringList{};
+        QTest::newRow("a first name that one pupil bears")
+            << list << QStringList{"TOM"} << "Tom Petit" << QStringList{};
+        QTest::newRow("a first name two pupils bear")
+            << list << QStringList{"Léa", "lea durand"} << "Léa Durand" << QStringList{twoLea};
+        QTest::newRow("a name not on the list")
+            << list << QStringList{"Lea Marin", "Zoe"} << "Zoé Blanc" << QStringList{notListed};
+        QTest::newRow("the teacher's name still goes to the password")
+            << list << QStringList{"Régent", kPassword} << "Régent" << QStringList{kGreeting};
+        QTest::newRow("without a list, as before")
+            << QByteArray() << QStringList{"lea marin"} << "lea marin" << QStringList{};
+        QTest::newRow("a list that is no UTF-8 stands aside")
+            << QByteArray(
+                   "L\xE9"
+                   "a Martin\n")
+            << QStringList{"Léo"} << "Léo" << QStringList{};
+    }
+    void classList() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, userName);
+        QFETCH(QStringList, messages);
+
+        RecordingHarness h;
+        QTemporaryDir results;
+        h.settings.resultsFolder = results.path();
+        if (!list.isEmpty()) {
+            QFile file(results.filePath(QStringLiteral("classe.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(list), list.size());
+        }
+        h.window.answerAll(answers);
+        SignIn(h.context);
+        QCOMPARE(h.state.userName, userName);
+        QCOMPARE(h.window.messages(), messages);
+        QCOMPARE(h.window.pendingAnswers(), 0);
+    }
+
     void teacherRights_data() {
         QTest::addColumn<QString>("teacherName");
         QTest::addColumn<QString>("hash");  // "good", "none" or "damaged"
@@ -219,10 +271,7 @@ private slots:
             << "NMNMN" << QStringList{kNoPassword, kNoPassword};
         QTest::newRow("damaged password hash")
             << t << "damaged" << QStringList{t, "Léa"} << false << "Léa"
-            << "NMN"
-            << QStringList{QStringLiteral(
-                   "Le mot de passe d'enseignant enregistré dans les réglages est endommagé. "
-                   "Pour en choisir un nouveau, lancez : olmaro --set-teacher-password")};
+            << "NMN" << QStringList{kNoPassword};
         QTest::newRow("another teacher name: the default is a pupil")
             << "Mme Duval"
             << "good" << QStringList{t} << false << t << "N" << QStringList{};

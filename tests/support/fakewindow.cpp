@@ -1,5 +1,7 @@
 #include "tests/support/fakewindow.h"
 
+#include <algorithm>
+
 #include <QMap>
 
 namespace olmaro::testing {
@@ -58,6 +60,16 @@ QString FakeWindow::nextAnswer(const Dialog& dialog) {
 
 QString FakeWindow::inputBox(const QString& prompt, const QString& title,
                              const QString& defaultText) {
+    if (onDialog) onDialog(Dialog::Kind::Input);
+    return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}, {}});
+}
+
+QString FakeWindow::askAnswer(const QuestionEntry& entry, const QString& title,
+                              const QString& defaultText) {
+    QString prompt = entry.questionText + QLatin1Char('\r');
+    const int count = std::clamp(entry.choiceCount, 0, QuestionEntry::kMaxChoices);
+    for (int i = 1; i <= count; ++i)
+        prompt += QStringLiteral(" %1- ").arg(i) + entry.choiceText[i] + QLatin1Char('\r');
     if (onDialog) onDialog(Dialog::Kind::Input);
     return nextAnswer({Dialog::Kind::Input, prompt, title, defaultText, {}, {}, {}});
 }

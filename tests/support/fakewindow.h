@@ -67,6 +67,7 @@ public:
     QList<Dialog> dialogs;         // every dialog, in order
     QStringList messages() const;  // texts of the message boxes, in order
     int beeps = 0;
+    QStringList teacherNotes;  // what noteForTeacher was given, in order
     bool quitCalled = false;
     QStringList captions;  // every window caption set, in order
     // Called as each dialog opens, before it is recorded or answered: a test takes its picture
@@ -103,11 +104,16 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    // Recorded as an input box whose prompt is the question, then each choice after its number
+    // (" 1- A"), each line ended by "\r", as an input box would have shown them.
+    QString askAnswer(const QuestionEntry& entry, const QString& title,
+                      const QString& defaultText) override;
     QString passwordBox(const QString& prompt, const QString& title,
                         const QDateTime& notBefore = QDateTime()) override;
     int question(const QString& text, const QString& title, const QStringList& buttons,
                  int defaultButton = 0) override;
     void beep() override { ++beeps; }
+    void noteForTeacher(const QString& text) override { teacherNotes.append(text); }
     void quit() override { quitCalled = true; }
 
 private:

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "tests/support/openbox.h"
+
 namespace olmaro::testing {
 
 // Deals with the next modal box as soon as it is open: act sees it (and closes it).
@@ -14,8 +16,7 @@ inline void onNextDialog(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        // A question's answer box leaves the window usable: it is not modal.
+        QWidget* modal = openBox();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (!modal && top->isVisible() && qobject_cast<QDialog*>(top)) modal = top;
         if (!modal) return;

@@ -1,6 +1,9 @@
 // The files the workshop writes: question files from the editor's questions (look-alikes
 // replaced, what Windows-1252 cannot hold refused with its line), a new exercise's name and its
 // two files, and the library check's report on a small broken library.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "library/lookalike.h"
@@ -62,6 +65,7 @@ private slots:
     void newExerciseClash();
     void newExerciseStaysInside();
     void checkLibrary();
+    void checkNamesNotUtf8();
     void checkOnePath_data();
     void checkOnePath();
     void checkSideFile_data();
@@ -329,6 +333,28 @@ void TestFiles::checkLibrary() {
              }));
 }
 
+// Names written by another system, not in UTF-8: the files are read by their own bytes.
+void TestFiles::checkNamesNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray texts = QFile::encodeName(dir.path()) + "/textes";
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/textes/qcm")));
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+               ::close(fd) == 0;
+    };
+    QVERIFY(writeRaw(texts + "/\xe9t\xe9.txt", "En \xe9t\xe9, il fait chaud.\r\n"));
+    QVERIFY(writeRaw(texts + "/qcm/\xe9t\xe9.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n"));
+
+    const LibraryCheck check = olmaro::checkLibrary(dir.path());
+    QVERIFY(check.ran);
+    QCOMPARE(check.texts, 1);
+    QCOMPARE(check.questionFiles, 1);
+    QStringList lines;
+    for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
+    QCOMPARE(lines, QStringList());
+}
+
 void TestFiles::checkOnePath_data() {
     QTest::addColumn<QString>("path");  // below the library
     QTest::addColumn<bool>("ran");
@@ -347,6 +373,11 @@ void TestFiles::checkOnePath_data() {
                "ailleurs/qcm/court.qst:2: Le fichier de questions court.qst est "
                "incomplet ou incorrect : à la ligne 2, on attendait le texte de la "
                "question 1, mais le fichier se termine là."};
+    QTest::newRow("a question file with an empty choice: named, though it runs")
+        << "ailleurs/qcm/vide.qst" << true
+        << QStringList{
+               "ailleurs/qcm/vide.qst:4: cette ligne (le texte d'une question ou d'un choix) "
+               "est vide : l'élève n'y lit rien, un choix vide s'affiche avec son seul numéro."};
     QTest::newRow("a path that does not exist") << "absent" << false << QStringList{};
 }
 
@@ -360,6 +391,7 @@ void TestFiles::checkOnePath() {
     write(root + "/textes/qcm/bon.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n");
     write(root + "/ailleurs/seul.txt", "Texte.\r\n");
     write(root + "/ailleurs/qcm/court.qst", "1\r\n");
+    write(root + "/ailleurs/qcm/vide.qst", "1\r\nQ ?\r\n2\r\n\r\nb\r\n2\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(path.isEmpty() ? root : root + "/" + path);
     QCOMPARE(check.ran, ran);
