@@ -398,6 +398,11 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
                 showProgressOf(pupilsProxy->mapToSource(current).row());
             });
 
+    // Right answers by skill: a row per pupil, then the class's.
+    skills_ = new QStandardItemModel(this);
+    QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
+    tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
+
     // The class list, and the runs whose names it does not give.
     classList_ = new ClassListPage(
         folder_, {asker_.name, asker_.pick, asker_.clipboard, asker_.confirm, asker_.inform},
@@ -472,6 +477,7 @@ void ClassResultsDialog::reload() {
     fillRuns();
     fillTexts();
     fillPupils();
+    fillSkills();
     classList_->reload(read_.entries);
 }
 
@@ -626,6 +632,34 @@ void ClassResultsDialog::fillPupils() {
     pupilsTable_->resizeColumnsToContents();
     // The chart waits for a pupil to be chosen.
     showProgressOf(-1);
+}
+
+void ClassResultsDialog::fillSkills() {
+    const SkillTable table = summariseSkills(read_.entries);
+    skills_->clear();
+    QStringList headers{QStringLiteral("Élève")};
+    headers += table.skills;
+    skills_->setHorizontalHeaderLabels(headers);
+    if (table.skills.isEmpty()) {
+        skills_->appendRow(cell(QStringLiteral(
+            "Aucune question n'a encore de compétence : on la choisit dans l'éditeur de "
+            "questions.")));
+        return;
+    }
+    auto row = [](const QString& name, const QList<SkillCount>& counts) {
+        QList<QStandardItem*> cells{cell(name)};
+        for (const SkillCount& count : counts)
+            cells.append(numberCell(count.answered > 0 ? double(count.right) / count.answered : -1,
+                                    skillShareText(count)));
+        return cells;
+    };
+    for (const SkillTable::PupilRow& pupil : table.pupils)
+        skills_->appendRow(row(pupil.name, pupil.bySkill));
+    QList<QStandardItem*> whole = row(QStringLiteral("Toute la classe"), table.classBySkill);
+    QFont bold = whole.first()->font();
+    bold.setBold(true);
+    for (QStandardItem* item : whole) item->setFont(bold);
+    skills_->appendRow(whole);
 }
 
 void ClassResultsDialog::setFilter(const QString& text) {

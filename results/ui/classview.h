@@ -82,6 +82,7 @@ private:
     void fillRuns();
     void fillTexts();
     void fillPupils();
+    void fillSkills();
     void showQuestionsOf(int textRow);
     void showProgressOf(int pupilRow);
     void deleteFiles(const QList<QByteArray>& files, const QString& what);
@@ -105,6 +106,7 @@ private:
     QStandardItemModel* texts_ = nullptr;
     QStandardItemModel* questions_ = nullptr;
     QStandardItemModel* pupils_ = nullptr;
+    QStandardItemModel* skills_ = nullptr;
     QTableView* runsTable_ = nullptr;
     QTableView* textsTable_ = nullptr;
     QTableView* questionsTable_ = nullptr;
