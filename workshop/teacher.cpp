@@ -247,6 +247,10 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     canvas.printText(QStringLiteral(" rien n'est enregistré ni imprimé."));
 
     state.questionnaire = questions;
+    // The questions being edited, not the side file of the exercise opened before them.
+    state.extras = {};
+    state.choiceOrders = {};
+    state.feedbackShown.clear();
     state.trial = true;
     state.finished = false;
     state.questionNo = 1;

@@ -288,8 +288,12 @@ void TestTeacher::trial() {
     questions.entries[2].choiceText[2] = QStringLiteral("Une pomme");
     questions.entries[2].correctChoice = 1;
 
+    // The side file of an exercise opened before has no say in the trial.
+    t.h.state.extras.shuffleChoices = true;
+    t.h.state.extras.questions[1].choiceFeedback[2] = QStringLiteral("Relis la fable.");
     t.h.clock.setTime(10, 0, 0);
     StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QVERIFY(t.h.state.extras.isEmpty());
     QCOMPARE(t.h.window.text(), QStringLiteral("Maître corbeau, sur un arbre perché.\r\n"));
     QVERIFY(t.h.window.isControlShown(Control::Question));
     QVERIFY(!t.h.window.isControlShown(Control::File1));

@@ -9,9 +9,12 @@
 #include <QWidget>
 
 #include "files/filetypes.h"
+#include "library/extras.h"
 #include "state/quizstate.h"
 #include "workshop/questions.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -108,8 +111,19 @@ private:
     void noteRead(const QuestionsRead& read);
     QPushButton* makeButton(const QString& name, const QString& text);
 
+    // Reads the side file into questions (as read from the question file) and the exercise's own
+    // settings, its problems named in extrasNote_.
+    void loadExtras(Questions& questions);
+    // Writes the side file for questions right after the question file; false, said, when it
+    // could not be written (or is one this program must not write over).
+    bool writeExtras(const Questions& questions);
+    void showExtras();
+
     QString path_;
     QString libraryRoot_;
+    ExtrasRead extras_;   // the side file as last read or written
+    QStringList skills_;  // the library's skill names
+    QString extrasNote_;  // what the side file as read holds that is wrong, for the teacher
     EditorDialogs dialogs_;
     Questions questions_;
     int current_ = -1;        // the question shown, -1 when none
@@ -129,6 +143,11 @@ private:
     QVBoxLayout* choiceRows_ = nullptr;
     QList<QLineEdit*> choiceEdits_;
     QList<QRadioButton*> choiceRadios_;
+    QList<QLineEdit*> choiceFeedbackEdits_;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* questionFeedback_ = nullptr;
+    QComboBox* skill_ = nullptr;
+    QCheckBox* shuffle_ = nullptr;
     QWidget* choiceArea_ = nullptr;
     QLabel* faultLabel_ = nullptr;
     QLabel* status_ = nullptr;  // what the last save did
