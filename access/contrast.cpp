@@ -38,4 +38,14 @@ QColor highContrastTextColor(int paletteIndex) {
     }
 }
 
+QColor withHighContrast(const QColor& colour, bool on) {
+    for (int index : {int(Palette::LightRed), int(Palette::LightMagenta)}) {
+        const QColor classic = paletteColor(index);
+        const QColor tint = highContrastTextColor(index);
+        if (on && colour == classic) return tint;
+        if (!on && colour == tint) return classic;
+    }
+    return colour;
+}
+
 }  // namespace olmaro

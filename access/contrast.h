@@ -17,4 +17,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // other index keeps its classic colour.
 QColor highContrastTextColor(int paletteIndex);
 
+// A text colour already on the canvas as it reads with high contrast on (its tint for a colour
+// that reads poorly) or off (the classic colour back); every other colour stays.
+QColor withHighContrast(const QColor& colour, bool on);
+
 }  // namespace olmaro

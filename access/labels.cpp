@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace olmaro {
@@ -73,6 +74,10 @@ const QHash<QString, AccessibleLabel>& labels() {
          {QString(), QStringLiteral("La taille de l'écran qu'il faut.")}},
         {QStringLiteral("Manuel"), {QString(), QStringLiteral("Le manuel du programme.")}},
         {QStringLiteral("vers"), {QString(), QStringLiteral("La version du programme.")}},
+        {QStringLiteral("contraste"),
+         {QString(),
+          QStringLiteral("Des couleurs plus claires sur le tableau, plus faciles à lire, "
+                         "jusqu'à la fin du programme (touche F7).")}},
         {QStringLiteral("lire"),
          {QString(),
           QStringLiteral("Lit le texte choisi, ou le texte à partir du curseur ; pendant une "
@@ -82,6 +87,11 @@ const QHash<QString, AccessibleLabel>& labels() {
 }
 
 }  // namespace
+
+QString windowNameWithoutClock(const QString& caption) {
+    static const QRegularExpression clock(QStringLiteral("\\b\\d+:\\d\\d s\\b"));
+    return QString(caption).remove(clock).simplified();
+}
 
 AccessibleLabel accessibleLabel(const QString& objectName) {
     return labels().value(objectName);

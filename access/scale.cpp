@@ -1,11 +1,12 @@
 #include "access/scale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace olmaro {
 
 const QList<double>& windowScales() {
-    static const QList<double> scales = {1.0, 1.25, 1.5, 2.0};
+    static const QList<double> scales = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
     return scales;
 }
 
@@ -22,13 +23,12 @@ std::optional<double> requestedScale(const QString& setting, const QSize& screen
 }
 
 double fittingScale(const QSize& window, const QSize& available) {
-    double best = 1.0;
-    for (double scale : windowScales()) {
-        if (window.width() * scale <= available.width() &&
-            window.height() * scale <= available.height())
-            best = scale;
-    }
-    return best;
+    // The largest quarter step that fits, past the factors offered too: a 4K board gets more
+    // than 3.
+    if (window.isEmpty()) return 1.0;
+    const double room = std::min(double(available.width()) / window.width(),
+                                 double(available.height()) / window.height());
+    return std::max(1.0, std::floor(room * 4.0) / 4.0);
 }
 
 double windowScale(const QString& setting, const QSize& screen, const QSize& window,

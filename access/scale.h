@@ -11,12 +11,14 @@ namespace olmaro {
 // The zoom factors a classroom may choose.
 const QList<double>& windowScales();
 
-// The factor a `scale` setting asks for: "1", "1.25", "1.5" or "2"; nullopt for "auto". An empty
+// The factor a `scale` setting asks for: "1", "1.25", "1.5", "2", "2.5" or "3"; nullopt for
+// "auto". An empty
 // or unknown value is nullopt too when the screen is large (1600 x 1000 or more), 1 otherwise.
 std::optional<double> requestedScale(const QString& setting, const QSize& screen);
 
-// The largest factor whose window, its frame included, fits the screen's free area; 1 when none
-// does. window is the window's size at factor 1, frame and menu bar included.
+// The largest factor, in quarter steps, whose window, its frame included, fits the screen's
+// free area; 1 when none does. window is the window's size at factor 1, frame and menu bar
+// included.
 double fittingScale(const QSize& window, const QSize& available);
 
 // The factor the window gets: the one the setting asks for, or for "auto" the largest that fits;

@@ -13,9 +13,14 @@
 #include "access/answerbox.h"
 #include "access/canvasaccessible.h"
 #include "access/contrast.h"
+#include "access/focusring.h"
 #include "access/labels.h"
+#include "access/listentry.h"
 #include "access/menuaccessible.h"
+#include "access/notice.h"
+#include "access/passwordguard.h"
 #include "access/readingfont.h"
+#include "access/soundcheck.h"
 #include "access/speechvoice.h"
 #include "app/faces.h"
 #include "app/textbox.h"
@@ -39,6 +44,13 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // Also from the answer box, which is a window of its own.
     readAction_->setShortcutContext(Qt::ApplicationShortcut);
     menu->insertAction(before, readAction_);
+
+    contrastAction_ = new QAction(QStringLiteral("Contraste &élevé"), window);
+    contrastAction_->setObjectName(QStringLiteral("contraste"));
+    contrastAction_->setCheckable(true);
+    contrastAction_->setShortcut(QKeySequence(Qt::Key_F7));
+    contrastAction_->setShortcutContext(Qt::ApplicationShortcut);
+    menu->insertAction(before, contrastAction_);
     menu->insertSeparator(before);
     menu->setToolTipsVisible(true);
     connect(readAloud_, &ReadAloud::availabilityChanged, this,
@@ -50,7 +62,12 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     // put in a list, nothing more.
     installCanvasAccessibility();
     installMenuItemAccessibility();
-    if (settings.highContrast) canvas->canvas()->setTextPalette(&highContrastTextColor);
+    installNoticeAccessibility();
+    // The teacher's password may be asked before the window shows.
+    keepPasswordsOffTheBus();
+    markFocusEverywhere();
+    // The classroom's choice to start with; the pupil may change it for the run.
+    if (settings.highContrast) setHighContrast(true);
     if (!settings.readingFont.isEmpty() || settings.readingSize != 12)
         readingFont_ = readingFont(settings.readingFont, settings.readingSize);
     // A face that is not there would be replaced by whatever fontconfig finds: say so, and keep
@@ -64,15 +81,35 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     }
 }
 
+void ReadingAids::setHighContrast(bool on) {
+    contrastAction_->setChecked(on);
+    TextCanvas* canvas = canvas_->canvas();
+    if (!canvas) return;
+    canvas->setTextPalette(on ? std::function<QColor(int)>(&highContrastTextColor)
+                              : std::function<QColor(int)>());
+    canvas->recolour([on](const QColor& colour) { return withHighContrast(colour, on); });
+}
+
 void ReadingAids::setVoiceFactory(ReadAloud::VoiceFactory factory) {
     voices_ = std::move(factory);
+    // Another voice than the system's needs no sound server.
+    systemVoice_ = false;
 }
 
 void ReadingAids::windowShown() {
     // After the window gave Text1 its own font.
     if (readingFont_) applyReadingFont(text1_, *readingFont_);
     labelForScreenReaders(window_);
-    if (!announcer_) announcer_ = new CanvasAnnouncer(canvas_);
+    sayCurrentItemOnEntry();
+    if (!announcer_) {
+        announcer_ = new CanvasAnnouncer(canvas_);
+        notice_ = new ScreenReaderNotice(canvas_);
+        // What the canvas shows is said without being asked: a reader does not say a label's
+        // changes.
+        connect(
+            announcer_, &CanvasAnnouncer::announcing, this,
+            [this](const QString&, const QString& after) { notice_->say(notices_.next(after)); });
+    }
     // Whether an engine is installed at all is cheap to learn, but not needed before the window
     // is there; the engine itself is made only when F5 is first pressed.
     QTimer::singleShot(1000, this, &ReadingAids::checkEngineInstalled);
@@ -80,8 +117,14 @@ void ReadingAids::windowShown() {
 
 void ReadingAids::checkEngineInstalled() {
     if (readAloud_->voice()) return;
-    if (QTextToSpeech::availableEngines().isEmpty())
+    if (QTextToSpeech::availableEngines().isEmpty()) {
         becameUnavailable(QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
+        return;
+    }
+    // Without a sound server the engine reads in silence and says nothing of it.
+    if (systemVoice_)
+        if (const QString reason = noSoundReasonHere(); !reason.isEmpty())
+            becameUnavailable(reason);
 }
 
 void ReadingAids::becameUnavailable(const QString& reason) {
@@ -166,7 +209,7 @@ QString ReadingAids::askAnswer(const QuestionEntry& entry, const QString& title,
         boxPlace_ = BoxPlace{run, screenName, width, box.pos()};
     }
     answering_ = parsed;
-    const QString answer = box.ask(text1_, {readAction_});
+    const QString answer = box.ask(text1_, {readAction_, contrastAction_});
     answering_.reset();
     readAloud_->stop();
     return answer;

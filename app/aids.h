@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include "access/notice.h"
 #include "access/readaloud.h"
 #include "access/readingfont.h"
 
@@ -52,11 +53,17 @@ public:
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
     QAction* readAloudAction() const { return readAction_; }
+    // High contrast for this run (a menu item and F7, which the window routes to
+    // setHighContrast): the classroom's setting is where it starts.
+    QAction* contrastAction() const { return contrastAction_; }
+    void setHighContrast(bool on);
     // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.
     void pressReadAloud();
     // What the read-aloud key would read now.
     QString textToReadNow() const;
     bool answering() const { return answering_.has_value(); }
+    // What screen readers were last told of the canvas, once the window has shown.
+    const ScreenReaderNotice* notice() const { return notice_; }
 
 private:
     void becameUnavailable(const QString& reason);
@@ -67,9 +74,13 @@ private:
     CanvasWidget* canvas_;
     TextBox* text1_;
     QAction* readAction_;
+    QAction* contrastAction_;
     ReadAloud* readAloud_;
     CanvasAnnouncer* announcer_ = nullptr;
+    ScreenReaderNotice* notice_ = nullptr;
+    CanvasNotices notices_;
     ReadAloud::VoiceFactory voices_;
+    bool systemVoice_ = true;
     std::optional<AnswerPrompt> answering_;
     std::function<QString()> feedback_;
     // Where the run's first answer box went, and how wide it was, on which screen.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +153,14 @@ void PromptLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
 }
 
+// A screen reader says a box's text only from three words on (« Travail terminé. » has two): a
+// shorter one is the box's description, which it says instead. A longer one would be said twice.
+static void describeShortText(QDialog* box, const QString& text) {
+    const QString lines = displayLines(text).trimmed();
+    if (lines.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 3)
+        box->setAccessibleDescription(lines);
+}
+
 // InputDialog ---------------------------------------------------------------------------------
 
 InputDialog::InputDialog(const QString& prompt, const QString& title, const QString& defaultText,
@@ -166,10 +175,10 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     field_ = new QLineEdit(defaultText, this);
     field_->setObjectName(QStringLiteral("answer"));
     if (echo == Echo::Masked) field_->setEchoMode(QLineEdit::Password);
-    // A screen reader names the field after the prompt's last line ("Tapez votre nom:").
+    // A screen reader names the field after the prompt's last line ("Tapez votre nom:"). The
+    // whole prompt it reads with the box: the field does not repeat it as its description.
     const QStringList promptLines = displayLines(prompt).trimmed().split(QLatin1Char('\n'));
     field_->setAccessibleName(promptLines.last().trimmed());
-    field_->setAccessibleDescription(displayLines(prompt).trimmed());
     field_->selectAll();
 
     // As the classic input box has it: prompt on the left, buttons on the right, field below.
@@ -248,6 +257,7 @@ int askQuestion(QWidget* parent, const QString& text, const QString& title,
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
     box.setProperty("text", displayLines(text));
+    describeShortText(&box, text);
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));
@@ -292,6 +302,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     box.setObjectName(QStringLiteral("message"));
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setModal(true);
+    describeShortText(&box, text);
 
     auto* prompt = new PromptLabel(displayLines(text), &box);
     prompt->setObjectName(QStringLiteral("prompt"));

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "access/labels.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
@@ -253,8 +254,9 @@ Connector on(void (Sender::*signal)(Args...)) {
 // The handlers that give Text1 another text: the teacher's unsaved edits are offered for saving
 // before them. Quitting offers them in closeEvent, which the quit item and F12 go through.
 bool replacesText1(const char* handler) {
-    static const QSet<QByteArray> handlers = {"open_Click", "File1_DblClick", "Manuel_Click",
-                                              "Question_Click", "fin_Click"};
+    static const QSet<QByteArray> handlers = {"open_Click",   "File1_DblClick",
+                                              "Manuel_Click", "Question_Click",
+                                              "fin_Click",    "nouvelExercice_Click"};
     return handlers.contains(QByteArray(handler));
 }
 
@@ -285,7 +287,7 @@ const std::vector<Form1::Route>& Form1::routes() {
     static const std::vector<Route> table = {
         // The next sign-in finds the teacher's workshop windows closed.
         Route{"open", on(&QAction::triggered), "open_Click",
-              [](Form1& form) { form.workshop_->closeAll(); form.run(open_Click); }},
+              [](Form1& form) { if (form.workshop_->closeAll()) form.run(open_Click); }},
         OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
         OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
         OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),
@@ -310,6 +312,10 @@ const std::vector<Form1::Route>& Form1::routes() {
         // Read-aloud works on the window's own widgets, not through the handlers' window.
         Route{"lire", on(&QAction::triggered), "lire_Click",
               [](Form1& form) { form.aids_->pressReadAloud(); }},
+        Route{"contraste", on(&QAction::triggered), "contraste_Click",
+              [](Form1& form) {
+                  form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
+              }},
         OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
         OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
         // A double click arrives after the click on the same item.
@@ -370,6 +376,7 @@ void Form1::showHandOver() {
 }
 
 void Form1::afterSignIn() {
+    buttonHadFocus_ = false;
     // A pupil reads the text and never types into it; the teacher edits it.
     text1_->setReadingOnly(!state_.teacherSignedIn);
     classResults_->setEnabled(journal_.enabled() && state_.teacherSignedIn);
@@ -397,10 +404,15 @@ void Form1::fileDoubleClicked() {
         workshop_->editQuestions(path);
         return;
     }
+    const quint64 before = textSets_;
     run(File1_DblClick);
+    // Enter on a file while browsing: the keyboard goes on in the text just opened.
+    if (textSets_ != before && text1_->isVisible()) text1_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::openTextAt(const QString& path, int line) {
+    // The text opens in Text1: the teacher's unsaved edits are offered for saving first.
+    if (!settleUnsavedEdits(context_)) return;
     const QFileInfo info(path);
     if (state_.editMode != 1) run(edite_Click);
     setDrive(settings_.libraryRoot);
@@ -467,7 +479,16 @@ QAction* Form1::actionOf(MenuItem item) const {
 }
 
 void Form1::showControl(Control control, bool visible) {
-    widgetOf(control)->setVisible(visible);
+    QWidget* widget = widgetOf(control);
+    const bool button = control == Control::Question || control == Control::Fin;
+    // « Questions » hides while its question is asked; the keyboard comes back to the button that
+    // follows (the next question or « Fin »), not to the text it fell to.
+    if (button && !visible && widget->hasFocus()) buttonHadFocus_ = true;
+    widget->setVisible(visible);
+    if (button && visible && buttonHadFocus_) {
+        buttonHadFocus_ = false;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // The control's own flag: the sign-in sets it before the window is first shown.
@@ -484,6 +505,9 @@ QString Form1::questionCaption() const {
 
 void Form1::setWindowCaption(const QString& caption) {
     setWindowTitle(caption);
+    // Set again only when it changes: each setting is news on the accessibility bus.
+    const QString name = windowNameWithoutClock(caption);
+    if (name != accessibleName()) setAccessibleName(name);
 }
 QString Form1::windowCaption() const {
     return windowTitle();

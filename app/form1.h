@@ -187,6 +187,8 @@ private:
     QTimer* settle_ = nullptr;        // a move is over when none follows it for a moment
     int movesBack_ = 0;               // going back in a row, which a window manager may refuse
     bool iconApplied_ = false;
+    // The question button had the keyboard when it was hidden.
+    bool buttonHadFocus_ = false;
 };
 
 }  // namespace olmaro

@@ -5,6 +5,7 @@
 #include "canvas/textcanvas.h"
 #include "files/textfile.h"
 #include "state/context.h"
+#include "state/quizstate.h"
 #include "state/settings.h"
 #include "state/window.h"
 
@@ -31,10 +32,18 @@ void Manuel_Click(Context& context) {
     const QString path = manualPath(context.settings);
     const TextFileRead manual = readTextFile(path);
     if (!manual.ok) {
-        context.window.messageBox(
+        const QString detail =
             QStringLiteral("Le manuel de l'utilisateur « %1 » n'a pas pu être lu : %2.")
-                .arg(QDir::toNativeSeparators(path), manual.reason),
-            QStringLiteral("Olmaro: manuel"));
+                .arg(QDir::toNativeSeparators(path), manual.reason);
+        // A pupil meets no path: the detail waits for the teacher's next sign-in.
+        QuizState& state = context.state;
+        if (!state.teacherSignedIn && !state.problemsForTeacher.contains(detail))
+            state.problemsForTeacher.append(detail);
+        context.window.messageBox(state.teacherSignedIn
+                                      ? detail
+                                      : QStringLiteral("Le manuel ne peut pas s'ouvrir pour le "
+                                                       "moment. Dis-le à ton enseignant."),
+                                  QStringLiteral("Olmaro: manuel"));
         return;
     }
     context.window.setText(manual.text);

@@ -191,7 +191,8 @@ void DirList::setFolder(const QString& folder, const QString& top) {
 
 void DirList::choose(QListWidgetItem* item) {
     const QString path = entryPath(item);
-    if (path.isEmpty() || path == folder_) return;
+    if (path.isEmpty()) return;
+    // The same folder chosen again is read again: the teacher may have added a file to it.
     setFolder(path, top_);
     emit folderChosen();
 }

@@ -1,11 +1,16 @@
 #include "app/workshopwindows.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 #include "app/dialogs.h"
 #include "files/sharedfiles.h"
@@ -26,6 +31,8 @@ namespace {
 
 const QString kEditorTitle = QStringLiteral("Olmaro: questions");
 
+void showReport(QWidget* parentOf, const QString& summary, const QStringList& leftOut);
+
 EditorDialogs realDialogs(QWidget* parentOf, const QString& library) {
     EditorDialogs dialogs;
     // The program's own boxes: they wrap and fit the screen whatever the length of the text.
@@ -44,7 +51,40 @@ EditorDialogs realDialogs(QWidget* parentOf, const QString& library) {
             parentOf, QStringLiteral("Importer des questions"), library,
             QStringLiteral("Banques de questions (*.gift *.txt *.aiken);;Tous les fichiers (*)"));
     };
+    dialogs.report = [parentOf](const QString& summary, const QStringList& leftOut) {
+        showReport(parentOf, summary, leftOut);
+    };
+    dialogs.chooseExport = [parentOf, library](const QString& format) {
+        const QString suffix =
+            format == QLatin1String("GIFT") ? QStringLiteral("gift") : QStringLiteral("aiken");
+        return QFileDialog::getSaveFileName(
+            parentOf, QStringLiteral("Exporter en %1").arg(format), library,
+            QStringLiteral("Banques %1 (*.%2);;Tous les fichiers (*)").arg(format, suffix));
+    };
     return dialogs;
+}
+
+// What an import did, then every question it left out in a list that scrolls, on the editor.
+void showReport(QWidget* parentOf, const QString& summary, const QStringList& leftOut) {
+    QDialog box(parentOf);
+    box.setObjectName(QStringLiteral("importReport"));
+    box.setWindowTitle(kEditorTitle);
+    auto* said = new QLabel(summary, &box);
+    said->setTextFormat(Qt::PlainText);
+    said->setWordWrap(true);
+    auto* list = new QPlainTextEdit(leftOut.join(QLatin1Char('\n')), &box);
+    list->setObjectName(QStringLiteral("leftOut"));
+    list->setReadOnly(true);
+    list->setAccessibleName(QStringLiteral("Questions laissées de côté"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(said);
+    layout->addWidget(list, 1);
+    layout->addWidget(buttons);
+    const QRect room = screenRoom(parentOf);
+    box.resize(qMin(640, room.width() - 40), qMin(420, room.height() - 60));
+    box.exec();
 }
 
 void goToLine(QPlainTextEdit* edit, int line) {
@@ -77,7 +117,14 @@ void WorkshopWindows::editQuestions(const QString& path, int line) {
         auto* made = new QuestionEditor(path, {}, window_);
         made->setWindowFlag(Qt::Window);
         made->setAttribute(Qt::WA_DeleteOnClose);
-        made->resize(780, 520);
+        // Centred on the main window and wholly on its screen.
+        const QRect room = screenRoom(window_);
+        made->resize(qMin(780, room.width() - 20), qMin(520, room.height() - 60));
+        QRect placed(QPoint(), made->size());
+        placed.moveCenter(window_->frameGeometry().center());
+        placed.moveLeft(qBound(room.left(), placed.left(), room.right() - placed.width()));
+        placed.moveTop(qBound(room.top(), placed.top(), room.bottom() - placed.height() - 30));
+        made->move(placed.topLeft());
         made->setDialogs(realDialogs(made, context_.settings.libraryRoot));
         made->setLibraryRoot(context_.settings.libraryRoot);
         QString message;
@@ -146,11 +193,14 @@ void WorkshopWindows::showLibraryCheck() {
     check_->activateWindow();
 }
 
-void WorkshopWindows::closeAll() {
-    if (editor_) editor_->close();
-    // A pupil never finds the teacher's editor open, even one whose save failed.
+bool WorkshopWindows::closeAll() {
+    // The editor's unsaved questions are offered for saving; Annuler, or a save that failed,
+    // keeps it open and the next sign-in waits: a pupil never finds it open, and the teacher's
+    // questions are never dropped unasked.
+    if (editor_ && !editor_->close()) return false;
     delete editor_;
     if (check_) check_->close();
+    return true;
 }
 
 void WorkshopWindows::open(const QString& path, int line) {

@@ -31,8 +31,9 @@ public:
     void editQuestionsOfText();
     // « Vérifier la bibliothèque ».
     void showLibraryCheck();
-    // Closes the workshop's windows before the next sign-in (the editor offers to save first).
-    void closeAll();
+    // Closes the workshop's windows before the next sign-in (the editor offers to save first);
+    // false when the teacher kept the editor open.
+    bool closeAll();
 
     QuestionEditor* editor() const { return editor_; }
     LibraryCheckView* check() const { return check_; }

@@ -98,6 +98,12 @@ void TextCanvas::setTextColor(int paletteIndex) {
     textColor_ = textPalette_ ? textPalette_(paletteIndex) : paletteColor(paletteIndex);
 }
 
+void TextCanvas::recolour(const std::function<QColor(const QColor&)>& recolour) {
+    for (CanvasRun& run : runs_) run.colour = recolour(run.colour);
+    textColor_ = recolour(textColor_);
+    notify();
+}
+
 void TextCanvas::setFontName(const QString& family) {
     font_.setFamily(family);
 }

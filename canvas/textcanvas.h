@@ -78,6 +78,9 @@ public:
     // The colour that a text colour's palette index draws in; the classic palette unless set (high
     // contrast lightens the colours that read poorly on the canvas). Backgrounds keep theirs.
     void setTextPalette(std::function<QColor(int)> lookup) { textPalette_ = std::move(lookup); }
+    // Gives what is printed, and the text colour, the colour recolour maps each colour to (high
+    // contrast switched on or off while a screen shows).
+    void recolour(const std::function<QColor(const QColor&)>& recolour);
     // Only the face name changes; size and weight stay.
     void setFontName(const QString& family);
     // Prints the items in order from the print position; an empty line moves one line down.

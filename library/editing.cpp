@@ -132,8 +132,11 @@ bool saveOpenedFile(Context& context) {
 
     // The file on disk is compared away from the window: on a share gone silent it does not freeze.
     const FileStamp stamp = opened.stamp;
-    const std::optional<DiskCheck> checked =
-        runWithin(kFileWaitLimit, [path, stamp]() { return checkOnDisk(path, stamp); });
+    // A folder put in the file's place is said as such by the write, without first asking
+    // whether to replace it.
+    const std::optional<DiskCheck> checked = runWithin(kFileWaitLimit, [path, stamp]() {
+        return QFileInfo(path).isDir() ? DiskCheck{} : checkOnDisk(path, stamp);
+    });
     if (!checked) {
         window.messageBox(QStringLiteral("Le fichier %1 n'a pas pu être sauvé : %2. Le fichier "
                                          "sur le disque est resté tel qu'il était, et le texte "

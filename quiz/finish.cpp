@@ -3,6 +3,7 @@
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
 #include "quiz/followup.h"
+#include "quiz/question.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/quizstate.h"
@@ -17,7 +18,7 @@ constexpr int kResultsRuleWidth = 67;
 }  // namespace
 
 void fin_Click(Context& context) {
-    context.window.setText(context.state.textContent);
+    showTextAgain(context);
     FinishQuestionnaire(context);
 }
 

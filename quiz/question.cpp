@@ -55,7 +55,7 @@ void showQuestion(Context& context) {
     window.showControl(Control::Picture1, false);
     window.showControl(Control::Picture2, false);
     window.showControl(Control::Question, false);
-    window.setText(state.textContent);
+    showTextAgain(context);
     tallyFollowUp(state);
     drawScreen(context.canvas, questionScreen(state, workingSeconds(context)));
 }
@@ -118,6 +118,14 @@ void advance(Context& context, Judgement judgement) {
 }
 
 }  // namespace
+
+void showTextAgain(Context& context) {
+    Window& window = context.window;
+    OpenedFile& opened = context.state.openedFile;
+    window.setText(context.state.textContent);
+    if (!opened.path.isEmpty() && window.text() == opened.shownText)
+        opened.textSetCount = window.textSetCount();
+}
 
 Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
     const int q = state.questionNo;

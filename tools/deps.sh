@@ -35,6 +35,8 @@ packages=(
   # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
   # the reading font
   espeak-ng pulseaudio pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi
+  # the screen reader of Debian's desktops, for the test that listens to what it says
+  orca
 )
 
 missing=()

@@ -102,9 +102,17 @@ QString unescape(QStringView s) {
     return out;
 }
 
+// The text without the blanks at both ends, kept in place when it has none.
+QString withoutEndBlanks(QString&& text) {
+    const QStringView trimmed = trimBlanks(text);
+    if (trimmed.size() == text.size()) return std::move(text);
+    return trimmed.toString();
+}
+
 // Plain text on one line: a line break and the blanks around it become one space; the blanks at
 // both ends go. Blanks inside a line stay as they are.
 QString oneLine(QStringView s) {
+    if (findAny(s, 0, u'\n', u'\r', u'\r') < 0) return trimBlanks(s).toString();
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -116,7 +124,7 @@ QString oneLine(QStringView s) {
             out += s[i];
         }
     }
-    return trimBlanks(out).toString();
+    return withoutEndBlanks(std::move(out));
 }
 
 const QHash<QString, QString>& namedEntities() {
@@ -163,6 +171,9 @@ const QHash<QString, QString>& namedEntities() {
 
 // "&eacute;", "&#233;" or "&#xE9;" starting at s[at]: the character and the length taken.
 std::pair<QString, qsizetype> entityAt(QStringView s, qsizetype at) {
+    // A name or a number follows the sign, or it is no entity.
+    if (at + 1 >= s.size() || !(s[at + 1] == QLatin1Char('#') || s[at + 1].isLetter()))
+        return {QString(), 0};
     // The longest entity read is ten signs long: looking further would make a text of many "&"
     // without ";" take a time that grows with its square.
     constexpr qsizetype kLongest = 10;
@@ -198,6 +209,30 @@ bool isBlockTag(QStringView tag) {
     return blocks.contains(tag.sliced(start, end - start).toString().toLower());
 }
 
+// A text written one character at a time into room made once: no character is written past the
+// size given, which the callers know is never passed.
+class Written {
+public:
+    explicit Written(qsizetype most) : text_(most, Qt::Uninitialized), at_(text_.data()) {}
+    void put(QChar c) { *at_++ = c; }
+    void put(QStringView s) {
+        std::copy(s.begin(), s.end(), at_);
+        at_ += s.size();
+    }
+    // A space, unless the text is empty or already ends with one.
+    void space() {
+        if (at_ != text_.data() && at_[-1] != QLatin1Char(' ')) *at_++ = QLatin1Char(' ');
+    }
+    QString take() && {
+        text_.truncate(at_ - text_.data());
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    QChar* at_;
+};
+
 // The next place of one sign after the places asked about, which never go back: the text is
 // looked through once, however many times it is asked.
 class NextSign {
@@ -206,7 +241,11 @@ public:
     // The first sign after from; -1 when there is none.
     qsizetype after(qsizetype from) {
         if (found_ != kNotYet && (found_ < 0 || found_ > from)) return found_;
-        found_ = s_.indexOf(QChar(sign_), from + 1);
+        // Most closing signs are a few characters on: looked for one by one first.
+        const qsizetype near = std::min(s_.size(), from + 9);
+        for (qsizetype i = from + 1; i < near; ++i)
+            if (s_[i].unicode() == sign_) return found_ = i;
+        found_ = near < s_.size() ? findAny(s_, near, sign_, sign_, sign_) : -1;
         return found_;
     }
 
@@ -218,36 +257,43 @@ private:
 };
 
 // HTML as the text it shows: tags out (those that break a line leave a space), entities
-// decoded, every run of white space one space.
+// decoded, every run of white space one space. Nothing it writes is longer than what it reads: an
+// entity is longer than its character, a tag than its space.
 QString fromHtml(QStringView s) {
-    QString text;
-    text.reserve(s.size());
+    Written text(s.size());
     // The next ">" is looked for once for every "<" before it, not once for each.
     NextSign closing(s, u'>');
+    const QChar* data = s.data();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = data[i];
         if (c == QLatin1Char('<')) {
             const qsizetype close = closing.after(i);
             if (close > i) {
-                if (isBlockTag(s.sliced(i + 1, close - i - 1))) text += QLatin1Char(' ');
+                if (isBlockTag(s.sliced(i + 1, close - i - 1))) text.space();
                 i = close;
                 continue;
             }
         } else if (c == QLatin1Char('&')) {
             const auto [character, length] = entityAt(s, i);
             if (length > 0) {
-                text += character;
+                text.put(character);
                 i += length - 1;
                 continue;
             }
         }
-        text += isSpace(c) ? QChar(QLatin1Char(' ')) : c;
+        if (isSpace(c))
+            text.space();
+        else
+            text.put(c);
     }
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') || (!out.isEmpty() && out.back() != QLatin1Char(' '))) out += c;
-    return trimBlanks(out).toString();
+    // An entity may give a space that a space follows.
+    QString out = std::move(text).take();
+    if (out.contains(QLatin1String("  "))) {
+        Written single(out.size());
+        for (QChar c : out) c == QLatin1Char(' ') ? single.space() : single.put(c);
+        out = std::move(single).take();
+    }
+    return withoutEndBlanks(std::move(out));
 }
 
 bool isWordCharacter(QChar c) {
@@ -257,13 +303,14 @@ bool isWordCharacter(QChar c) {
 // Markdown as the text it shows: emphasis, code marks and heading marks out, a link or an
 // image as its words.
 QString fromMarkdown(QStringView s) {
-    QString out;
-    out.reserve(s.size());
+    // Nothing it writes is longer than what it reads.
+    Written out(s.size());
     bool lineStart = true;
     NextSign closingBracket(s, u']');
     NextSign closingParen(s, u')');
+    const QChar* data = s.data();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
+        const QChar c = data[i];
         if (lineStart) {
             qsizetype j = i;
             while (j < s.size() && isBlank(s[j])) ++j;
@@ -287,7 +334,7 @@ QString fromMarkdown(QStringView s) {
                 i = end - 1;
                 continue;
             }
-            out += s.sliced(i, end - i);
+            out.put(s.sliced(i, end - i));
             i = end - 1;
             continue;
         }
@@ -297,15 +344,17 @@ QString fromMarkdown(QStringView s) {
             if (close > i && close + 1 < s.size() && s[close + 1] == QLatin1Char('(')) {
                 const qsizetype paren = closingParen.after(close + 1);
                 if (paren > close) {
-                    out += fromMarkdown(s.sliced(i + 1, close - i - 1));
+                    out.put(fromMarkdown(s.sliced(i + 1, close - i - 1)));
                     i = paren;
                     continue;
                 }
             }
         }
-        out += c;
+        out.put(c);
     }
-    return oneLine(out);
+    QString made = std::move(out).take();
+    if (findAny(made, 0, u'\n', u'\r', u'\r') < 0) return withoutEndBlanks(std::move(made));
+    return oneLine(made);
 }
 
 QString cleaned(QStringView raw, Format format) {
@@ -320,7 +369,10 @@ QString cleaned(QStringView raw, Format format) {
             }
         if (plain) return trimBlanks(raw).toString();
     }
-    const QString text = unescape(raw);
+    // Without a backslash there is nothing to undo: the text is read where it stands.
+    const bool escapes = raw.contains(QLatin1Char('\\'));
+    const QString unescaped = escapes ? unescape(raw) : QString();
+    const QStringView text = escapes ? QStringView(unescaped) : raw;
     switch (format) {
         case Format::Html:
             return fromHtml(text);

@@ -1,5 +1,9 @@
 #include "results/ui/classview.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -7,6 +11,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -233,6 +238,8 @@ QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* paren
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    // The arrows move inside the table; Tab goes on to the next control.
+    view->setTabKeyNavigation(false);
     return view;
 }
 
@@ -251,12 +258,12 @@ ClassResultsDialog::Asker realAsker() {
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     };
-    asker.day = [](QWidget* parent) -> std::optional<QDate> {
+    asker.day = [](QWidget* parent, const QDate& suggested) -> std::optional<QDate> {
         QDialog dialog(parent);
         dialog.setWindowTitle(kTitle);
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(new QLabel(QStringLiteral("Supprimer toutes les séances avant le :")));
-        auto* edit = new QDateEdit(QDate::currentDate(), &dialog);
+        auto* edit = new QDateEdit(suggested, &dialog);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setCalendarPopup(true);
         layout->addWidget(edit);
@@ -401,6 +408,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     // Right answers by skill: a row per pupil, then the class's.
     skills_ = new QStandardItemModel(this);
     QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
+    skillsTable->setAccessibleName(QStringLiteral("Compétences"));
     tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
 
     // The class list, and the runs whose names it does not give.
@@ -456,6 +464,15 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     });
     connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // What a screen reader calls each control (the buttons by their captions).
+    filter_->setAccessibleName(QStringLiteral("Filtrer les séances"));
+    filter_->setAccessibleDescription(QStringLiteral("Le nom d'un élève ou d'un texte."));
+    runsTable_->setAccessibleName(QStringLiteral("Séances"));
+    textsTable_->setAccessibleName(QStringLiteral("Textes"));
+    questionsTable_->setAccessibleName(QStringLiteral("Questions du texte choisi"));
+    pupilsTable_->setAccessibleName(QStringLiteral("Élèves"));
+    tabs_->setAccessibleName(QStringLiteral("Résultats de la classe"));
 
     reload();
 }
@@ -764,7 +781,16 @@ void ClassResultsDialog::exportCsv() {
                                          .arg(QDir::toNativeSeparators(path), written.reason));
 }
 
-void ClassResultsDialog::deleteFiles(const QList<QByteArray>& files, const QString& what) {
+void ClassResultsDialog::deleteFiles(QList<QByteArray> files, const QString& what) {
+    // Counted afresh: records removed by hand since the folder was read are not counted. Names
+    // are the folder's bytes, as it gave them.
+    const QByteArray folder = QFile::encodeName(folder_) + '/';
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&folder](const QByteArray& file) {
+                                   struct stat found {};
+                                   return ::lstat((folder + file).constData(), &found) != 0;
+                               }),
+                files.end());
     if (files.isEmpty()) {
         asker_.inform(this, QStringLiteral("Aucune séance à supprimer."));
         return;
@@ -806,7 +832,10 @@ void ClassResultsDialog::deleteRunsOfText() {
 }
 
 void ClassResultsDialog::deleteRunsBefore() {
-    const std::optional<QDate> day = asker_.day(this);
+    // Today would mean every run: the box starts at the first day of the school year, 1 September.
+    const QDate today = clock_.now().date();
+    const QDate september(today.month() >= 9 ? today.year() : today.year() - 1, 9, 1);
+    const std::optional<QDate> day = asker_.day(this, september);
     if (!day) return;
     deleteFiles(filesBefore(read_.entries, *day),
                 QStringLiteral("d'avant le %1").arg(day->toString(QStringLiteral("dd/MM/yyyy"))));

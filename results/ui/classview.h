@@ -41,7 +41,8 @@ public:
     struct Asker {
         std::function<QString(QWidget* parent)> exportPath;  // empty: cancelled
         std::function<bool(QWidget* parent, const QString& question)> confirm;
-        std::function<std::optional<QDate>(QWidget* parent)> day;  // nothing: cancelled
+        // A day, the box starting at suggested; nothing: cancelled.
+        std::function<std::optional<QDate>(QWidget* parent, const QDate& suggested)> day;
         std::function<void(QWidget* parent, const QString& message)> inform;
         // For « Liste de la classe »: a name typed, one picked from the list, the clipboard.
         std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> name;
@@ -85,7 +86,7 @@ private:
     void fillSkills();
     void showQuestionsOf(int textRow);
     void showProgressOf(int pupilRow);
-    void deleteFiles(const QList<QByteArray>& files, const QString& what);
+    void deleteFiles(QList<QByteArray> files, const QString& what);
     QList<JournalEntry> shownRuns() const;
 
     QString folder_;

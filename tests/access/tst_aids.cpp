@@ -6,6 +6,7 @@
 #include "access/contrast.h"
 #include "access/placement.h"
 #include "access/scale.h"
+#include "access/soundcheck.h"
 #include "canvas/palette.h"
 
 using namespace olmaro;
@@ -27,6 +28,8 @@ private slots:
     void windowScale();
     void placeBox_data();
     void placeBox();
+    void noSound_data();
+    void noSound();
 };
 
 void AidsTest::contrastRatio_data() {
@@ -101,7 +104,9 @@ void AidsTest::requestedScale_data() {
     QTest::newRow("unset, 1600 x 1000") << "" << QSize(1600, 1000) << 0.0;
     QTest::newRow("unset, 1600 x 999") << "" << QSize(1600, 999) << 1.0;
     QTest::newRow("unset, large screen") << "" << large << 0.0;
-    QTest::newRow("not offered: 3") << "3" << small << 1.0;
+    QTest::newRow("2.5") << "2.5" << small << 2.5;
+    QTest::newRow("3") << "3" << large << 3.0;
+    QTest::newRow("not offered: 4") << "4" << small << 1.0;
     QTest::newRow("not a number") << "grand" << large << 0.0;
 }
 
@@ -122,6 +127,8 @@ void AidsTest::fittingScale_data() {
     QTest::newRow("1280 x 1024") << QSize(1280, 994) << 1.5;
     QTest::newRow("1920 x 1080 with a panel") << QSize(1920, 1050) << 1.5;
     QTest::newRow("2560 x 1440") << QSize(2560, 1400) << 2.0;
+    QTest::newRow("3200 x 1800") << QSize(3200, 1770) << 2.75;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2130) << 3.25;
     QTest::newRow("just 1.25") << QSize(1013, 779) << 1.25;
     QTest::newRow("one pixel short of 1.25") << QSize(1012, 779) << 1.0;
 }
@@ -147,6 +154,11 @@ void AidsTest::windowScale_data() {
     QTest::newRow("1.25 that fits") << "1.25" << hd << hdFree << 1.25;
     QTest::newRow("1 on a large screen") << "1" << hd << hdFree << 1.0;
     QTest::newRow("2 on 2560 x 1440") << "2" << QSize(2560, 1440) << QSize(2560, 1400) << 2.0;
+    QTest::newRow("auto on 3840 x 2160")
+        << "auto" << QSize(3840, 2160) << QSize(3840, 2130) << 3.25;
+    QTest::newRow("3 on 3840 x 2160") << "3" << QSize(3840, 2160) << QSize(3840, 2130) << 3.0;
+    QTest::newRow("2.5 on 2560 x 1440: the largest that fits")
+        << "2.5" << QSize(2560, 1440) << QSize(2560, 1400) << 2.0;
     // Twice as large would leave the title bar and the folder list off the screen.
     QTest::newRow("2 on 1920 x 1080: the largest that fits") << "2" << hd << hdFree << 1.5;
     QTest::newRow("1.5 on 1024 x 768: none larger fits")
@@ -195,6 +207,42 @@ void AidsTest::placeBox() {
     QFETCH(QPoint, anchor);
     QFETCH(QPoint, place);
     QCOMPARE(olmaro::placeBox(box, screen, keepClear, anchor), place);
+}
+
+void AidsTest::noSound_data() {
+    QTest::addColumn<QStringList>("environment");  // NAME=value
+    QTest::addColumn<QStringList>("sockets");      // the paths that are there
+    QTest::addColumn<bool>("heard");
+    const QString runtime = QStringLiteral("XDG_RUNTIME_DIR=/run/user/1000");
+    QTest::newRow("the session's PulseAudio")
+        << QStringList{runtime} << QStringList{"/run/user/1000/pulse/native"} << true;
+    QTest::newRow("PipeWire in its place")
+        << QStringList{runtime} << QStringList{"/run/user/1000/pipewire-0"} << true;
+    QTest::newRow("no sound server") << QStringList{runtime} << QStringList{} << false;
+    QTest::newRow("no runtime folder") << QStringList{} << QStringList{} << false;
+    QTest::newRow("a server named by its socket")
+        << QStringList{runtime, "PULSE_SERVER=unix:/tmp/t/native"} << QStringList{"/tmp/t/native"}
+        << true;
+    QTest::newRow("a server named whose socket is gone")
+        << QStringList{runtime, "PULSE_SERVER=unix:/tmp/t/native"}
+        << QStringList{"/run/user/1000/pulse/native"} << false;
+    QTest::newRow("a server on the network")
+        << QStringList{"PULSE_SERVER=tcp:salle-info:4713"} << QStringList{} << true;
+}
+
+void AidsTest::noSound() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, sockets);
+    QFETCH(bool, heard);
+    QProcessEnvironment env;
+    for (const QString& pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    const QString reason =
+        noSoundReason(env, [&sockets](const QString& path) { return sockets.contains(path); });
+    QCOMPARE(reason, heard ? QString()
+                           : QStringLiteral("Aucun son ne peut sortir : le serveur de son de "
+                                            "l'ordinateur ne fonctionne pas. La lecture à voix "
+                                            "haute reviendra quand le son marchera."));
 }
 
 QTEST_GUILESS_MAIN(AidsTest)

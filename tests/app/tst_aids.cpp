@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextToSpeech>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -85,15 +87,20 @@ private slots:
     void readsOpenQuestionWithChoices();
     void readsFeedbackUnderVerdict();
     void itemSaysWhyItCannotRead();
+    void itemGreyedWithoutSound();
     void answerBoxLeavesOnlyTheTextReadable();
     void questionKeepsTextPlace();
     void answerBoxKeepsPlaceThroughTheRun();
     void readingFontAndContrastFromSettings_data();
     void readingFontAndContrastFromSettings();
+    void contrastSwitchedForTheRun_data();
+    void contrastSwitchedForTheRun();
     void namesForScreenReaders_data();
     void namesForScreenReaders();
     void everyMenuItemIsDescribed();
     void inputBoxFieldNamedAfterPrompt();
+    void enterOnAFileGoesToTheText();
+    void keyboardBackOnTheNextButton();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
 
@@ -251,6 +258,29 @@ void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
                       files->visualItemRect(files->item(0)).center());
     QCOMPARE(routed, QStringList{QStringLiteral("File1_Click")});
+}
+
+void AidsInWindowTest::itemGreyedWithoutSound() {
+    // The system's voice, and a sound server whose socket is not there: the item goes grey with
+    // its reason, instead of reading in silence.
+    if (QTextToSpeech::availableEngines().isEmpty())
+        QSKIP("no speech engine: the item is greyed for that reason instead");
+    const QByteArray kept = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/olmaro-test/native");
+    StoredSettings settings;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* item = form.findChild<QAction*>(QStringLiteral("lire"));
+    QVERIFY(item->isEnabled());  // known only a moment after the window shows
+    QTRY_VERIFY(!item->isEnabled());
+    QVERIFY(item->toolTip().startsWith(QStringLiteral("Aucun son ne peut sortir")));
+    QVERIFY(form.aids().readAloud().voice() == nullptr);
+    if (kept.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", kept);
 }
 
 void AidsInWindowTest::itemSaysWhyItCannotRead() {
@@ -442,8 +472,100 @@ void AidsInWindowTest::everyMenuItemIsDescribed() {
                 undescribed.append(action->objectName());
         }
     }
-    QCOMPARE(items, 15);
+    QCOMPARE(items, 16);
     QCOMPARE(undescribed, QStringList());
+}
+
+void AidsInWindowTest::contrastSwitchedForTheRun_data() {
+    QTest::addColumn<bool>("classroom");  // the setting highContrast
+    QTest::addColumn<QColor>("before");
+    QTest::addColumn<QColor>("after");
+    QTest::newRow("switched on") << false << QColor(255, 0, 0) << QColor(255, 176, 176);
+    QTest::newRow("switched off") << true << QColor(255, 176, 176) << QColor(255, 0, 0);
+}
+
+void AidsInWindowTest::contrastSwitchedForTheRun() {
+    QFETCH(bool, classroom);
+    QFETCH(QColor, before);
+    QFETCH(QColor, after);
+    StoredSettings settings;
+    settings.stored.highContrast = classroom;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* item = form.findChild<QAction*>(QStringLiteral("contraste"));
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(item->isChecked(), classroom);
+    // A red « F » and a white letter on the screen, then the key: the red one changes at once,
+    // the white one stays, and so does what is printed next.
+    form.canvas().setTextColor(12);
+    form.canvas().printText(QStringLiteral("F"));
+    form.canvas().setTextColor(15);
+    form.canvas().printText(QStringLiteral("V"));
+    QCOMPARE(form.canvas().runs()[0].colour, before);
+    item->trigger();
+    QCOMPARE(item->isChecked(), !classroom);
+    QCOMPARE(form.canvas().runs()[0].colour, after);
+    QCOMPARE(form.canvas().runs()[1].colour, QColor(255, 255, 255));
+    form.canvas().setTextColor(12);
+    QCOMPARE(form.canvas().textColor(), after);
+    // For the run only: the classroom's setting is left as it was.
+    QCOMPARE(settings.stored.highContrast, classroom);
+    item->trigger();
+    QCOMPARE(form.canvas().runs()[0].colour, before);
+}
+
+void AidsInWindowTest::enterOnAFileGoesToTheText() {
+    // The teacher browsing with the keyboard: Enter on a file opens it in the text box, and the
+    // keyboard goes on there.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("conte.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Il était une fois.\r\n");
+    file.close();
+    QStringList heard;
+    Window w(&heard);
+    w.form.state().teacherSignedIn = true;
+    w.form.state().editMode = 1;
+    w.form.setDrive(dir.path());
+    w.form.setDirFolder(dir.path());
+    w.form.setFileFolder(dir.path());
+    auto* files = w.form.findChild<QListWidget*>(QStringLiteral("File1"));
+    files->show();
+    w.form.activateWindow();
+    files->setFocus();
+    QTRY_VERIFY(files->hasFocus());
+    files->setCurrentRow(0);
+    QTest::keyClick(files, Qt::Key_Return);
+    QCOMPARE(w.text1->toPlainText(), QStringLiteral("Il était une fois.\n"));
+    QTRY_VERIFY(w.text1->hasFocus());
+}
+
+void AidsInWindowTest::keyboardBackOnTheNextButton() {
+    // Space on « Questions » hides it while its question is asked; once answered, the keyboard is
+    // on the button that follows (the next question, or « Fin » after the last), not in the text.
+    QStringList heard;
+    Window w(&heard);
+    auto* question = w.form.findChild<QPushButton*>(QStringLiteral("Question"));
+    auto* fin = w.form.findChild<QPushButton*>(QStringLiteral("fin"));
+    w.form.activateWindow();
+    w.form.showControl(Control::Question, true);
+    question->setFocus();
+    QTRY_VERIFY(question->hasFocus());
+    w.form.showControl(Control::Question, false);
+    QVERIFY(!question->hasFocus());
+    w.form.showControl(Control::Question, true);
+    QVERIFY(question->hasFocus());
+    w.form.showControl(Control::Question, false);
+    w.form.showControl(Control::Fin, true);
+    QVERIFY(fin->hasFocus());
+    // A button shown while the keyboard is elsewhere leaves it there.
+    w.text1->setFocus();
+    w.form.showControl(Control::Fin, false);
+    w.form.showControl(Control::Question, true);
+    QVERIFY(w.text1->hasFocus());
 }
 
 void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
@@ -461,7 +583,8 @@ void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
     w.form.inputBox(QStringLiteral("Olmaro 3.0\r\rTapez votre nom:"), QStringLiteral("Olmaro 3.0"),
                     QString());
     QCOMPARE(name, QStringLiteral("Tapez votre nom:"));
-    QCOMPARE(description, QStringLiteral("Olmaro 3.0\n\nTapez votre nom:"));
+    // The box's prompt is read with the box; the field does not read it a second time.
+    QCOMPARE(description, QString());
 }
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {

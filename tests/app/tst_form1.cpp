@@ -516,8 +516,8 @@ void Form1Test::everyMenuItemIsRouted() {
             QCOMPARE(reached.size(), items.size());
         }
     QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
-                                 "verifier", "publier", "renommer", "lire", "quit", "imprésultats",
-                                 "Aide", "resolution", "Manuel", "vers"}));
+                                 "verifier", "publier", "renommer", "lire", "contraste", "quit",
+                                 "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {
@@ -542,6 +542,8 @@ void Form1Test::shortcutsReachTheirHandlers_data() {
     for (const char* focus : {"Text1", "File1", "Dir1", "Drive1", "Question"}) {
         QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << QStringLiteral("open_Click");
         QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << QStringLiteral("quit_Click");
+        QTest::addRow("F7 from %s", focus)
+            << focus << Qt::Key_F7 << QStringLiteral("contraste_Click");
     }
 }
 
@@ -914,7 +916,8 @@ void Form1Test::dir1UserChoiceIsRouted() {
     QCOMPARE(folderSeen, QDir::cleanPath(place + QStringLiteral("/a")));
     QCOMPARE(list->count(), 3);
 
-    // Enter on the top entry goes back up; Enter on the current folder changes nothing.
+    // Enter on the top entry goes back up; Enter on the current folder reads it again (a file
+    // may have been added to it).
     list->setFocus();
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
@@ -922,7 +925,8 @@ void Form1Test::dir1UserChoiceIsRouted() {
     QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(routed(), QStringList{});
+    QCOMPARE(routed(), QStringList{QStringLiteral("Dir1_Change")});
+    QCOMPARE(form().dirFolder(), QDir::cleanPath(place));
 }
 
 void Form1Test::drive1UserChoiceChainsToDir1AndFile1() {

@@ -154,15 +154,22 @@ void TestHelp::manualShownWithoutLosingExercise() {
     QCOMPARE(h.window.text(), QStringLiteral("Il était une fois un renard.\r\n"));
 }
 
+// The teacher is told which file and why; a pupil, in a child's words, and the teacher's
+// message waits for the teacher's next sign-in.
 void TestHelp::unreadableManualSaysWhich_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("a folder in its place") << "folder";
-    QTest::newRow("not a text (NUL bytes)") << "binary";
+    QTest::addColumn<bool>("teacher");
+    for (const bool teacher : {true, false}) {
+        const QString who = teacher ? QStringLiteral("teacher, ") : QStringLiteral("pupil, ");
+        QTest::newRow(qPrintable(who + "missing")) << "missing" << teacher;
+        QTest::newRow(qPrintable(who + "a folder in its place")) << "folder" << teacher;
+        QTest::newRow(qPrintable(who + "not a text (NUL bytes)")) << "binary" << teacher;
+    }
 }
 
 void TestHelp::unreadableManualSaysWhich() {
     QFETCH(QString, kind);
+    QFETCH(bool, teacher);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -176,15 +183,20 @@ void TestHelp::unreadableManualSaysWhich() {
     Harness h;
     h.settings.libraryRoot = root.path();
     startRun(h);
+    h.state.teacherSignedIn = teacher;
 
     Manuel_Click(h.context);
 
     QCOMPARE(h.window.dialogs.size(), 1);
     QCOMPARE(h.window.dialogs[0].title, QStringLiteral("Olmaro: manuel"));
-    const QString text = h.window.dialogs[0].text;
+    const QString text = teacher ? h.window.dialogs[0].text : h.state.problemsForTeacher.value(0);
     const QString prefix = "Le manuel de l'utilisateur « " + QDir::toNativeSeparators(path) +
                            " » n'a pas pu être lu : ";
     QVERIFY2(text.startsWith(prefix) && text.size() > prefix.size() + 1, qPrintable(text));
+    if (!teacher)
+        QCOMPARE(h.window.dialogs[0].text,
+                 QStringLiteral("Le manuel ne peut pas s'ouvrir pour le moment. Dis-le à ton "
+                                "enseignant."));
     // The exercise text stays in Text1.
     QCOMPARE(h.window.text(), h.state.textContent);
     QCOMPARE(canvasLines(h.canvas), QStringList{"Manuel de l'utilisateur:"});

@@ -64,6 +64,7 @@ private slots:
     void capitalAccentsShowWhole();
     void longPlaceLabelsKeepBothEnds();
     void pupilsListLeavesOutWhatIsNotReady();
+    void sameFolderChosenAgainIsReadAgain();
 
 private:
     QTemporaryDir dir_;
@@ -196,6 +197,43 @@ void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
     // A draft chosen in the list is known by its file's name.
     file1->setCurrentRow(0);
     QCOMPARE(form.selectedFileName(), QStringLiteral("brouillon.txt"));
+}
+
+// The teacher adds a file to the folder shown, then chooses that folder again in Dir1: the file
+// list shows the new file.
+void ListsTest::sameFolderChosenAgainIsReadAgain() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("textes"));
+    QVERIFY(QDir().mkpath(folder));
+    auto touch = [&](const QString& name) {
+        QFile file(folder + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("conte.txt"));
+    const StoredSettings source(settings_);
+    Form1 form(source, clock_, makeSystemReportPrinter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.state().teacherSignedIn = true;
+    form.state().editMode = 1;
+    form.setDrive(dir.path());
+    form.setDirFolder(folder);
+    form.setFileFolder(folder);
+    auto* file1 = form.findChild<FileList*>(QStringLiteral("File1"));
+    auto* dir1 = form.findChild<DirList*>(QStringLiteral("Dir1"));
+    QCOMPARE(file1->count(), 1);
+
+    touch(QStringLiteral("fable.txt"));
+    QListWidgetItem* same = nullptr;
+    for (int i = 0; i < dir1->count(); ++i)
+        if (QDir::cleanPath(DirList::entryPath(dir1->item(i))) == QDir::cleanPath(folder))
+            same = dir1->item(i);
+    QVERIFY(same);
+    dir1->setFocus();
+    dir1->setCurrentItem(same);
+    QTest::keyClick(dir1, Qt::Key_Return);
+    QCOMPARE(file1->count(), 2);
+    QCOMPARE(file1->item(1)->text(), QStringLiteral("fable.txt"));
 }
 
 QTEST_MAIN(ListsTest)

@@ -22,6 +22,7 @@
 #include <QTranslator>
 
 #include "app/form1.h"
+#include "app/workshopwindows.h"
 #include "library/exercise.h"
 #include "report/printer.h"
 #include "state/clock.h"
@@ -127,7 +128,8 @@ void TeacherDialogsTest::unsavedEditsAsked_data() {
     QTest::addColumn<QByteArray>("onDisk");
 
     const QByteArray edited("La cabane finie\r\n");
-    for (const char* action : {"F1", "F12", "title-bar button", "another file", "manual"}) {
+    for (const char* action : {"F1", "F12", "title-bar button", "another file", "manual",
+                               "new exercise", "the library check"}) {
         const QByteArray name(action);
         QTest::newRow(name + ", Enregistrer") << action << "Enregistrer" << true << edited;
         QTest::newRow(name + ", Ne pas enregistrer")
@@ -157,6 +159,11 @@ void TeacherDialogsTest::unsavedEditsAsked() {
         buttons = buttonTexts(box);
         click(box, choice);
         // F1 then signs a pupil in.
+        // The new exercise's title box comes next: cancelled, nothing is made.
+        if (action == QLatin1String("new exercise") && goesOn)
+            onNextDialog([](QWidget* titleBox) {
+                titleBox->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            });
         if (action == QLatin1String("F1") && goesOn)
             onNextDialog([](QWidget* nameBox) {
                 nameBox->findChild<QLineEdit*>(QStringLiteral("answer"))
@@ -178,6 +185,12 @@ void TeacherDialogsTest::unsavedEditsAsked() {
         if (action == QLatin1String("title-bar button")) closed = form->close();
         if (action == QLatin1String("manual"))
             form->findChild<QAction*>(QStringLiteral("Manuel"))->trigger();
+        if (action == QLatin1String("new exercise"))
+            form->findChild<QAction*>(QStringLiteral("nouvelExercice"))->trigger();
+        if (action == QLatin1String("the library check")) {
+            form->findChild<QAction*>(QStringLiteral("verifier"))->trigger();
+            emit form->workshop().check()->openRequested(texts_ + QStringLiteral("/castor.txt"), 1);
+        }
         if (action == QLatin1String("another file")) {
             file1->setFocus();
             file1->setCurrentItem(
@@ -204,7 +217,7 @@ void TeacherDialogsTest::unsavedEditsAsked() {
         QCOMPARE(closed, goesOn);
         QCOMPARE(form->quitRequested(), goesOn);
     }
-    if (action == QLatin1String("another file"))
+    if (action == QLatin1String("another file") || action == QLatin1String("the library check"))
         QCOMPARE(form->state().textPath,
                  texts_ + (goesOn ? QStringLiteral("/castor.txt") : QStringLiteral("/cabane.txt")));
     if (action == QLatin1String("manual"))

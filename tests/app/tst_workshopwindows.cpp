@@ -161,7 +161,7 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
     // « Essayer »: the window asks the edited question, with the text to read.
     editor->questionText()->setText(QStringLiteral("Qui a très faim ?"));
     emit editor->questionText()->textEdited(editor->questionText()->text());
-    QTest::mouseClick(editor->button(QStringLiteral("try")), Qt::LeftButton);
+    QTest::mouseClick(editor->button(EditorButton::Try), Qt::LeftButton);
     QCOMPARE(form_->text(), QStringLiteral("Il était une fois\nun loup\nqui avait faim.\n"));
     QVERIFY(form_->isControlShown(Control::Question));
     QVERIFY(form_->state().trial);
@@ -169,12 +169,21 @@ void TestWorkshopWindows::questionFileOpensInTheEditor() {
              QStringLiteral("Qui a très faim ?"));
     QVERIFY(form_->state().teacherSignedIn);
 
-    // The next sign-in closes the editor; its change is offered for saving first.
+    // The next sign-in closes the editor; its change is offered for saving first. Annuler keeps
+    // the editor and its change.
+    {
+        QString kept;
+        std::unique_ptr<QTimer> cancel(answerNextBox(QStringLiteral("Annuler"), &kept));
+        QVERIFY(!form_->workshop().closeAll());
+        QCOMPARE(kept, QStringLiteral("Enregistrer les modifications de conte.qst ?"));
+        QVERIFY(form_->workshop().editor());
+        QVERIFY(form_->workshop().editor()->modified());
+    }
     QString asked;
     bool ownBox = false;
     std::unique_ptr<QTimer> no(
         answerNextBox(QStringLiteral("Ne pas enregistrer"), &asked, &ownBox));
-    form_->workshop().closeAll();
+    QVERIFY(form_->workshop().closeAll());
     QVERIFY(!form_->workshop().editor());
     QCOMPARE(asked, QStringLiteral("Enregistrer les modifications de conte.qst ?"));
     QVERIFY(ownBox);

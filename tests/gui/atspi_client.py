@@ -6,6 +6,9 @@
     atspi_client.py labels            prints role, name and description of every object
     atspi_client.py watch SECONDS     prints each text change of the canvas for SECONDS, one JSON
                                       line per change; "ready" once it listens
+    atspi_client.py watchall SECONDS  prints every event that carries text (text changes, names,
+                                      descriptions, values), from any object, with its role
+    atspi_client.py roles NAME        prints the roles of the objects named NAME, one a line
 
 Run with the system's python3 (python3-pyatspi), on the session bus of the program under test.
 Exits 0 on success, 1 when the program or the object is not found.
@@ -79,6 +82,35 @@ def main():
         GLib.timeout_add(int(float(sys.argv[2]) * 1000), pyatspi.Registry.stop)
         GLib.idle_add(lambda: print("ready", flush=True) and False)
         pyatspi.Registry.start()
+    elif command == "watchall":
+        def any_event(event):
+            try:
+                role = event.source.getRoleName()
+                name = event.source.name
+            except Exception:
+                role, name = "", ""
+            data = event.any_data if isinstance(event.any_data, str) else ""
+            print(json.dumps({"type": event.type, "role": role, "name": name, "text": data},
+                             ensure_ascii=False), flush=True)
+
+        application()
+        for kind in ("object:text-changed", "object:property-change:accessible-name",
+                     "object:property-change:accessible-description",
+                     "object:property-change:accessible-value", "object:text-caret-moved"):
+            pyatspi.Registry.registerEventListener(any_event, kind)
+        GLib.timeout_add(int(float(sys.argv[2]) * 1000), pyatspi.Registry.stop)
+        GLib.idle_add(lambda: print("ready", flush=True) and False)
+        pyatspi.Registry.start()
+    elif command == "roles":
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            roles = [node.getRoleName() for node in walk(application())
+                     if node.name == sys.argv[2]]
+            if roles:
+                print("\n".join(roles))
+                return
+            time.sleep(0.1)
+        sys.exit(f"nothing named {sys.argv[2]!r}")
     else:
         sys.exit(f"unknown command {command}")
 

@@ -28,6 +28,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -910,6 +911,7 @@ class Scenario:
             raise Failure(f"the question file holds {qst.read_bytes()!r}, not {expected!r}")
         desk.shot("editor-saved")
         log("new exercise made and its two questions saved from the editor")
+        self.editor_placed_and_import_keeps_the_clock(editor)
 
         # A question left without its text is not saved: the program's own box says why.
         before = set(desk.windows())
@@ -922,7 +924,8 @@ class Scenario:
         desk.key("Return")
         desk.wait_gone(told)
         check(qst.read_bytes() == expected, "a question without its text was saved")
-        # Closed with that change, the editor asks whether to save it; Escape answers « Non ».
+        # Closed with that change, the editor asks as the main window does: Escape is Annuler and
+        # keeps it open, « Ne pas enregistrer » closes it.
         desk.activate(editor)
         before = set(desk.windows())
         desk.key("alt+F4")
@@ -930,12 +933,93 @@ class Scenario:
         desk.shot("editor-close-asked")
         desk.activate(asked)
         desk.key("Escape")
+        desk.wait_gone(asked)
+        time.sleep(0.3)
+        check(editor in desk.windows(), "Escape on the closing question closed the editor")
+        desk.activate(editor)
+        before = set(desk.windows())
+        desk.key("alt+F4")
+        asked = desk.wait_title("Olmaro: questions", exclude=before)
+        desk.activate(asked)
+        desk.key("Tab", "space")  # from Enregistrer to « Ne pas enregistrer »
         desk.wait_gone(editor)
         check(qst.read_bytes() == expected, "closing the editor without saving changed the file")
         log("the editor's boxes: a question without text not saved, closing asked first")
         # The text stays open in the text box for the next step's unsaved edit.
         self.edited_path = text
         self.new_exercise = (title, qst)
+
+    def clock_during(self, act, until, what, seconds=30):
+        """Runs act, then logs the main window's caption every 0.1 s until until(titles) gives a
+        window; the caption's clock must never stand still for 2 s meanwhile (the window keeps
+        painting). Returns until's window."""
+        desk = self.desk
+        samples = []
+        done = threading.Event()
+
+        def sample():
+            while not done.is_set():
+                name = subprocess.run(["xdotool", "getwindowname", self.main], env=desk.env,
+                                      capture_output=True, timeout=10)
+                samples.append((time.monotonic(), name.stdout.decode("utf-8", "replace")))
+                time.sleep(0.1)
+
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
+        started = time.monotonic()
+        try:
+            act()
+            found = desk.wait_for(what, until, timeout=seconds)
+            time.sleep(1.2)
+        finally:
+            done.set()
+            sampler.join()
+        clocks = [(t, m.group(1)) for t, name in samples
+                  if (m := re.search(r"(\d\d:\d\d) s", name))]
+        check(clocks, f"no clock in the caption during {what}: {samples[:3]}")
+        changes = [clocks[0][0]] + [t for (t, c), (_, before) in zip(clocks[1:], clocks)
+                                    if c != before] + [clocks[-1][0]]
+        longest = max(b - a for a, b in zip(changes, changes[1:]))
+        log(f"{what}: {len(clocks)} captions over {time.monotonic() - started:.1f} s, the clock "
+            f"stood still at most {longest:.2f} s")
+        check(longest < 2.0, f"the clock stood still {longest:.1f} s during {what}")
+        return found
+
+    def editor_placed_and_import_keeps_the_clock(self, editor):
+        """The editor lies centred on the main window and wholly on the screen; importing a bank
+        of 1.6 MB of HTML texts keeps the main window's clock going, and every question left out
+        is listed in a box of its own."""
+        desk = self.desk
+        ex, ey, ew, eh = desk.frame(editor)
+        mx, my, mw, mh = desk.frame(self.main)
+        sw, sh = desk.screen
+        check(ex >= 0 and ey >= 0 and ex + ew <= sw and ey + eh <= sh,
+              f"the editor at {ex},{ey} {ew}x{eh} is not wholly on the {sw}x{sh} screen")
+        check(abs((ex + ew / 2) - (mx + mw / 2)) <= 40 and abs((ey + eh / 2) - (my + mh / 2)) <= 40,
+              f"the editor at {ex},{ey} {ew}x{eh} is not centred on the main window at "
+              f"{mx},{my} {mw}x{mh}")
+        bank = self.desk.home / "banque-html.gift"
+        bank.write_bytes(b"".join(b"::Q%d:: [html]" % q + b"&" * 80000 + b" {~a ~b}\n\n"
+                                  for q in range(1, 21)))
+        desk.activate(editor)
+        before = set(desk.windows())
+        desk.key("alt+i")  # « Importer des questions... »
+        chooser = desk.wait_title("Importer des questions", exclude=before)
+        desk.activate(chooser)
+        time.sleep(0.3)
+
+        def act():
+            desk.type(str(bank))
+            desk.key("Return")
+
+        report = self.clock_during(
+            act, lambda ws: next((w for w, t in ws.items()
+                                  if t == "Olmaro: questions" and w not in before), None),
+            "the import of a 1.6 MB HTML bank")
+        desk.shot("editor-import-report")
+        desk.activate(report)
+        desk.key("Return")
+        desk.wait_gone(report)
 
     def pupil_answers_new_exercise(self):
         """The program started again: a pupil opens the new text, the last of the list, and

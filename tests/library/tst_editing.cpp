@@ -497,6 +497,8 @@ void TestEditing::failedSaveKeepsOriginal_data() {
                                << "le disque est plein";
     QTest::newRow("folder gone") << "gone"
                                  << "son dossier n'existe plus";
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "c'est un dossier, pas un fichier";
 }
 
 void TestEditing::failedSaveKeepsOriginal() {
@@ -528,6 +530,7 @@ void TestEditing::failedSaveKeepsOriginal() {
     if (kind == QLatin1String("readonly")) QVERIFY(scratch.makeReadOnly());
     if (kind == QLatin1String("full")) QVERIFY(fillDisk(folder));
     if (kind == QLatin1String("gone")) QVERIFY(QDir(folder).removeRecursively());
+    if (kind == QLatin1String("folder")) QVERIFY(QFile::remove(path) && QDir().mkdir(path));
     const QStringList before = listing(folder);
     const QByteArray onDisk = readBytes(path);
 
@@ -546,6 +549,8 @@ void TestEditing::failedSaveKeepsOriginal() {
     QCOMPARE(listing(folder), before);
     if (kind == QLatin1String("gone"))
         QVERIFY(!QFileInfo::exists(folder));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path).isDir());
     else
         QCOMPARE(onDisk, original);
 

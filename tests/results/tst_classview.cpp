@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QSortFilterProxyModel>
 #include <QStackedBarSeries>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,8 +64,9 @@ class ClassViewTest : public QObject {
     QList<bool> confirms_;  // the answers to the next questions
     QString exportPath_;
     std::optional<QDate> day_;
-    QStringList names_;  // the next names typed
-    QString picked_;     // the pupil picked from the list
+    QList<QDate> suggested_;  // where each day box started
+    QStringList names_;       // the next names typed
+    QString picked_;          // the pupil picked from the list
     QString clipboard_;
 
     std::unique_ptr<ClassResultsDialog> dialog() {
@@ -73,7 +76,10 @@ class ClassViewTest : public QObject {
             asked_ << question;
             return !confirms_.isEmpty() && confirms_.takeFirst();
         };
-        asker.day = [this](QWidget*) { return day_; };
+        asker.day = [this](QWidget*, const QDate& suggested) {
+            suggested_ << suggested;
+            return day_;
+        };
         asker.inform = [this](QWidget*, const QString& message) { asked_ << message; };
         asker.name = [this](QWidget*, const QString&, const QString&) -> std::optional<QString> {
             if (names_.isEmpty()) return std::nullopt;
@@ -131,6 +137,7 @@ private slots:
     void summaryPrintsNoControls();
     void menuItemOnlyWithAFolder();
     void theWindowKeepsRuns();
+    void keyboardAndNames();
 };
 
 void ClassViewTest::tables() {
@@ -473,12 +480,23 @@ void ClassViewTest::deletion() {
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Tom", "Tom", "Zoé"}));
     QCOMPARE(column(view->pupils(), 0), (QStringList{"Tom", "Zoé"}));
 
+    // One of the two runs before 05/03/2026 removed by hand since the folder was read: the
+    // confirmation counts afresh.
+    for (const QString& file : filesIn(folder_)) {
+        const std::optional<RunRecord> record = readRecordFile(folder_, QFile::encodeName(file));
+        if (record && record->date < QDate(2026, 3, 5)) {
+            QVERIFY(QFile::remove(folder_ + u'/' + file));
+            break;
+        }
+    }
     day_ = QDate(2026, 3, 5);
     confirms_ = {true};
     view->deleteRunsBefore();
-    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 2 séance(s) d'avant le 05/03/2026 ? "
+    QCOMPARE(asked_.takeLast(), QStringLiteral("Supprimer 1 séance(s) d'avant le 05/03/2026 ? "
                                                "Cette suppression est définitive."));
     QCOMPARE(column(view->runsView(), 0), (QStringList{"Zoé"}));
+    // The day box started at the school year's first day, not at today (which means all).
+    QCOMPARE(suggested_, QList<QDate>{QDate(2025, 9, 1)});
 
     view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
     confirms_ = {true};
@@ -665,4 +683,40 @@ void ClassViewTest::theWindowKeepsRuns() {
 }
 
 QTEST_MAIN(ClassViewTest)
+void ClassViewTest::keyboardAndNames() {
+    // A pupil's teacher who cannot see the screen: Tab goes from the table to the next control
+    // (the arrows stay inside it), and each control has a French name to be read by.
+    const auto view = dialog();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
+    auto* runs = view->findChild<QTableView*>(QStringLiteral("runs"));
+    runs->setFocus();
+    QTRY_VERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Down);
+    QVERIFY(runs->hasFocus());
+    QTest::keyClick(runs, Qt::Key_Tab);
+    QVERIFY(!runs->hasFocus());
+
+    QStringList names;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!qobject_cast<QTableView*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QPushButton*>(widget))
+            continue;
+        if (qobject_cast<QLineEdit*>(widget) && widget->parent() &&
+            !qobject_cast<QWidget*>(widget->parent())->isVisibleTo(view.get()))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        names.append(face->text(QAccessible::Name));
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"Ajouter un élève…", "Attribuer à un élève de la liste…",
+                                 "Coller une colonne d'un tableur", "Compétences",
+                                 "Exporter pour un tableur…", "Fermer", "Filtrer les séances",
+                                 "Imprimer le résumé", "Questions du texte choisi",
+                                 "Relire le dossier", "Renommer…", "Retirer", "Supprimer",
+                                 "Séances", "Textes", "Voir la feuille de réponses", "Élèves"}));
+}
+
 #include "tst_classview.moc"

@@ -29,6 +29,9 @@ struct Script {
     QList<bool> answers;
     QList<int> choices;  // for questions with buttons of their own
     QString bank;
+    QStringList reported;  // an import's summary, then each question it left out
+    QString exportTo;
+    QStringList exportsAsked;
 
     EditorDialogs dialogs() {
         EditorDialogs d;
@@ -51,6 +54,13 @@ struct Script {
             return choices.takeFirst();
         };
         d.chooseBank = [this] { return bank; };
+        d.report = [this](const QString& summary, const QStringList& leftOut) {
+            reported = QStringList{summary} + leftOut;
+        };
+        d.chooseExport = [this](const QString& format) {
+            exportsAsked.append(format);
+            return exportTo;
+        };
         return d;
     }
 };
@@ -81,10 +91,10 @@ struct Opened {
     }
 };
 
-void click(QuestionEditor& editor, const char* name) {
-    QPushButton* button = editor.button(QLatin1String(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled(), name);
+void click(QuestionEditor& editor, EditorButton which) {
+    QPushButton* button = editor.button(which);
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), qPrintable(button->text()));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -130,6 +140,10 @@ private slots:
     void textTab();
     void importQuestions();
     void tryTheQuestions();
+    void exportQuestions_data();
+    void exportQuestions();
+    void tabReachesTheRightChoices();
+    void refusesAFileTooLarge();
     void closingOffersToSave_data();
     void closingASaveThatFails();
     void escapeCloses();
@@ -146,27 +160,27 @@ void TestQuestionEditor::buildsAFileThroughItsWidgets() {
     QVERIFY(opened.loadAndShow());
     QCOMPARE(editor.questions().size(), 0);
 
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Qui perd son fromage ?"));
     type(editor.choiceText(0), QStringLiteral("Le renard"));
     type(editor.choiceText(1), QStringLiteral("Le corbeau"));
-    click(editor, "addChoice");
+    click(editor, EditorButton::AddChoice);
     type(editor.choiceText(2), QStringLiteral("Le loup"));
     // "Le loup" up one place, then "Le corbeau", now last, is the right one.
     editor.choiceText(2)->setFocus();
-    click(editor, "choiceUp");
+    click(editor, EditorButton::ChoiceUp);
     QCOMPARE(editor.choiceText(1)->text(), QStringLiteral("Le loup"));
     choose(editor, 2);
     QVERIFY(editor.rightChoice(2)->isChecked());
 
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Où est perché le corbeau ?"));
     type(editor.choiceText(0), QStringLiteral("Sur un arbre"));
     type(editor.choiceText(1), QStringLiteral("Sur un toit"));
     choose(editor, 0);
     QCOMPARE(editor.faultLabel()->text(), QString());
 
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList());
     QCOMPARE(fileBytes(path), QByteArray("2\r\nQui perd son fromage ?\r\n3\r\nLe renard\r\nLe "
                                          "loup\r\nLe corbeau\r\n3\r\nO\xF9 est perch\xE9 le "
@@ -219,13 +233,13 @@ void TestQuestionEditor::faultsBlockTheSave() {
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
 
-    click(editor, "addQuestion");  // after the first: question 2, two empty choices
+    click(editor, EditorButton::AddQuestion);  // after the first: question 2, two empty choices
     type(editor.choiceText(1), QStringLiteral("non"));
     QCOMPARE(editor.faultLabel()->text(),
              QStringLiteral("La question 2 n'a pas de texte.\n"
                             "Le choix 1 de la question 2 est vide.\n"
                             "La question 2 n'a pas de bonne réponse choisie."));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList{"Le fichier de questions n'est pas enregistré :\n"
                                       "La question 2 n'a pas de texte.\n"
                                       "Le choix 1 de la question 2 est vide.\n"
@@ -233,9 +247,9 @@ void TestQuestionEditor::faultsBlockTheSave() {
     QCOMPARE(fileBytes(path), QByteArray("1\r\nD\xE9j\xE0 l\xE0 ?\r\n1\r\noui\r\n1\r\n"));
 
     // Every choice removed: the question has none.
-    click(editor, "removeChoice");
-    click(editor, "removeChoice");
-    QVERIFY(!editor.button(QStringLiteral("removeChoice"))->isEnabled());
+    click(editor, EditorButton::RemoveChoice);
+    click(editor, EditorButton::RemoveChoice);
+    QVERIFY(!editor.button(EditorButton::RemoveChoice)->isEnabled());
     QCOMPARE(editor.faultLabel()->text(), QStringLiteral("La question 2 n'a pas de texte.\n"
                                                          "La question 2 n'a aucun choix."));
 }
@@ -249,23 +263,23 @@ void TestQuestionEditor::removingAndMoving() {
 
     // The right choice follows its text when it moves, and goes when it is removed.
     editor.choiceText(1)->setFocus();
-    click(editor, "choiceDown");  // a c b, right is 3
+    click(editor, EditorButton::ChoiceDown);  // a c b, right is 3
     QVERIFY(editor.rightChoice(2)->isChecked());
     editor.choiceText(0)->setFocus();
-    click(editor, "removeChoice");  // c b, right is 2
+    click(editor, EditorButton::RemoveChoice);  // c b, right is 2
     QVERIFY(editor.rightChoice(1)->isChecked());
     editor.choiceText(1)->setFocus();
-    click(editor, "removeChoice");  // c, no right choice
+    click(editor, EditorButton::RemoveChoice);  // c, no right choice
     QVERIFY(!editor.rightChoice(0)->isChecked());
     choose(editor, 0);
 
     // The first question goes last; the second is removed.
-    click(editor, "questionDown");
-    click(editor, "questionDown");
-    QVERIFY(!editor.button(QStringLiteral("questionDown"))->isEnabled());
+    click(editor, EditorButton::QuestionDown);
+    click(editor, EditorButton::QuestionDown);
+    QVERIFY(!editor.button(EditorButton::QuestionDown)->isEnabled());
     editor.questionList()->setCurrentRow(0);
-    click(editor, "removeQuestion");
-    click(editor, "save");
+    click(editor, EditorButton::RemoveQuestion);
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList());
     QCOMPARE(fileBytes(path), QByteArray("2\r\nTrois\r\n1\r\ny\r\n1\r\nUn\r\n1\r\nc\r\n1\r\n"));
 }
@@ -274,7 +288,7 @@ void TestQuestionEditor::lookAlikesAndUnwritable() {
     Opened opened(QStringLiteral("signes.qst"), "0\r\n");
     auto& [dir, path, script, editor] = opened;
     QVERIFY(opened.loadAndShow());
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Le c\u0153ur bat-il\u202F?"));
     type(editor.choiceText(0), QStringLiteral("oui \u2192 toujours"));
     type(editor.choiceText(1), QStringLiteral("\u2015 non"));
@@ -282,12 +296,12 @@ void TestQuestionEditor::lookAlikesAndUnwritable() {
     QCOMPARE(editor.faultLabel()->text(),
              QStringLiteral("Le choix 1 de la question 1 contient le caractère « → » (U+2192), "
                             "qu'un fichier de questions ne peut pas contenir."));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(fileBytes(path), QByteArray("0\r\n"));
 
     editor.choiceText(0)->selectAll();
     type(editor.choiceText(0), QStringLiteral("oui"));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told.size(), 1);
     QCOMPARE(fileBytes(path), QByteArray("1\r\nLe c\x9C"
                                          "ur bat-il\xA0?\r\n2\r\noui\r\n\x97 non\r\n1\r\n"));
@@ -353,60 +367,103 @@ void TestQuestionEditor::importQuestions() {
     auto& [dir, path, script, editor] = opened;
     script.bank = QStringLiteral(OLMARO_FIXTURES "/workshop/melange.txt");
     QVERIFY(opened.loadAndShow());
-    click(editor, "import");
-    QCOMPARE(script.told,
-             QStringList{QStringLiteral("3 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
-                                        "ligne 19 : la réponse D ne correspond à aucun de ses "
-                                        "choix\n"
-                                        "ligne 24 : la question n'a pas de ligne « ANSWER: » "
-                                        "après ses choix")
-                             .arg(script.bank)});
+    click(editor, EditorButton::Import);
+    QCOMPARE(script.reported,
+             (QStringList{QStringLiteral("3 question(s) importée(s) de %1. 2 laissée(s) de côté :")
+                              .arg(script.bank),
+                          "ligne 19 : la réponse D ne correspond à aucun de ses choix",
+                          "ligne 24 : la question n'a pas de ligne « ANSWER: » après ses choix"}));
     QCOMPARE(editor.questionList()->count(), 4);
     QCOMPARE(editor.questionText()->text(),
              QStringLiteral("Dans quelle ville vivait le Petit Poucet ?"));
     QCOMPARE(fileBytes(path), QByteArray("1\r\nD'abord ?\r\n1\r\noui\r\n1\r\n"));  // not yet
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QVERIFY(fileBytes(path).startsWith("4\r\nD'abord ?\r\n1\r\noui\r\n1\r\nDans quelle ville"));
 
-    // A large bank: what the form cannot take and what a question file cannot hold, listed by
-    // line, the first twelve in the box.
+    // The same bank again: each question it repeats is named, none doubled.
+    click(editor, EditorButton::Import);
+    QCOMPARE(script.reported.size(), 6);
+    QCOMPARE(script.reported[0],
+             QStringLiteral("Aucune question n'a été importée de %1. 5 laissée(s) de côté :")
+                 .arg(script.bank));
+    QVERIFY2(script.reported[1].endsWith(
+                 QStringLiteral(" : elle répète la question 2 du formulaire ; elle n'est pas "
+                                "importée")),
+             qPrintable(script.reported[1]));
+    QCOMPARE(editor.questionList()->count(), 4);
+
+    // A large bank: what the form cannot take and what a question file cannot hold, every one
+    // listed by line.
     QByteArray large = "Question 1 ?\r\nA. oui\r\nB. non\r\nANSWER: C\r\n\r\n";
     for (int q = 2; q <= 30; ++q)
         large +=
             "Question " + QByteArray::number(q) + " ?\r\nA. oui\r\nB. non\r\nANSWER: A\r\n\r\n";
     script.bank = dir.filePath(QStringLiteral("grande.aiken"));
     write(script.bank, large);
-    script.told.clear();
-    click(editor, "import");
-    QCOMPARE(script.told,
-             QStringList{QStringLiteral(
-                             "16 question(s) importée(s) de %1.\n\nLaissées de côté :\n"
-                             "ligne 1 : la réponse C ne correspond à aucun de ses choix\n"
-                             "ligne 86 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 91 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 96 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 101 : le formulaire a déjà 20 questions ; celle-ci n'est pas "
-                             "importée\n"
-                             "ligne 106 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 111 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 116 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 121 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 126 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 131 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "ligne 136 : un fichier de questions contient au plus 20 questions ; "
-                             "celle-ci n'est pas importée\n"
-                             "... et 2 autre(s), que « olmaro --import » liste toutes.")
-                             .arg(script.bank)});
+    click(editor, EditorButton::Import);
+    QStringList expected{QStringLiteral("16 question(s) importée(s) de %1. 14 laissée(s) de côté :")
+                             .arg(script.bank),
+                         "ligne 1 : la réponse C ne correspond à aucun de ses choix"};
+    for (int line : {86, 91, 96, 101})
+        expected.append(QStringLiteral("ligne %1 : le formulaire a déjà 20 questions ; celle-ci "
+                                       "n'est pas importée")
+                            .arg(line));
+    for (int line = 106; line <= 146; line += 5)
+        expected.append(QStringLiteral("ligne %1 : un fichier de questions contient au plus 20 "
+                                       "questions ; celle-ci n'est pas importée")
+                            .arg(line));
+    QCOMPARE(script.reported, expected);
     QCOMPARE(editor.questionList()->count(), 20);
+    QCOMPARE(script.told, QStringList());
+}
+
+// The form's questions written as a GIFT or an Aiken bank, which imports back as they were.
+void TestQuestionEditor::exportQuestions_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bank");
+    QTest::newRow("GIFT") << int(EditorButton::ExportGift) << "GIFT"
+                          << QByteArray("::Q1:: Qui a faim ? {\n\t~La chèvre\n\t=Le loup\n}\n\n");
+    QTest::newRow("Aiken") << int(EditorButton::ExportAiken) << "Aiken"
+                           << QByteArray("Qui a faim ?\nA. La chèvre\nB. Le loup\nANSWER: B\n\n");
+}
+
+void TestQuestionEditor::exportQuestions() {
+    QFETCH(int, button);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bank);
+    Opened opened(QStringLiteral("conte.qst"),
+                  "1\r\nQui a faim ?\r\n2\r\nLa ch\xe8vre\r\nLe loup\r\n2\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    script.exportTo = dir.filePath(QStringLiteral("banque"));
+    click(editor, EditorButton(button));
+    QCOMPARE(script.exportsAsked, QStringList{format});
+    QCOMPARE(fileBytes(script.exportTo), bank);
+    QCOMPARE(script.told, QStringList{QStringLiteral("1 question(s) exportée(s) en %1 dans %2.")
+                                          .arg(format, script.exportTo)});
+}
+
+// Tab goes from the question's text to each choice's right-answer button, then to its text.
+void TestQuestionEditor::tabReachesTheRightChoices() {
+    Opened opened(QStringLiteral("tab.qst"),
+                  "2\r\nQui ?\r\n2\r\na\r\nb\r\n1\r\nQuoi ?\r\n1\r\nc\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    QVERIFY(opened.loadAndShow());
+    // On the first question, then on the second one and a choice added to it.
+    for (int question : {0, 1}) {
+        editor.questionList()->setCurrentRow(question);
+        if (question == 1) click(editor, EditorButton::AddChoice);
+        QCoreApplication::processEvents();
+        editor.questionText()->setFocus();
+        QTRY_VERIFY(editor.questionText()->hasFocus());
+        const QList<QWidget*> order = {editor.rightChoice(0), editor.choiceText(0),
+                                       editor.rightChoice(1), editor.choiceText(1)};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
 }
 
 void TestQuestionEditor::tryTheQuestions() {
@@ -415,16 +472,16 @@ void TestQuestionEditor::tryTheQuestions() {
     QVERIFY(opened.loadAndShow());
     QSignalSpy tried(&editor, &QuestionEditor::tryRequested);
 
-    click(editor, "try");
+    click(editor, EditorButton::Try);
     QCOMPARE(script.told,
              QStringList{"Pour essayer l'exercice, corrigez d'abord :\nIl n'y a encore aucune "
                          "question."});
-    click(editor, "addQuestion");
+    click(editor, EditorButton::AddQuestion);
     type(editor.questionText(), QStringLiteral("Quel temps fait-il\u202F?"));
     type(editor.choiceText(0), QStringLiteral("Beau"));
     type(editor.choiceText(1), QStringLiteral("Pluie"));
     choose(editor, 1);
-    click(editor, "try");
+    click(editor, EditorButton::Try);
     QCOMPARE(tried.size(), 1);
     const Questionnaire q = tried.first().first().value<Questionnaire>();
     QCOMPARE(q.questionCount, 1);
@@ -453,6 +510,22 @@ void TestQuestionEditor::opensABrokenFileAsText() {
 
 const QString kCloseQuestion = QStringLiteral(
     "Enregistrer les modifications de ferme.qst ? [Enregistrer|Ne pas enregistrer|Annuler] 0");
+
+// A file that no pupil's question could use is not opened: its size is named.
+void TestQuestionEditor::refusesAFileTooLarge() {
+    const QByteArray bytes = "1\r\n" + QByteArray(5 * 1024 * 1024, 'a') + "\r\n1\r\nb\r\n1\r\n";
+    Opened opened(QStringLiteral("enorme.qst"), bytes);
+    auto& [dir, path, script, editor] = opened;
+    QString message;
+    QVERIFY(!opened.editor.load(&message));
+    QCOMPARE(message, QStringLiteral("Le fichier de questions %1 n'est pas ouvert : il fait 5121 "
+                                     "Ko, alors qu'un fichier de questions, même de 20 longues "
+                                     "questions de 10 choix, tient en 256 Ko.")
+                          .arg(path));
+    // Just below the limit, it opens.
+    write(path, "1\r\n" + QByteArray(250 * 1024, 'a') + "\r\n1\r\nb\r\n1\r\n");
+    QVERIFY(opened.editor.load(&message));
+}
 
 void TestQuestionEditor::closingOffersToSave_data() {
     QTest::addColumn<int>("chosen");
@@ -489,7 +562,7 @@ void TestQuestionEditor::closingASaveThatFails() {
 
     // A save that cannot be made keeps the window open.
     editor.show();
-    click(editor, "addChoice");
+    click(editor, EditorButton::AddChoice);
     script.choices = {0};
     QVERIFY(!editor.close());
     QVERIFY(editor.isVisible());
@@ -512,7 +585,7 @@ void TestQuestionEditor::escapeCloses() {
     QVERIFY(editor.isVisible());
     QCOMPARE(script.asked, QStringList{kCloseQuestion});
 
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(editor.statusLabel()->text(), QStringLiteral("Enregistré dans ferme.qst."));
     QTest::keyClick(editor.questionText(), Qt::Key_Escape);
     QVERIFY(!editor.isVisible());
@@ -640,13 +713,13 @@ void TestQuestionEditor::sideFileInStep() {
     editor.findChild<QCheckBox*>(QStringLiteral("shuffle"))->setChecked(true);
     // « Sur la lune » up one place: its feedback goes with it.
     editor.choiceText(2)->setFocus();
-    click(editor, "choiceUp");
+    click(editor, EditorButton::ChoiceUp);
     // The rows of before go once the event loop runs.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(editor.findChild<QLineEdit*>(QStringLiteral("choiceFeedback2"))->text(),
              QStringLiteral("Relis la fin."));
 
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(script.told, QStringList());
     QCOMPARE(fileBytes(path), QByteArray("1\r\nO\xF9 vit le castor ?\r\n3\r\nPr\xE8s de l'eau\r\n"
                                          "Sur la lune\r\nDans le d\xE9sert\r\n1\r\n"));
@@ -684,7 +757,7 @@ void TestQuestionEditor::sideFileNeverWrittenOver() {
              qPrintable(editor.statusLabel()->text()));
     QVERIFY(!editor.findChild<QCheckBox*>(QStringLiteral("shuffle"))->isEnabled());
     type(editor.choiceText(1), QStringLiteral(" noir"));
-    click(editor, "save");
+    click(editor, EditorButton::Save);
     QCOMPARE(fileBytes(path), QByteArray("1\r\nQui ?\r\n2\r\nLe loup\r\nLe chat noir\r\n1\r\n"));
     QCOMPARE(script.told.size(), 1);
     QVERIFY2(script.told.first().startsWith(

@@ -318,6 +318,18 @@ void TestTeacher::trial() {
              QStringLiteral("Un essai de l'enseignant ne s'imprime pas."));
     QCOMPARE(listing(t.dir.path()), before);
     QVERIFY(t.h.state.teacherSignedIn);
+
+    // After the trial the text shown is the file as it was: what the teacher types there is
+    // offered for saving before Text1 is replaced, and « Sauver » writes it.
+    QCOMPARE(t.h.window.text(), QStringLiteral("Maître corbeau, sur un arbre perché.\r\n"));
+    QVERIFY(!hasUnsavedEdits(t.h.context));
+    t.h.window.type(QStringLiteral("Maître corbeau, sur un chêne perché.\n"));
+    QVERIFY(hasUnsavedEdits(t.h.context));
+    const qsizetype told = t.h.window.messages().size();
+    save_Click(t.h.context);
+    QCOMPARE(t.h.window.messages().size(), told);
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/fable.txt")),
+             QByteArray("Maître corbeau, sur un chêne perché.\r\n"));
 }
 
 void TestTeacher::trialKeepsUnsavedText() {

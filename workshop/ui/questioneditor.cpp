@@ -35,6 +35,8 @@ namespace olmaro {
 namespace {
 
 constexpr int kFormTab = 0;
+// The largest question file the editor opens.
+constexpr qint64 kMaxEditedBytes = 256 * 1024;
 constexpr int kRawTab = 1;
 
 // A question file's text as the text tab shows it, whatever the form holds: the counts as the
@@ -68,6 +70,12 @@ QString unwritableFault(const QString& what, const QString& text) {
         .arg(what, describeCharacter(bad));
 }
 
+// A question as the list shows it: a very long one is cut, which the list draws at once.
+QString listed(const QString& text) {
+    constexpr qsizetype kShown = 200;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
+
 // What the editor shows once a save is done.
 QString savedNote(const QString& path) {
     return QStringLiteral("Enregistré dans %1.").arg(QFileInfo(path).fileName());
@@ -86,7 +94,29 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     raw_->setLineWrapMode(QPlainTextEdit::NoWrap);
     tabs_->addTab(form, QStringLiteral("&Formulaire"));
     tabs_->addTab(raw_, QStringLiteral("Te&xte brut"));
+    auto* columns = new QHBoxLayout(form);
+    columns->addLayout(buildQuestionList(form), 2);
+    columns->addLayout(buildQuestionForm(form), 3);
 
+    faultLabel_ = new QLabel(this);
+    faultLabel_->setObjectName(QStringLiteral("faults"));
+    faultLabel_->setTextFormat(Qt::PlainText);
+    faultLabel_->setWordWrap(true);
+    faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(tabs_, 1);
+    main->addWidget(faultLabel_);
+    main->addLayout(buildBottomRow());
+
+    connectButtons();
+    connectEdits();
+    setTabOrder(questionList_, addQuestion_);
+    refreshList();
+    showQuestion();
+}
+
+QLayout* QuestionEditor::buildQuestionList(QWidget* form) {
     // Left: the questions in order.
     questionList_ = new QListWidget(form);
     questionList_->setObjectName(QStringLiteral("questions"));
@@ -96,18 +126,22 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     left->addWidget(listLabel);
     left->addWidget(questionList_, 1);
     auto* questionButtons = new QHBoxLayout;
+    questionButtons->addWidget((addQuestion_ = makeButton(QStringLiteral("addQuestion"),
+                                                          QStringLiteral("&Nouvelle question"))));
     questionButtons->addWidget(
-        makeButton(QStringLiteral("addQuestion"), QStringLiteral("&Nouvelle question")));
-    questionButtons->addWidget(
-        makeButton(QStringLiteral("removeQuestion"), QStringLiteral("Supprimer la &question")));
+        (removeQuestion_ = makeButton(QStringLiteral("removeQuestion"),
+                                      QStringLiteral("Supprimer la &question"))));
     left->addLayout(questionButtons);
     auto* questionMoves = new QHBoxLayout;
-    questionMoves->addWidget(
-        makeButton(QStringLiteral("questionUp"), QStringLiteral("Question plus &haut")));
-    questionMoves->addWidget(
-        makeButton(QStringLiteral("questionDown"), QStringLiteral("Question plus &bas")));
+    questionMoves->addWidget((questionUp_ = makeButton(QStringLiteral("questionUp"),
+                                                       QStringLiteral("Question plus &haut"))));
+    questionMoves->addWidget((questionDown_ = makeButton(QStringLiteral("questionDown"),
+                                                         QStringLiteral("Question plus &bas"))));
     left->addLayout(questionMoves);
+    return left;
+}
 
+QLayout* QuestionEditor::buildQuestionForm(QWidget* form) {
     // Right: the question shown, its choices.
     questionText_ = new QLineEdit(form);
     questionText_->setObjectName(QStringLiteral("questionText"));
@@ -151,40 +185,36 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
     right->addStretch(1);
     auto* choiceButtons = new QHBoxLayout;
     choiceButtons->addWidget(
-        makeButton(QStringLiteral("addChoice"), QStringLiteral("Nouveau &choix")));
+        (addChoice_ = makeButton(QStringLiteral("addChoice"), QStringLiteral("Nouveau &choix"))));
+    choiceButtons->addWidget((removeChoice_ = makeButton(QStringLiteral("removeChoice"),
+                                                         QStringLiteral("&Retirer le choix"))));
     choiceButtons->addWidget(
-        makeButton(QStringLiteral("removeChoice"), QStringLiteral("&Retirer le choix")));
-    choiceButtons->addWidget(
-        makeButton(QStringLiteral("choiceUp"), QStringLiteral("Choix plus hau&t")));
-    choiceButtons->addWidget(
-        makeButton(QStringLiteral("choiceDown"), QStringLiteral("Choix plus ba&s")));
+        (choiceUp_ = makeButton(QStringLiteral("choiceUp"), QStringLiteral("Choix plus hau&t"))));
+    choiceButtons->addWidget((
+        choiceDown_ = makeButton(QStringLiteral("choiceDown"), QStringLiteral("Choix plus ba&s"))));
     right->addLayout(choiceButtons);
+    return right;
+}
 
-    auto* columns = new QHBoxLayout(form);
-    columns->addLayout(left, 2);
-    columns->addLayout(right, 3);
-
-    faultLabel_ = new QLabel(this);
-    faultLabel_->setObjectName(QStringLiteral("faults"));
-    faultLabel_->setTextFormat(Qt::PlainText);
-    faultLabel_->setWordWrap(true);
-    faultLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
-
+QLayout* QuestionEditor::buildBottomRow() {
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setTextFormat(Qt::PlainText);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(
-        makeButton(QStringLiteral("import"), QStringLiteral("&Importer des questions...")));
+    bottom->addWidget((import_ = makeButton(QStringLiteral("import"),
+                                            QStringLiteral("&Importer des questions..."))));
+    bottom->addWidget((exportGift_ = makeButton(QStringLiteral("exportGift"),
+                                                QStringLiteral("Exporter en &GIFT..."))));
+    bottom->addWidget((exportAiken_ = makeButton(QStringLiteral("exportAiken"),
+                                                 QStringLiteral("Exporter en Ai&ken..."))));
     bottom->addWidget(status_, 1);
-    bottom->addWidget(makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer")));
-    bottom->addWidget(makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer")));
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(tabs_, 1);
-    main->addWidget(faultLabel_);
-    main->addLayout(bottom);
+    bottom->addWidget((try_ = makeButton(QStringLiteral("try"), QStringLiteral("Ess&ayer"))));
+    bottom->addWidget((save_ = makeButton(QStringLiteral("save"), QStringLiteral("&Enregistrer"))));
+    return bottom;
+}
 
+void QuestionEditor::connectButtons() {
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
     // Escape closes, as a dialog would; unsaved changes are offered for saving first.
@@ -207,27 +237,24 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
         extras_.extras.shuffleChoices = on;
         changed();
     });
-    connect(button(QStringLiteral("addQuestion")), &QPushButton::clicked, this,
-            &QuestionEditor::addQuestion);
-    connect(button(QStringLiteral("removeQuestion")), &QPushButton::clicked, this,
-            &QuestionEditor::removeQuestion);
-    connect(button(QStringLiteral("questionUp")), &QPushButton::clicked, this,
-            [this] { moveQuestion(-1); });
-    connect(button(QStringLiteral("questionDown")), &QPushButton::clicked, this,
-            [this] { moveQuestion(1); });
-    connect(button(QStringLiteral("addChoice")), &QPushButton::clicked, this,
-            &QuestionEditor::addChoice);
-    connect(button(QStringLiteral("removeChoice")), &QPushButton::clicked, this,
-            &QuestionEditor::removeChoice);
-    connect(button(QStringLiteral("choiceUp")), &QPushButton::clicked, this,
-            [this] { moveChoice(-1); });
-    connect(button(QStringLiteral("choiceDown")), &QPushButton::clicked, this,
-            [this] { moveChoice(1); });
-    connect(button(QStringLiteral("import")), &QPushButton::clicked, this,
-            &QuestionEditor::importQuestions);
-    connect(button(QStringLiteral("try")), &QPushButton::clicked, this,
-            &QuestionEditor::tryQuestions);
-    connect(button(QStringLiteral("save")), &QPushButton::clicked, this, [this] { save(); });
+    connect(addQuestion_, &QPushButton::clicked, this, &QuestionEditor::addQuestion);
+    connect(removeQuestion_, &QPushButton::clicked, this, &QuestionEditor::removeQuestion);
+    connect(questionUp_, &QPushButton::clicked, this, [this] { moveQuestion(-1); });
+    connect(questionDown_, &QPushButton::clicked, this, [this] { moveQuestion(1); });
+    connect(addChoice_, &QPushButton::clicked, this, &QuestionEditor::addChoice);
+    connect(removeChoice_, &QPushButton::clicked, this, &QuestionEditor::removeChoice);
+    connect(choiceUp_, &QPushButton::clicked, this, [this] { moveChoice(-1); });
+    connect(choiceDown_, &QPushButton::clicked, this, [this] { moveChoice(1); });
+    connect(import_, &QPushButton::clicked, this, &QuestionEditor::importQuestions);
+    connect(exportGift_, &QPushButton::clicked, this,
+            [this] { exportQuestions(BankFormat::Gift); });
+    connect(exportAiken_, &QPushButton::clicked, this,
+            [this] { exportQuestions(BankFormat::Aiken); });
+    connect(try_, &QPushButton::clicked, this, &QuestionEditor::tryQuestions);
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+}
+
+void QuestionEditor::connectEdits() {
     connect(questionList_, &QListWidget::currentRowChanged, this,
             &QuestionEditor::currentQuestionChanged);
     connect(questionText_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -256,22 +283,45 @@ QuestionEditor::QuestionEditor(const QString& path, EditorDialogs dialogs, QWidg
             showing_ = false;
         }
     });
-
-    setTabOrder(questionList_, button(QStringLiteral("addQuestion")));
-    refreshList();
-    showQuestion();
 }
 
 QPushButton* QuestionEditor::makeButton(const QString& name, const QString& text) {
     auto* made = new QPushButton(text, this);
     made->setObjectName(name);
     made->setAutoDefault(false);
-    buttons_.insert(name, made);
     return made;
 }
 
-QPushButton* QuestionEditor::button(const QString& name) const {
-    return buttons_.value(name);
+QPushButton* QuestionEditor::button(EditorButton which) const {
+    switch (which) {
+        case EditorButton::AddQuestion:
+            return addQuestion_;
+        case EditorButton::RemoveQuestion:
+            return removeQuestion_;
+        case EditorButton::QuestionUp:
+            return questionUp_;
+        case EditorButton::QuestionDown:
+            return questionDown_;
+        case EditorButton::AddChoice:
+            return addChoice_;
+        case EditorButton::RemoveChoice:
+            return removeChoice_;
+        case EditorButton::ChoiceUp:
+            return choiceUp_;
+        case EditorButton::ChoiceDown:
+            return choiceDown_;
+        case EditorButton::Import:
+            return import_;
+        case EditorButton::ExportGift:
+            return exportGift_;
+        case EditorButton::ExportAiken:
+            return exportAiken_;
+        case EditorButton::Try:
+            return try_;
+        case EditorButton::Save:
+            return save_;
+    }
+    return nullptr;
 }
 
 QLineEdit* QuestionEditor::choiceText(int index) const {
@@ -296,6 +346,19 @@ bool QuestionEditor::load(QString* message) {
         return false;
     }
     const TextFileRead& file = *opened;
+    if (file.stamp.size > kMaxEditedBytes) {
+        // Its text would freeze the form and the text tab for seconds, and no pupil could read
+        // such questions.
+        if (message)
+            *message = QStringLiteral(
+                           "Le fichier de questions %1 n'est pas ouvert : il fait %2 Ko, alors "
+                           "qu'un fichier de questions, même de 20 longues questions de 10 "
+                           "choix, tient en %3 Ko.")
+                           .arg(path_)
+                           .arg((file.stamp.size + 1023) / 1024)
+                           .arg(kMaxEditedBytes / 1024);
+        return false;
+    }
     QuestionsRead read = questionsFromText(file.text, path_);
     if (read.ok) loadExtras(read.questions);
     stamp_ = file.stamp;
@@ -408,7 +471,7 @@ void QuestionEditor::moveQuestion(int by) {
     current_ = to;
     refreshList();
     changed();
-    button(by < 0 ? QStringLiteral("questionUp") : QStringLiteral("questionDown"))->setFocus();
+    (by < 0 ? questionUp_ : questionDown_)->setFocus();
 }
 
 void QuestionEditor::addChoice() {
@@ -474,32 +537,40 @@ void QuestionEditor::importQuestions() {
     if (!dialogs_.chooseBank) return;
     const QString bank = dialogs_.chooseBank();
     if (bank.isEmpty()) return;
-    struct BankBytes {
-        QByteArray bytes;
+    struct Imported {
+        BankImport result;
         QString error;  // empty when read
     };
-    const std::optional<BankBytes> read = runWithin(kFileWaitLimit, [bank]() {
-        BankBytes result;
+    // Read and taken apart away from the window, which keeps painting and its clock going.
+    const std::optional<Imported> read = runWithin(kFileWaitLimit, [bank]() {
+        Imported imported;
         QFile file(bank);
-        if (file.open(QIODevice::ReadOnly))
-            result.bytes = file.read(kMaxBankBytes + 1);
-        else
-            result.error = file.errorString();
-        return result;
+        if (!file.open(QIODevice::ReadOnly)) {
+            imported.error = file.errorString();
+            return imported;
+        }
+        const QByteArray bytes = file.read(kMaxBankBytes + 1);
+        imported.result = importBank(bytes, guessBankFormat(bank, bytes));
+        return imported;
     });
     if (!read || !read->error.isEmpty()) {
         dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être lue : %2.")
                             .arg(bank, read ? read->error : serverSilentReason(kFileWaitLimit)));
         return;
     }
-    const QByteArray& bytes = read->bytes;
-    const BankImport result = importBank(bytes, guessBankFormat(bank, bytes));
+    const BankImport& result = read->result;
     QList<BankProblem> left = result.problems;
     int taken = 0;
     if (result.ok) {
         const qsizetype room = Questionnaire::kMaxQuestions - questions_.size();
         for (const Question& question : result.questions) {
-            if (taken < room) {
+            // The same bank imported twice, or a question already written: named, not doubled.
+            if (const qsizetype same = questions_.indexOf(question); same >= 0) {
+                left.append({question.line,
+                             QStringLiteral("elle répète la question %1 du formulaire ; elle "
+                                            "n'est pas importée")
+                                 .arg(same + 1)});
+            } else if (taken < room) {
                 questions_.append(question);
                 ++taken;
             } else {
@@ -517,18 +588,11 @@ void QuestionEditor::importQuestions() {
                           : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
     message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
                                                    : QStringLiteral(" : %1.").arg(result.error);
-    if (!left.isEmpty()) {
-        // A box the screen can hold: the first ones, then how many more.
-        constexpr qsizetype kShown = 12;
-        QStringList report;
-        for (qsizetype i = 0; i < left.size() && i < kShown; ++i)
-            report.append(QStringLiteral("ligne %1 : %2").arg(left[i].line).arg(left[i].reason));
-        if (left.size() > kShown)
-            report.append(QStringLiteral("... et %1 autre(s), que « olmaro --import » liste "
-                                         "toutes.")
-                              .arg(left.size() - kShown));
-        message += QStringLiteral("\n\nLaissées de côté :\n") + report.join(QLatin1Char('\n'));
-    }
+    // Every one left out, in a box of its own that scrolls.
+    QStringList report;
+    for (const BankProblem& problem : left)
+        report.append(QStringLiteral("ligne %1 : %2").arg(problem.line).arg(problem.reason));
+    if (!report.isEmpty()) message += QStringLiteral(" %1 laissée(s) de côté :").arg(report.size());
     if (taken > 0) {
         current_ = int(questions_.size()) - taken;
         refreshList();
@@ -536,6 +600,36 @@ void QuestionEditor::importQuestions() {
         changed();
         if (tabs_->currentIndex() == kRawTab) rawFromForm();
     }
+    if (report.isEmpty() || !dialogs_.report)
+        dialogs_.inform(message);
+    else
+        dialogs_.report(message, report);
+}
+
+void QuestionEditor::exportQuestions(BankFormat format) {
+    if (tabs_->currentIndex() == kRawTab && !formFromRaw()) return;
+    const QString name =
+        format == BankFormat::Gift ? QStringLiteral("GIFT") : QStringLiteral("Aiken");
+    if (questions_.isEmpty()) {
+        dialogs_.inform(QStringLiteral("Il n'y a encore aucune question à exporter."));
+        return;
+    }
+    const QString path = dialogs_.chooseExport ? dialogs_.chooseExport(name) : QString();
+    if (path.isEmpty()) return;
+    const Questions questions = withLookAlikesReplaced(questions_);
+    const BankExport made =
+        format == BankFormat::Gift ? exportGift(questions) : exportAiken(questions);
+    const FileWrite written = replaceFileWithin(path, made.text.toUtf8(), QString());
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("La banque de questions %1 n'a pas pu être écrite : %2.")
+                            .arg(path, written.reason));
+        return;
+    }
+    QString message = QStringLiteral("%1 question(s) exportée(s) en %2 dans %3.")
+                          .arg(questions.size())
+                          .arg(name, path);
+    for (const BankProblem& warning : made.warnings)
+        message += QStringLiteral("\nQuestion %1 : %2.").arg(warning.line).arg(warning.reason);
     dialogs_.inform(message);
 }
 
@@ -564,7 +658,7 @@ void QuestionEditor::refreshList() {
     for (qsizetype i = 0; i < questions_.size(); ++i) {
         const QString text = questions_[i].text.trimmed();
         questionList_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(
-            text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+            text.isEmpty() ? QStringLiteral("(sans texte)") : listed(text)));
     }
     questionList_->setCurrentRow(current_);
     showing_ = false;
@@ -639,7 +733,7 @@ void QuestionEditor::showQuestion() {
             setTabOrder(previous, feedback);
             previous = feedback;
         }
-        setTabOrder(previous, button(QStringLiteral("addChoice")));
+        setTabOrder(previous, addChoice_);
     }
     if (currentChoice_ >= choiceEdits_.size()) currentChoice_ = int(choiceEdits_.size()) - 1;
     showExtras();
@@ -753,15 +847,14 @@ bool QuestionEditor::writeExtras(const Questions& questions) {
 void QuestionEditor::refreshFaults() {
     const bool has = current_ >= 0 && current_ < questions_.size();
     const qsizetype choices = has ? questions_[current_].choices.size() : 0;
-    button(QStringLiteral("addQuestion"))
-        ->setEnabled(questions_.size() < Questionnaire::kMaxQuestions);
-    button(QStringLiteral("removeQuestion"))->setEnabled(has);
-    button(QStringLiteral("questionUp"))->setEnabled(has && current_ > 0);
-    button(QStringLiteral("questionDown"))->setEnabled(has && current_ + 1 < questions_.size());
-    button(QStringLiteral("addChoice"))->setEnabled(has && choices < QuestionEntry::kMaxChoices);
-    button(QStringLiteral("removeChoice"))->setEnabled(has && choices > 0);
-    button(QStringLiteral("choiceUp"))->setEnabled(has && choices > 1);
-    button(QStringLiteral("choiceDown"))->setEnabled(has && choices > 1);
+    addQuestion_->setEnabled(questions_.size() < Questionnaire::kMaxQuestions);
+    removeQuestion_->setEnabled(has);
+    questionUp_->setEnabled(has && current_ > 0);
+    questionDown_->setEnabled(has && current_ + 1 < questions_.size());
+    addChoice_->setEnabled(has && choices < QuestionEntry::kMaxChoices);
+    removeChoice_->setEnabled(has && choices > 0);
+    choiceUp_->setEnabled(has && choices > 1);
+    choiceDown_->setEnabled(has && choices > 1);
     faultLabel_->setText(faults().join(QLatin1Char('\n')));
 }
 
@@ -773,7 +866,7 @@ void QuestionEditor::changed() {
         questionList_->item(current_)->setText(
             QStringLiteral("%1. %2")
                 .arg(current_ + 1)
-                .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text));
+                .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : listed(text)));
     }
     refreshFaults();
 }

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QHash>
 #include <QMetaType>
 
 #include <QString>
@@ -11,11 +10,13 @@
 #include "files/filetypes.h"
 #include "library/extras.h"
 #include "state/quizstate.h"
+#include "workshop/bank.h"
 #include "workshop/questions.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -34,6 +35,27 @@ struct EditorDialogs {
     // A question with one button per label, the last one Escape's: the index of the chosen.
     std::function<int(const QString& question, const QStringList& buttons, int defaultButton)> ask;
     std::function<QString()> chooseBank;  // a bank's path, empty: cancelled
+    // What an import did, then every question it left out, one a line, in a box that scrolls.
+    std::function<void(const QString& summary, const QStringList& leftOut)> report;
+    // Where to write an export in the format named ("GIFT" or "Aiken"); empty: cancelled.
+    std::function<QString(const QString& format)> chooseExport;
+};
+
+// The editor's buttons, for tests.
+enum class EditorButton {
+    AddQuestion,
+    RemoveQuestion,
+    QuestionUp,
+    QuestionDown,
+    AddChoice,
+    RemoveChoice,
+    ChoiceUp,
+    ChoiceDown,
+    Import,
+    ExportGift,
+    ExportAiken,
+    Try,
+    Save,
 };
 
 // The questions of a question file as a form: the questions in order, each with its text, its
@@ -68,7 +90,7 @@ public:
     QLineEdit* questionText() const { return questionText_; }
     QLineEdit* choiceText(int index) const;
     QRadioButton* rightChoice(int index) const;
-    QPushButton* button(const QString& name) const;
+    QPushButton* button(EditorButton which) const;
     QTabWidget* tabs() const { return tabs_; }
     QPlainTextEdit* rawText() const { return raw_; }
     QLabel* faultLabel() const { return faultLabel_; }
@@ -93,6 +115,7 @@ private:
     void chooseRight(int index);
     void moveChoice(int by);
     void importQuestions();
+    void exportQuestions(BankFormat format);
     void tryQuestions();
     void currentQuestionChanged(int row);
     void showQuestion();  // the current question's text and choices into the form
@@ -110,6 +133,13 @@ private:
     QString extraLinesNote() const;
     void noteRead(const QuestionsRead& read);
     QPushButton* makeButton(const QString& name, const QString& text);
+    // The constructor's parts: the question list with its buttons, the question shown with its
+    // choices, the row of the editor's actions, and what each control does.
+    QLayout* buildQuestionList(QWidget* form);
+    QLayout* buildQuestionForm(QWidget* form);
+    QLayout* buildBottomRow();
+    void connectButtons();
+    void connectEdits();
 
     // Reads the side file into questions (as read from the question file) and the exercise's own
     // settings, its problems named in extrasNote_.
@@ -152,7 +182,19 @@ private:
     QLabel* faultLabel_ = nullptr;
     QLabel* status_ = nullptr;  // what the last save did
     QPlainTextEdit* raw_ = nullptr;
-    QHash<QString, QPushButton*> buttons_;
+    QPushButton* addQuestion_ = nullptr;
+    QPushButton* removeQuestion_ = nullptr;
+    QPushButton* questionUp_ = nullptr;
+    QPushButton* questionDown_ = nullptr;
+    QPushButton* addChoice_ = nullptr;
+    QPushButton* removeChoice_ = nullptr;
+    QPushButton* choiceUp_ = nullptr;
+    QPushButton* choiceDown_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* exportGift_ = nullptr;
+    QPushButton* exportAiken_ = nullptr;
+    QPushButton* try_ = nullptr;
+    QPushButton* save_ = nullptr;
 };
 
 }  // namespace olmaro
