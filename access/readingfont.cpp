@@ -9,19 +9,19 @@
 namespace olmaro {
 
 QStringList offeredReadingFonts() {
-    return {QStringLiteral("Comic Sans MS"), QStringLiteral("OpenDyslexic"),
-            QStringLiteral("Liberation Sans")};
+    QStringList families;
+    for (const ReadingFace& face : kReadingFaces) families.append(QString::fromUtf8(face.family));
+    return families;
 }
 
 ReadingFont readingFont(const QString& setting, int pointSize) {
-    const QStringList offered = offeredReadingFonts();
+    const ReadingFace* chosen = &kReadingFaces.front();
+    for (const ReadingFace& face : kReadingFaces)
+        if (QString::fromUtf8(face.family).compare(setting.trimmed(), Qt::CaseInsensitive) == 0)
+            chosen = &face;
     ReadingFont reading;
-    reading.font = QFont(offered.first(), pointSize);
-    for (const QString& name : offered) {
-        if (name.compare(setting.trimmed(), Qt::CaseInsensitive) != 0) continue;
-        reading.font.setFamily(name);
-        if (name != offered.first()) reading.lineSpacingPercent = 150;
-    }
+    reading.font = QFont(QString::fromUtf8(chosen->family), pointSize);
+    reading.lineSpacingPercent = chosen->lineSpacingPercent;
     return reading;
 }
 

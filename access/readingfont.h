@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QFont>
 #include <QPlainTextDocumentLayout>
 #include <QStringList>
@@ -14,9 +16,25 @@ struct ReadingFont {
     int lineSpacingPercent = 100;
 };
 
-// The faces offered: the text box's own Comic face (the default), OpenDyslexic and Liberation
-// Sans. The two alternatives read with lines one and a half apart. An unknown name gives the
-// default; case does not count.
+// A face offered for reading: its family as the readingFont setting names it, how far apart its
+// lines stand (percent of the line's height from one line to the next), and the Debian package
+// that brings it (fontconfig gives Comic Neue for Comic Sans MS).
+struct ReadingFace {
+    const char* family;
+    int lineSpacingPercent;
+    const char* package;
+};
+
+// The faces offered, the default first: the text box's own Comic face, then two that read with
+// lines one and a half apart. A new face is a new row.
+inline constexpr std::array<ReadingFace, 3> kReadingFaces = {{
+    {"Comic Sans MS", 100, "fonts-comic-neue"},
+    {"OpenDyslexic", 150, "fonts-opendyslexic"},
+    {"Liberation Sans", 150, "fonts-liberation2"},
+}};
+
+// The families of kReadingFaces, in order. An unknown name gives the default; case does not
+// count.
 QStringList offeredReadingFonts();
 ReadingFont readingFont(const QString& setting, int pointSize);
 

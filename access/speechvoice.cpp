@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <QLocale>
 #include <QPointer>
-#include <QTextToSpeech>
 #include <QThread>
-#include <QVoice>
+
+#include "access/speechengine.h"
 
 namespace olmaro {
 
@@ -21,49 +20,15 @@ public:
     SpeechWorker(double rate, const QString& engine) : rate_(rate), engine_(engine) {}
 
     void create() {
-        if (!QTextToSpeech::availableEngines().contains(engine_)) {
-            emit unavailable(
-                QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
+        SpeechEngine::Events events;
+        events.started = [this] { emit started(); };
+        events.finished = [this] { emit finished(); };
+        SpeechEngineMade made = makeSpeechEngine(engine_, rate_, events);
+        if (!made.engine) {
+            emit unavailable(made.reason);
             return;
         }
-        speech_ = new QTextToSpeech(engine_, this);
-        if (speech_->state() == QTextToSpeech::Error) {
-            emit unavailable(QStringLiteral("Le moteur de lecture à voix haute ne répond pas : ") +
-                             speech_->errorString());
-            return;
-        }
-        QLocale french;
-        bool found = false;
-        for (const QLocale& locale : speech_->availableLocales()) {
-            if (locale.language() != QLocale::French) continue;
-            // France's French first, any other French otherwise.
-            if (!found || locale.territory() == QLocale::France) french = locale;
-            found = true;
-        }
-        if (!found) {
-            emit unavailable(QStringLiteral("Aucune voix française n'est installée."));
-            return;
-        }
-        speech_->setLocale(french);
-        if (speech_->availableVoices().isEmpty()) {
-            emit unavailable(QStringLiteral("Aucune voix française n'est installée."));
-            return;
-        }
-        speech_->setRate(std::clamp(rate_, -1.0, 1.0));
-        connect(speech_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Speaking) {
-                emit started();
-            } else if (speaking_) {
-                speaking_ = false;
-                emit finished();
-            }
-            if (state == QTextToSpeech::Speaking) speaking_ = true;
-        });
-        // A reading that fails ends like one that is over: the key starts afresh.
-        connect(speech_, &QTextToSpeech::errorOccurred, this, [this] {
-            speaking_ = false;
-            emit finished();
-        });
+        speech_ = std::move(made.engine);
         emit ready();
     }
 
@@ -71,7 +36,7 @@ public:
         if (speech_) speech_->say(text);
     }
     void stop() {
-        if (speech_) speech_->stop(QTextToSpeech::BoundaryHint::Immediate);
+        if (speech_) speech_->stop();
     }
 
 signals:
@@ -83,8 +48,7 @@ signals:
 private:
     double rate_;
     QString engine_;
-    QTextToSpeech* speech_ = nullptr;
-    bool speaking_ = false;
+    std::unique_ptr<SpeechEngine> speech_;
 };
 
 SystemVoice::SystemVoice(double rate, QObject* parent, const QString& engine)

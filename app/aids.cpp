@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
-#include <QTextToSpeech>
 #include <QTimer>
 
 #include "access/answerbox.h"
@@ -21,6 +20,7 @@
 #include "access/passwordguard.h"
 #include "access/readingfont.h"
 #include "access/soundcheck.h"
+#include "access/speechengine.h"
 #include "access/speechvoice.h"
 #include "app/faces.h"
 #include "app/textbox.h"
@@ -117,7 +117,7 @@ void ReadingAids::windowShown() {
 
 void ReadingAids::checkEngineInstalled() {
     if (readAloud_->voice()) return;
-    if (QTextToSpeech::availableEngines().isEmpty()) {
+    if (!speechEngineInstalled()) {
         becameUnavailable(QStringLiteral("Aucun moteur de lecture à voix haute n'est installé."));
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include <optional>
+
 #include <QSet>
 
 namespace olmaro {
@@ -50,13 +52,36 @@ CommandLine only(CommandLine::Action action) {
     return command;
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(const QStringList& arguments) {
+// What the arguments asked for, before their combinations are checked.
+struct Given {
     bool help = false;
     bool version = false;
     bool setPassword = false;
+    bool system = false;
+    bool resultsCsv = false;
+    QString resultsText;
+    QDate resultsSince;
+    bool resultsQuestions = false;
     CommandLine workshop;  // --check, --import or --export with what they take
+};
+
+// A toolkit option at arguments[i] ("-style x" and "--style x" alike), its value skipped; the
+// failure when it is none.
+std::optional<CommandLine> skipToolkitOption(const QStringList& arguments, qsizetype& i) {
+    const QString& argument = arguments[i];
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (toolkitFlags().contains(name)) return std::nullopt;
+    if (!toolkitOptionsWithValue().contains(name))
+        return failure(QStringLiteral("option inconnue « %1 »").arg(argument));
+    if (i + 1 >= arguments.size())
+        return failure(QStringLiteral("l'option « %1 » attend une valeur").arg(argument));
+    ++i;
+    return std::nullopt;
+}
+
+// Reads every argument into given; the failure at the first one that cannot be read.
+std::optional<CommandLine> readArguments(const QStringList& arguments, Given& given) {
+    CommandLine& workshop = given.workshop;
     workshop.action = CommandLine::Action::Run;
     auto value = [&](qsizetype& i, QString& into) -> bool {
         if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--")))
@@ -75,11 +100,6 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         workshop.action = action;
         return true;
     };
-    bool system = false;
-    bool resultsCsv = false;
-    QString resultsText;
-    QDate resultsSince;
-    bool resultsQuestions = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--check")) {
@@ -105,66 +125,68 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         } else if (argument == QLatin1String("--force")) {
             workshop.force = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            help = true;
+            given.help = true;
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
-            version = true;
+            given.version = true;
         } else if (argument == QLatin1String("--set-teacher-password")) {
-            setPassword = true;
+            given.setPassword = true;
         } else if (argument == QLatin1String("--system")) {
-            system = true;
+            given.system = true;
         } else if (argument == QLatin1String("--results-csv")) {
-            resultsCsv = true;
+            given.resultsCsv = true;
         } else if (argument == QLatin1String("--questions")) {
-            resultsQuestions = true;
+            given.resultsQuestions = true;
         } else if (argument == QLatin1String("--text")) {
-            if (!value(i, resultsText) || resultsText.isEmpty()) return needsValue(argument);
+            if (!value(i, given.resultsText) || given.resultsText.isEmpty())
+                return needsValue(argument);
         } else if (argument == QLatin1String("--since")) {
             QString day;
             if (!value(i, day) || day.isEmpty()) return needsValue(argument);
-            resultsSince = QDate::fromString(day, QStringLiteral("dd/MM/yyyy"));
-            if (!resultsSince.isValid())
+            given.resultsSince = QDate::fromString(day, QStringLiteral("dd/MM/yyyy"));
+            if (!given.resultsSince.isValid())
                 return failure(QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA").arg(day));
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            // The toolkit reads "-style x" and "--style x" alike.
-            const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-            if (toolkitFlags().contains(name)) continue;
-            if (!toolkitOptionsWithValue().contains(name))
-                return failure(QStringLiteral("option inconnue « %1 »").arg(argument));
-            if (i + 1 >= arguments.size())
-                return failure(QStringLiteral("l'option « %1 » attend une valeur").arg(argument));
-            ++i;
+            if (std::optional<CommandLine> refused = skipToolkitOption(arguments, i))
+                return refused;
         } else {
             return failure(QStringLiteral("argument inattendu « %1 »").arg(argument));
         }
     }
-    if (help) return only(CommandLine::Action::Help);
-    if (version) return only(CommandLine::Action::Version);
-    if ((!resultsText.isEmpty() || resultsSince.isValid() || resultsQuestions) && !resultsCsv)
+    return std::nullopt;
+}
+
+// The command the arguments make together, or the failure of a combination that makes none.
+CommandLine combine(const Given& given) {
+    const CommandLine& workshop = given.workshop;
+    if (given.help) return only(CommandLine::Action::Help);
+    if (given.version) return only(CommandLine::Action::Version);
+    if ((!given.resultsText.isEmpty() || given.resultsSince.isValid() || given.resultsQuestions) &&
+        !given.resultsCsv)
         return failure(
             QStringLiteral("--text, --since et --questions ne vont qu'avec --results-csv"));
-    if (resultsCsv && setPassword)
+    if (given.resultsCsv && given.setPassword)
         return failure(
             QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble"));
-    if (setPassword && workshop.action != CommandLine::Action::Run)
+    if (given.setPassword && workshop.action != CommandLine::Action::Run)
         return failure(
             QStringLiteral("« --set-teacher-password » ne va pas avec une autre commande"));
-    if (system && !setPassword)
+    if (given.system && !given.setPassword)
         return failure(
             QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password"));
-    if (setPassword) {
+    if (given.setPassword) {
         CommandLine command = only(CommandLine::Action::SetTeacherPassword);
-        command.system = system;
+        command.system = given.system;
         return command;
     }
 
-    if (resultsCsv) {
+    if (given.resultsCsv) {
         if (workshop.action != CommandLine::Action::Run || !workshop.output.isEmpty() ||
             !workshop.format.isEmpty() || workshop.force)
             return failure(QStringLiteral("« --results-csv » ne va pas avec une autre commande"));
         CommandLine command = only(CommandLine::Action::ResultsCsv);
-        command.resultsText = resultsText;
-        command.resultsSince = resultsSince;
-        command.resultsQuestions = resultsQuestions;
+        command.resultsText = given.resultsText;
+        command.resultsSince = given.resultsSince;
+        command.resultsQuestions = given.resultsQuestions;
         return command;
     }
 
@@ -185,6 +207,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (exporting && workshop.force)
         return failure(QStringLiteral("« --force » va avec « --import »"));
     return workshop;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    Given given;
+    if (std::optional<CommandLine> refused = readArguments(arguments, given)) return *refused;
+    return combine(given);
 }
 
 QString usageText() {

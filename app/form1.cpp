@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
@@ -193,6 +192,10 @@ void Form1::createControls() {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kClockTickMs);
+
+    heldTimer_ = new QTimer(this);
+    heldTimer_->setSingleShot(true);
+    connect(heldTimer_, &QTimer::timeout, this, &Form1::releaseHeld);
 }
 
 void Form1::createMenus() {
@@ -251,82 +254,107 @@ Connector on(void (Sender::*signal)(Args...)) {
     };
 }
 
-// The handlers that give Text1 another text: the teacher's unsaved edits are offered for saving
-// before them. Quitting offers them in closeEvent, which the quit item and F12 go through.
-bool replacesText1(const char* handler) {
-    static const QSet<QByteArray> handlers = {"open_Click",   "File1_DblClick",
-                                              "Manuel_Click", "Question_Click",
-                                              "fin_Click",    "nouvelExercice_Click"};
-    return handlers.contains(QByteArray(handler));
-}
-
-// The handlers that leave a pupil's run for the next sign-in: the child is asked first. Quitting
-// asks in closeEvent.
-bool leavesRun(const char* handler) {
-    return QByteArray(handler) == "open_Click";
-}
-
 }  // namespace
 
+// One row per user event: the object name of the control, menu item or timer, its signal, the
+// handler it reaches, and everything the window does around that handler. Adding a menu item or a
+// button is adding its row.
 struct Form1::Route {
-    const char* object;  // the sender's object name
-    Connector event;     // which of its signals
-    const char* handler;
+    // Whether the handler gives Text1 another text: the teacher's unsaved edits are then offered
+    // for saving first, and Annuler, or a save that failed, keeps them and stops the event there.
+    // Quitting offers them in closeEvent, which the quit item and F12 go through.
+    enum class Text1 { Kept, Replaced };
+    // Whether the handler leaves a pupil's run for the next sign-in: the child is asked first, and
+    // « Non » stops the event there. Quitting asks in closeEvent.
+    enum class PupilRun { Kept, Left };
+    // Whether the event is taken while another handler waits on a file (runWithin), the event
+    // loop running underneath it: held until that handler ended, or run at once.
+    enum class Waiting { Held, Runs };
+
+    const char* object;   // the sender's object name; none for the window's load event
+    Connector event;      // which of its signals
+    const char* handler;  // the handler's name, as the route hook sees it
+    Text1 text;
+    PupilRun run;
+    bool (*before)(Form1&);  // what the window does first, or nothing; false stops the event
     void (*call)(Form1&);
+    void (*after)(Form1&);  // what the window does once the handler returned, or nothing
+    Waiting waiting = Waiting::Held;
 };
 
-// One row per user event: the object name of the control, menu item or timer, its signal, and the
-// handler it reaches. Adding a menu item or a button is adding its row.
-#define OLMARO_ROUTE(object, signal, handler)                                \
-    Route {                                                                  \
-        object, on(signal), #handler, [](Form1& form) { form.run(handler); } \
+#define OLMARO_ROUTE(object, signal, handler, text)                         \
+    Route {                                                                 \
+        object, on(signal), #handler, text, Route::PupilRun::Kept, nullptr, \
+            [](Form1& form) { form.run(handler); }, nullptr                 \
     }
 
 const std::vector<Form1::Route>& Form1::routes() {
+    // Whether the handler gives Text1 another text.
+    constexpr Route::Text1 keeps = Route::Text1::Kept, replaces = Route::Text1::Replaced;
+    // Whether it leaves a pupil's run for the next sign-in.
+    constexpr Route::PupilRun stays = Route::PupilRun::Kept, leaves = Route::PupilRun::Left;
     // clang-format off
     static const std::vector<Route> table = {
-        // The next sign-in finds the teacher's workshop windows closed.
-        Route{"open", on(&QAction::triggered), "open_Click",
-              [](Form1& form) { if (form.workshop_->closeAll()) form.run(open_Click); }},
-        OLMARO_ROUTE("edite",         &QAction::triggered,               edite_Click),
-        OLMARO_ROUTE("save",          &QAction::triggered,               save_Click),
-        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,              nouvelExercice_Click),
-        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click",
-              [](Form1& form) { form.workshop_->editQuestionsOfText(); }},
-        Route{"verifier", on(&QAction::triggered), "verifier_Click",
-              [](Form1& form) { form.workshop_->showLibraryCheck(); }},
-        OLMARO_ROUTE("publier",       &QAction::triggered,               publier_Click),
-        // The question editor, which may hold the old names, is closed first (it offers to save).
-        Route{"renommer", on(&QAction::triggered), "renommer_Click",
+        // The window's load event, the first sign-in: connected to no signal, the first row.
+        Route{nullptr, nullptr, "Form_Load", keeps, stays,
+              nullptr,
+              [](Form1& form) { form.run(Form_Load); },
+              [](Form1& form) { form.afterSignIn(); }},
+        // The class journal keeps the run in progress when it is left for the next sign-in, which
+        // finds the teacher's workshop windows closed.
+        Route{"open", on(&QAction::triggered), "open_Click", replaces, leaves,
               [](Form1& form) {
-                  form.workshop_->closeAll();
-                  if (!form.workshop_->editor() || !form.workshop_->editor()->isVisible())
-                      form.run(renommer_Click);
-              }},
-        OLMARO_ROUTE("quit",          &QAction::triggered,               quit_Click),
-        OLMARO_ROUTE("imprésultats",  &QAction::triggered,               impresultats_Click),
-        OLMARO_ROUTE("Aide",          &QAction::triggered,               Aide_Click),
-        OLMARO_ROUTE("resolution",    &QAction::triggered,               resolution_Click),
-        OLMARO_ROUTE("Manuel",        &QAction::triggered,               Manuel_Click),
-        OLMARO_ROUTE("vers",          &QAction::triggered,               vers_Click),
+                  if (!form.workshop_->closeAll()) return false;
+                  results::beforeLeaving(form.context_, form.journal_);
+                  return true;
+              },
+              [](Form1& form) { form.run(open_Click); },
+              [](Form1& form) { form.afterSignIn(); }},
+        OLMARO_ROUTE("edite",          &QAction::triggered,      edite_Click,          keeps),
+        OLMARO_ROUTE("save",           &QAction::triggered,      save_Click,           keeps),
+        OLMARO_ROUTE("nouvelExercice", &QAction::triggered,      nouvelExercice_Click, replaces),
+        Route{"questionsTexte", on(&QAction::triggered), "questionsTexte_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.workshop_->editQuestionsOfText(); }, nullptr},
+        Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.workshop_->showLibraryCheck(); }, nullptr},
+        OLMARO_ROUTE("publier",        &QAction::triggered,      publier_Click,        keeps),
+        // The question editor, which may hold the old names, is closed first (it offers to save).
+        Route{"renommer", on(&QAction::triggered), "renommer_Click", keeps, stays,
+              [](Form1& form) { return form.workshop_->closeAll(); },
+              [](Form1& form) { form.run(renommer_Click); }, nullptr},
+        OLMARO_ROUTE("quit",           &QAction::triggered,      quit_Click,           keeps),
+        OLMARO_ROUTE("imprésultats",   &QAction::triggered,      impresultats_Click,   keeps),
+        OLMARO_ROUTE("Aide",           &QAction::triggered,      Aide_Click,           keeps),
+        OLMARO_ROUTE("resolution",     &QAction::triggered,      resolution_Click,     keeps),
+        OLMARO_ROUTE("Manuel",         &QAction::triggered,      Manuel_Click,         replaces),
+        OLMARO_ROUTE("vers",           &QAction::triggered,      vers_Click,           keeps),
         // Read-aloud works on the window's own widgets, not through the handlers' window.
-        Route{"lire", on(&QAction::triggered), "lire_Click",
-              [](Form1& form) { form.aids_->pressReadAloud(); }},
-        Route{"contraste", on(&QAction::triggered), "contraste_Click",
+        Route{"lire", on(&QAction::triggered), "lire_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.aids_->pressReadAloud(); }, nullptr},
+        Route{"contraste", on(&QAction::triggered), "contraste_Click", keeps, stays,
+              nullptr,
               [](Form1& form) {
                   form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
-              }},
-        OLMARO_ROUTE("Drive1",        &PlaceList::placeChosen,           Drive1_Change),
-        OLMARO_ROUTE("Dir1",          &DirList::folderChosen,            Dir1_Change),
+              },
+              nullptr},
+        OLMARO_ROUTE("Drive1",         &PlaceList::placeChosen,  Drive1_Change,        keeps),
+        OLMARO_ROUTE("Dir1",           &DirList::folderChosen,   Dir1_Change,          keeps),
         // A double click arrives after the click on the same item.
-        OLMARO_ROUTE("File1",         &FileList::clickedByUser,          File1_Click),
-        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick",
-              [](Form1& form) { form.fileDoubleClicked(); }},
-        OLMARO_ROUTE("Question",      &QPushButton::clicked,             Question_Click),
-        OLMARO_ROUTE("fin",           &QPushButton::clicked,             fin_Click),
-        OLMARO_ROUTE("Timer1",        &QTimer::timeout,                  Timer1_Timer),
-        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click",
-              [](Form1& form) { form.showClassResults(); }},
+        OLMARO_ROUTE("File1",          &FileList::clickedByUser, File1_Click,          keeps),
+        Route{"File1", on(&FileList::doubleClickedByUser), "File1_DblClick", replaces, stays,
+              nullptr, [](Form1& form) { form.fileDoubleClicked(); }, nullptr},
+        OLMARO_ROUTE("Question",       &QPushButton::clicked,    Question_Click,       replaces),
+        // The class journal keeps the run once it ended.
+        Route{"fin", on(&QPushButton::clicked), "fin_Click", replaces, stays,
+              nullptr,
+              [](Form1& form) { form.run(fin_Click); },
+              [](Form1& form) { results::afterFinish(form.context_, form.journal_); }},
+        // The clock goes on while a handler waits: it only writes the title.
+        Route{"Timer1", on(&QTimer::timeout), "Timer1_Timer", keeps, stays,
+              nullptr, [](Form1& form) { form.run(Timer1_Timer); }, nullptr,
+              Route::Waiting::Runs},
+        Route{"resultatsClasse", on(&QAction::triggered), "classResults_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.showClassResults(); }, nullptr},
     };
     // clang-format on
     return table;
@@ -336,20 +364,38 @@ const std::vector<Form1::Route>& Form1::routes() {
 
 void Form1::connectEvents() {
     for (const Route& row : routes()) {
+        if (row.object == nullptr) continue;
         const QList<QObject*> senders = findChildren<QObject*>(QString::fromUtf8(row.object));
         if (senders.size() != 1)
             qFatal("routing: %lld objects named %s", qlonglong(senders.size()), row.object);
-        row.event(senders.first(), this, [this, &row] { route(row.handler, row.call); });
+        row.event(senders.first(), this, [this, &row] { route(row); });
     }
 }
 
-void Form1::route(const char* handler, void (*call)(Form1&)) {
-    if (routeHook_ && routeHook_(QString::fromUtf8(handler))) return;
+// While a handler waits on a file, the event loop runs underneath it: an event that comes then (a
+// timer's, a screen reader's press of a menu item) must not start another handler on the state
+// the first one is changing. It is held and taken once that handler ended, once however often it
+// came; the event of the handler that waits is not taken again (a second save is not started).
+// Keys and clicks need no holding: the wait leaves input to Qt, which keeps it for later.
+void Form1::route(const Route& row) {
+    if (waitingForFiles() && row.waiting == Route::Waiting::Held) {
+        hold(row);
+        return;
+    }
+    running_.push_back(&row);
+    runRow(row);
+    running_.pop_back();
+    if (running_.empty() && !held_.empty()) heldTimer_->start(0);
+}
+
+void Form1::runRow(const Route& row) {
+    if (routeHook_ && routeHook_(QString::fromUtf8(row.handler))) return;
     try {
-        // Annuler, or a save that failed, keeps the edits and stops here.
-        if (replacesText1(handler) && !settleUnsavedEdits(context_)) return;
-        if (leavesRun(handler) && !confirmLeavingRun(context_)) return;
-        call(*this);
+        if (row.text == Route::Text1::Replaced && !settleUnsavedEdits(context_)) return;
+        if (row.run == Route::PupilRun::Left && !confirmLeavingRun(context_)) return;
+        if (row.before && !row.before(*this)) return;
+        row.call(*this);
+        if (row.after) row.after(*this);
     } catch (const std::exception& error) {
         // A handler that fails must not take the pupil's work with it: say so and keep running.
         messageBox(QStringLiteral("Une erreur inattendue est survenue ; le programme continue.\r") +
@@ -357,12 +403,28 @@ void Form1::route(const char* handler, void (*call)(Form1&)) {
     }
 }
 
+void Form1::hold(const Route& row) {
+    const auto has = [&row](const std::vector<const Route*>& rows) {
+        return std::find(rows.begin(), rows.end(), &row) != rows.end();
+    };
+    if (has(running_) || has(held_)) return;
+    held_.push_back(&row);
+    if (!heldTimer_->isActive()) heldTimer_->start(kHeldRetryMs);
+}
+
+void Form1::releaseHeld() {
+    if (waitingForFiles()) {
+        heldTimer_->start(kHeldRetryMs);
+        return;
+    }
+    if (!running_.empty()) return;  // the handler's end releases them
+    const std::vector<const Route*> rows = std::move(held_);
+    held_.clear();
+    for (const Route* row : rows) route(*row);
+}
+
 void Form1::run(void (*handler)(Context&)) {
-    // The class journal keeps a run when it is left for the next sign-in, and when it ends.
-    if (handler == open_Click) results::beforeLeaving(context_, journal_);
     handler(context_);
-    if (handler == fin_Click) results::afterFinish(context_, journal_);
-    if (handler == open_Click || handler == Form_Load) afterSignIn();
     showHandOver();
 }
 
@@ -431,7 +493,7 @@ void Form1::openTextAt(const QString& path, int line) {
 }
 
 void Form1::load() {
-    route("Form_Load", [](Form1& form) { form.run(Form_Load); });
+    route(routes().front());
 }
 
 // Window --------------------------------------------------------------------------------------

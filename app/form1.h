@@ -42,6 +42,8 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     // How often the title clock is rewritten.
     static constexpr int kClockTickMs = 100;
+    // How often events held while a handler waits on a file look whether it has ended.
+    static constexpr int kHeldRetryMs = 30;
 
     // The settings are read from settings now and at each sign-in; settings and clock must
     // outlive the window. Each report is printed on a printer that printers makes.
@@ -118,7 +120,10 @@ private:
     void centreOnScreen();
     void applyWindowIcon();
     void applyControlFonts();
-    void route(const char* handler, void (*call)(Form1&));
+    void route(const Route& row);
+    void runRow(const Route& row);
+    void hold(const Route& row);
+    void releaseHeld();
     void run(void (*handler)(Context&));
     void run(void (*handler)(Context&, ReportPrinter&));
     void afterSignIn();
@@ -178,6 +183,10 @@ private:
 
     WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;
+    // The rows whose handlers are running, innermost last, and the events held while one waits.
+    std::vector<const Route*> running_;
+    std::vector<const Route*> held_;
+    QTimer* heldTimer_ = nullptr;
     quint64 textSets_ = 0;
     bool quitRequested_ = false;
     bool shownOnce_ = false;

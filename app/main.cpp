@@ -1,170 +1,73 @@
-// The program's entry: the command line, the settings, the sample library on a first run, then
-// the window with its sign-in.
+// The program's entry, on the C library alone: the commands and the window are libraries that it
+// loads when they are wanted (olmaro-commands.so when it is given arguments, olmaro-window.so when
+// the window is to open), so that a script running a command a thousand times never loads the
+// toolkit's window libraries, and the window's libraries are looked up as in a program that links
+// them, with nothing of the commands' ahead of them.
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QMessageBox>
-#include <QSettings>
-#include <QTranslator>
-
-#include "access/zoom.h"
-#include "app/commandline.h"
-#include "app/faces.h"
-#include "app/form1.h"
-#include "library/samplelibrary.h"
-#include "report/printer.h"
-#include "results/csvcommand.h"
-#include "state/clock.h"
-#include "state/passwordcommand.h"
-#include "state/settings.h"
-#include "state/window.h"
-#include "workshop/commands.h"
+#include "app/commands.h"
+#include "app/startwindow.h"
 
 namespace {
 
-QStringList argumentsAfterProgram(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+// The folder of the program's own file, as the kernel has it (not argv[0], which the caller
+// chooses), with its last "/"; empty when it cannot be had.
+struct Folder {
+    char path[4096] = {};
+    bool found = false;
+};
+Folder programFolder() {
+    Folder folder;
+    const ssize_t length = ::readlink("/proc/self/exe", folder.path, sizeof folder.path - 1);
+    if (length <= 0 || length >= ssize_t(sizeof folder.path) - 1) return folder;
+    folder.path[length] = '\0';
+    char* slash = std::strrchr(folder.path, '/');
+    if (slash == nullptr) return folder;
+    slash[1] = '\0';
+    folder.found = true;
+    return folder;
 }
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-void nameTheApplication() {
-    QCoreApplication::setOrganizationName(QStringLiteral("olmaro"));
-    QCoreApplication::setApplicationName(QStringLiteral("olmaro"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OLMARO_VERSION));
-}
-
-// Why the settings cannot be read, naming the file; empty when both files can be. Checked before
-// any is opened: reading a named pipe would never end.
-QString settingsProblem() {
-    for (const QString& path : {olmaro::userSettingsPath(), olmaro::kClassroomSettingsPath}) {
-        const QString problem = olmaro::settingsFileProblem(path);
-        if (!problem.isEmpty()) return problem;
+// name in one of the program's libraries. The library is where the package puts it
+// (OLMARO_LIBRARY_FOLDER from the program's folder: ../lib/x86_64-linux-gnu/olmaro) or, in a
+// build tree, beside the program: both are found from the program's own place, never from the
+// environment or the working folder. Null, with the reason on stderr, when it cannot be had.
+void* find(const char* library, const char* name) {
+    const Folder folder = programFolder();
+    const char* reason = "le programme ne trouve pas son propre dossier";
+    for (const char* below : {OLMARO_LIBRARY_FOLDER "/", ""}) {
+        if (!folder.found) break;
+        char path[sizeof folder.path + 256];
+        std::snprintf(path, sizeof path, "%s%s%s", folder.path, below, library);
+        reason = "il est introuvable";
+        if (::access(path, F_OK) != 0) continue;
+        void* handle = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+        void* found = handle != nullptr ? ::dlsym(handle, name) : nullptr;
+        if (found != nullptr) return found;
+        reason = ::dlerror();
+        break;
     }
-    return {};
-}
-
-int refuseSettings(const QString& problem, int status) {
-    print(stderr, QStringLiteral("olmaro : ") + problem + QLatin1Char('\n'));
-    return status;
+    std::fprintf(stderr, "olmaro : %s n'a pas pu être chargé (%s) ; réinstallez le programme.\n",
+                 library, reason);
+    return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
-    switch (command.action) {
-        case olmaro::CommandLine::Action::Help:
-            print(stdout, olmaro::usageText());
-            return 0;
-        case olmaro::CommandLine::Action::Version:
-            print(stdout, olmaro::versionText());
-            return 0;
-        case olmaro::CommandLine::Action::Error:
-            print(stderr, QStringLiteral("olmaro : ") + command.error + QStringLiteral("\n\n") +
-                              olmaro::usageText());
-            return 2;
-        case olmaro::CommandLine::Action::SetTeacherPassword: {
-            // No window: this works over ssh or in a script, without a display.
-            QCoreApplication app(argc, argv);
-            nameTheApplication();
-            if (const QString problem = settingsProblem(); !problem.isEmpty())
-                return refuseSettings(problem, 1);
-            QSettings* classroom = olmaro::openClassroomSettings(&app);
-            if (command.system)
-                return olmaro::runSetTeacherPassword({*classroom, nullptr, true}, stdin, stdout);
-            QSettings* store = olmaro::openUserSettings(&app);
-            return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
-        }
-        case olmaro::CommandLine::Action::ResultsCsv: {
-            QCoreApplication app(argc, argv);
-            nameTheApplication();
-            if (const QString problem = settingsProblem(); !problem.isEmpty())
-                return refuseSettings(problem, 1);
-            QSettings* store = olmaro::openUserSettings(&app);
-            const QSettings* classroom = olmaro::openClassroomSettings(&app);
-            return olmaro::results::runResultsCsv(
-                olmaro::loadSettings(*store, classroom).resultsFolder,
-                {command.resultsText, command.resultsSince},
-                command.resultsQuestions ? olmaro::results::CsvTable::Questions
-                                         : olmaro::results::CsvTable::Runs,
-                stdout, stderr);
-        }
-        case olmaro::CommandLine::Action::Check: {
-            QCoreApplication app(argc, argv);
-            nameTheApplication();
-            if (const QString problem = settingsProblem(); !problem.isEmpty())
-                return refuseSettings(problem, 2);
-            QSettings* store = olmaro::openUserSettings(&app);
-            const QSettings* classroom = olmaro::openClassroomSettings(&app);
-            const olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
-            return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
-        }
-        case olmaro::CommandLine::Action::Import: {
-            QCoreApplication app(argc, argv);
-            return olmaro::runImport(command.input, command.output, command.format, command.force,
-                                     stdout, stderr);
-        }
-        case olmaro::CommandLine::Action::Export: {
-            QCoreApplication app(argc, argv);
-            return olmaro::runExport(command.input, command.format, command.output, stdout, stderr);
-        }
-        case olmaro::CommandLine::Action::Run:
-            break;
+    if (argc > 1) {
+        const auto run =
+            reinterpret_cast<RunCommand>(find("olmaro-commands.so", kRunCommandSymbol));
+        if (run == nullptr) return 1;
+        const int status = run(argc, argv);
+        if (status != kOpenTheWindow) return status;
     }
-
-    QApplication app(argc, argv);
-    nameTheApplication();
-    QGuiApplication::setDesktopFileName(QStringLiteral("olmaro"));
-    olmaro::askForSansSerifControls();
-
-    // French buttons in the standard dialogs ("OK", "Annuler").
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_fr"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-
-    if (const QString problem = settingsProblem(); !problem.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, olmaro::kApplicationTitle, problem, QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return refuseSettings(problem, 1);
-    }
-    QSettings* store = olmaro::openUserSettings(&app);
-    QSettings* classroom = olmaro::openClassroomSettings(&app);
-    const olmaro::QSettingsSource source(*store, classroom);
-    const olmaro::Settings settings = source.load();
-    // Large classroom screens get a larger window, before any window (the sign-in box too).
-    olmaro::applyWindowScale(
-        settings.scale,
-        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
-              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
-
-    // A first run finds its library filled with the sample exercises.
-    {
-        const QString error = olmaro::installSampleLibraryOnFirstRun(settings);
-        if (!error.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, olmaro::kApplicationTitle, error,
-                            QMessageBox::Ok);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
-    }
-
-    const olmaro::SystemClock clock;
-    olmaro::Form1 window(source, clock, olmaro::makeSystemReportPrinter);
-    window.load();  // the sign-in comes before the window is shown
-    if (window.quitRequested()) return 0;
-    window.show();
-    return app.exec();
+    const auto start = reinterpret_cast<StartWindow>(find("olmaro-window.so", kStartWindowSymbol));
+    return start != nullptr ? start(argc, argv) : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the benchmarks and prints, for each, the ratio to the floor that the toolkit sets.
 
-    bench/bench.py BUILD_FOLDER [--runs N] [--only startup,clock,open,feedback,results,speech,workshop,soak]
+    bench/bench.py BUILD_FOLDER [--runs N]
+        [--only startup,commands,clock,open,feedback,results,speech,workshop,soak]
 
 Start-up and the idle clock run the real program under an Xvfb of their own (no window manager, so
 that top-level windows are children of the root window and their mapping can be watched from
@@ -26,6 +27,9 @@ TARGETS = {
     "memory": 1.30,
     "open": 1.20,
     "clock_percent": 0.3,
+    "version": 1.30,
+    "import": 3.00,
+    "check": 1.50,
 }
 
 
@@ -89,8 +93,95 @@ def ratio_line(name, value, floor, unit, target=None):
     verdict = ""
     if target is not None:
         verdict = f"   target {target:.2f}x: {'met' if ratio <= target else 'MISSED'}"
-    print(f"{name:<34} {value:10.2f} {unit:<4} floor {floor:10.2f} {unit:<4} ratio {ratio:5.2f}x{verdict}")
+    print(f"{name:<40} {value:10.2f} {unit:<4} floor {floor:10.2f} {unit:<4} ratio {ratio:5.2f}x{verdict}")
     return ratio
+
+
+def libraries_opened(command, env, folder):
+    """The shared libraries a command opens, as the dynamic linker tells them."""
+    log = folder / "ld"
+    subprocess.run(command, env=dict(env, LD_DEBUG="libs", LD_DEBUG_OUTPUT=str(log)),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                   timeout=60)
+    opened = set()
+    for part in folder.glob("ld.*"):
+        for line in part.read_text(errors="replace").splitlines():
+            if "calling init: " in line:
+                opened.add(line.split("calling init: ", 1)[1].strip())
+        part.unlink()
+    return len(opened)
+
+
+def gift_bank(questions):
+    """A bank as a teacher's would be: names, comments, a few HTML questions and feedback (as
+    bench_workshop.cpp makes it)."""
+    parts = ["// Banque de lecture du CM1\n\n"]
+    for q in range(1, questions + 1):
+        html = q % 5 == 0
+        parts.append(f"::Lecture {q}:: " + ("[html]<p>" if html else "") +
+                     f"Dans le chapitre {q}, où l'écureuil cache-t-il ses noisettes avant l'hiver ?" +
+                     ("</p>" if html else "") +
+                     " {\n\t=Dans le creux d'un vieux chêne#Bravo !\n\t~Sous la neige\n\t~Dans le "
+                     "grenier de la ferme\n\t~Au fond de l'étang#Il n'aime pas l'eau.\n}\n\n")
+    return "".join(parts).encode("utf-8")
+
+
+def make_library(root, texts):
+    """A library of texts, each with its question file of five questions, in Windows-1252."""
+    (root / "textes/qcm").mkdir(parents=True, exist_ok=True)
+    for n in range(1, texts + 1):
+        name = f"texte{n:05d}"
+        (root / "textes" / f"{name}.txt").write_bytes(
+            f"L'écureuil et l'hiver, chapitre {n}.\r\n".encode("cp1252"))
+        questions = "5\r\n" + "".join(
+            f"Où l'écureuil cache-t-il la noisette {q} ?\r\n4\r\nDans un chêne\r\nSous la neige"
+            "\r\nAu grenier\r\nDans l'étang\r\n1\r\n" for q in range(1, 6))
+        (root / "textes/qcm" / f"{name}.qst").write_bytes(questions.encode("cp1252"))
+
+
+def bench_commands(build, runs, home):
+    env = program_env(home, 0)
+    del env["DISPLAY"]
+    work = home / "commands"
+    work.mkdir(exist_ok=True)
+    program = str(build / "olmaro")
+    floor = str(build / "bench/olmaro_corefloor")
+    bank = work / "banque.gift"
+    bank.write_bytes(gift_bank(20000))
+    small = work / "petite"
+    make_library(small, 1)
+    large = work / "biblio"
+    make_library(large, 10000)
+    rows = [  # name, the program's command, the floor's, target, repeats
+        ("olmaro --version", [program, "--version"], [floor], TARGETS["version"], runs * 5),
+        ("olmaro --check of one exercise", [program, "--check", str(small)], [floor, str(small)],
+         None, runs * 5),
+        ("olmaro --import of 20,000 questions",
+         [program, "--import", str(bank), "--output", str(work / "banque.qst"), "--force"], [floor, str(bank)],
+         TARGETS["import"], runs),
+        ("olmaro --check of 10,000 texts", [program, "--check", str(large)], [floor, str(large)],
+         TARGETS["check"], runs),
+    ]
+    print("commands, process start to exit (the report to a file), against a Qt Core program that"
+          " reads the same files:")
+    print(f"  libraries opened: olmaro --version {libraries_opened(rows[0][1], env, work)},"
+          f" floor {libraries_opened(rows[0][2], env, work)}")
+    report = work / "rapport.txt"
+    for name, command, floor_command, target, repeats in rows:
+        times = {"program": [], "floor": []}
+        for index in range(repeats + 1):  # alternate, so that both meet the same machine
+            for side, what in (("program", command), ("floor", floor_command)):
+                with report.open("wb") as out:
+                    # No timeout: with one, Python polls for the end with growing sleeps, and the
+                    # times would come in steps of them.
+                    start = time.perf_counter()
+                    subprocess.run(what, env=env, stdout=out, stderr=subprocess.DEVNULL,
+                                   stdin=subprocess.DEVNULL)
+                    elapsed = (time.perf_counter() - start) * 1000
+                if index > 0:  # the first warms the page cache
+                    times[side].append(elapsed)
+        ratio_line(f"  {name}", statistics.median(times["program"]),
+                   statistics.median(times["floor"]), "ms", target)
 
 
 def bench_startup(build, runs, xvfb, home):
@@ -201,7 +292,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--only", default="startup,open,feedback,clock,results,speech,workshop,soak")
+    parser.add_argument("--only",
+                        default="startup,commands,open,feedback,clock,results,speech,workshop,soak")
     parser.add_argument("--pupils", type=int, default=1000,
                         help="pupils' runs of the memory benchmark (soak)")
     args = parser.parse_args()
@@ -217,6 +309,8 @@ def main():
         try:
             if "startup" in only:
                 bench_startup(build, args.runs, xvfb, home)
+            if "commands" in only:
+                bench_commands(build, args.runs, home)
             if "open" in only:
                 run_inprocess(build, "bench_open", [str(args.runs)])
             if "feedback" in only:

@@ -49,7 +49,7 @@ public:
         ++textSets_;
     }
     quint64 textSetCount() const override { return textSets_; }
-    void setFileFolder(const QString&) override {}
+    void setFileFolder(const QString&, FileListing) override {}
     QString fileFolder() const override { return {}; }
     QString selectedFileName() const override { return {}; }
     void setDirFolder(const QString&) override {}
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             timer.start();
             const QuestionFileResult read = parseQuestionFile(bytes, QStringLiteral("grand.qst"));
             if (!read.ok) {
-                std::fprintf(stderr, "%s\n", qPrintable(read.message));
+                std::fprintf(stderr, "%s\n", qPrintable(read.reason));
                 return 1;
             }
             state.questionnaire = read.questionnaire;

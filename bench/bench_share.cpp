@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include "files/sharedfiles.h"
+#include "files/worker.h"
 #include "library/exerciseload.h"
 
 using namespace olmaro;
@@ -28,6 +29,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    olmaro::FileWorker files;  // the listings run on its threads, bounded, as in the program
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_share LIBRARY REPEATS\n");
         return 2;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks in Release into build-bench/ and runs them all.
-#   bench/run.sh [--runs N] [--pupils N] [--only startup,open,feedback,clock,results,speech,workshop,soak]
+#   bench/run.sh [--runs N] [--pupils N]
+#       [--only startup,commands,open,feedback,clock,results,speech,workshop,soak]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh

@@ -130,50 +130,20 @@ QString notAFileReason(mode_t mode) {
 }
 
 FileWrite writeFailure(const QString& reason) {
-    FileWrite result;
-    result.reason = reason;
-    return result;
+    return FileWrite::failure(reason);
 }
 
-}  // namespace
+FileWrite written() {
+    return FileWrite::success();
+}
 
-FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
-    QByteArray local = QFile::encodeName(path);
-    // An SMB server refuses these names, and its client then stays unusable for seconds even
-    // after a mere look at one: they are refused before the share is touched.
-    if (hasShareForbiddenCharacter(local) && isNetworkFileSystem(QFileInfo(path).absolutePath()))
-        return writeFailure(forbiddenNameReason());
-    struct stat info {};
-    bool exists = false;
-    if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        // A link is followed: the file it points to is replaced, the link stays.
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (!target.isEmpty()) local = QFile::encodeName(target);
-    }
-    if (::stat(local.constData(), &info) == 0) {
-        exists = true;
-        if (S_ISDIR(info.st_mode)) return writeFailure(fileErrorReason(EISDIR));
-        if (!S_ISREG(info.st_mode)) return writeFailure(notAFileReason(info.st_mode));
-        // Replacing a protected file would go round its protection: the folder allows it.
-        if (::access(local.constData(), W_OK) != 0)
-            return writeFailure(errno == EROFS
-                                    ? fileErrorReason(EROFS)
-                                    : QStringLiteral("le fichier est protégé en écriture"));
-    }
-
-    // The new content goes whole into a file beside the old one, then takes its name: the file
-    // is never half-written and never missing for good.
-    const QByteArray fresh = besideTarget(local, "nouveau");
+// Writes bytes whole into fresh, a new file beside the target, with the target's mode when it
+// exists (mode; otherwise as a new file is made).
+FileWrite writeFresh(const QByteArray& fresh, const QByteArray& bytes, const QString& path,
+                     std::optional<mode_t> mode) {
     const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                          exists ? 0600 : 0666);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) return writeFailure(QStringLiteral("son dossier n'existe plus"));
-        if (error == EACCES || error == EPERM)
-            return writeFailure(
-                QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier"));
-        return writeFailure(fileErrorReason(error, path));
-    }
+                          mode ? 0600 : 0666);
+    if (fd < 0) return writeFailure(freshFileReason(errno, path));
     qsizetype done = 0;
     int error = 0;
     while (done < bytes.size()) {
@@ -187,18 +157,62 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
     }
     // On a network file system the server may refuse the data only now.
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (error == 0 && exists)
-        ::fchmod(fd, info.st_mode & 07777);  // ignored where modes are not kept
+    if (error == 0 && mode) ::fchmod(fd, *mode);  // ignored where modes are not kept
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
         removeTemporary(fresh);
         return writeFailure(fileErrorReason(error, path));
     }
+    return written();
+}
 
-    // On a local disk the first rename replaces the file at once. On an SMB share, a file that
-    // other PCs have open cannot be replaced (EEXIST or EBUSY): the old file is then moved aside
-    // and the new one moved in as soon as the others let go, within options.busyWait.
-    const auto rename = [&options](const char* from, const char* to) {
+using Rename = std::function<int(const char* from, const char* to)>;
+
+// The target is busy on a share: the old file is moved aside and fresh takes its name. Nothing
+// when the target could not be moved aside because it is busy or gone (the caller tries again);
+// lastError is then the busy error.
+std::optional<FileWrite> swapThroughOld(const QByteArray& fresh, const QByteArray& local,
+                                        const QString& path, const Rename& rename,
+                                        std::chrono::milliseconds recoverWait, int& lastError) {
+    const QByteArray old = besideTarget(local, "ancien");
+    if (rename(local.constData(), old.constData()) != 0) {
+        if (isBusy(errno) || errno == ENOENT) return std::nullopt;
+        lastError = errno;
+        removeTemporary(fresh);
+        return writeFailure(fileErrorReason(lastError, path));
+    }
+    if (rename(fresh.constData(), local.constData()) == 0) {
+        removeQuietly(old);
+        removeLeftovers(local);
+        return written();
+    }
+    lastError = errno;
+    // Back where it was; only when even that fails do both copies stay, named.
+    bool restored = rename(old.constData(), local.constData()) == 0;
+    const auto restoreBy = std::chrono::steady_clock::now() + recoverWait;
+    for (std::chrono::milliseconds wait{20};
+         !restored && std::chrono::steady_clock::now() < restoreBy;
+         wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
+        std::this_thread::sleep_for(wait);
+        restored = rename(old.constData(), local.constData()) == 0;
+    }
+    if (!restored)
+        return writeFailure(QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et "
+                                           "le nouveau dans le fichier %3")
+                                .arg(fileErrorReason(lastError, path), QFile::decodeName(old),
+                                     QFile::decodeName(fresh)));
+    if (isBusy(lastError)) return std::nullopt;
+    removeTemporary(fresh);
+    return writeFailure(fileErrorReason(lastError, path));
+}
+
+// fresh takes the target's name. On a local disk the first rename replaces the file at once. On
+// an SMB share, a file that other PCs have open cannot be replaced (EEXIST or EBUSY): the old
+// file is then moved aside and the new one moved in as soon as the others let go, within
+// options.busyWait.
+FileWrite moveIntoPlace(const QByteArray& fresh, const QByteArray& local, const QString& path,
+                        bool exists, const ReplaceOptions& options) {
+    const Rename rename = [&options](const char* from, const char* to) {
         return options.rename ? options.rename(from, to) : ::rename(from, to);
     };
     const auto deadline = std::chrono::steady_clock::now() + options.busyWait;
@@ -211,9 +225,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
         }
         if (rename(fresh.constData(), local.constData()) == 0) {
             removeLeftovers(local);
-            FileWrite result;
-            result.ok = true;
-            return result;
+            return written();
         }
         lastError = errno;
         if (!isBusy(lastError)) {
@@ -229,40 +241,9 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
             return writeFailure(fileErrorReason(lastError, path));
         }
         if (exists) {
-            const QByteArray old = besideTarget(local, "ancien");
-            if (rename(local.constData(), old.constData()) == 0) {
-                if (rename(fresh.constData(), local.constData()) == 0) {
-                    removeQuietly(old);
-                    removeLeftovers(local);
-                    FileWrite result;
-                    result.ok = true;
-                    return result;
-                }
-                lastError = errno;
-                // Back where it was; only when even that fails do both copies stay, named.
-                bool restored = rename(old.constData(), local.constData()) == 0;
-                const auto restoreBy = std::chrono::steady_clock::now() + options.recoverWait;
-                for (std::chrono::milliseconds wait{20};
-                     !restored && std::chrono::steady_clock::now() < restoreBy;
-                     wait = std::min(wait * 2, std::chrono::milliseconds(1000))) {
-                    std::this_thread::sleep_for(wait);
-                    restored = rename(old.constData(), local.constData()) == 0;
-                }
-                if (!restored)
-                    return writeFailure(
-                        QStringLiteral("%1 ; l'ancien contenu est gardé dans le fichier %2 et le "
-                                       "nouveau dans le fichier %3")
-                            .arg(fileErrorReason(lastError, path), QFile::decodeName(old),
-                                 QFile::decodeName(fresh)));
-                if (!isBusy(lastError)) {
-                    removeTemporary(fresh);
-                    return writeFailure(fileErrorReason(lastError, path));
-                }
-            } else if (!isBusy(errno) && errno != ENOENT) {
-                lastError = errno;
-                removeTemporary(fresh);
-                return writeFailure(fileErrorReason(lastError, path));
-            }
+            if (std::optional<FileWrite> swapped =
+                    swapThroughOld(fresh, local, path, rename, options.recoverWait, lastError))
+                return *swapped;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             removeTemporary(fresh);
@@ -275,6 +256,57 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const Replac
         std::this_thread::sleep_for(pause + jitter);
         pause = std::min(pause * 2, std::chrono::milliseconds(200));
     }
+}
+
+}  // namespace
+
+std::optional<QString> refuseReplace(const ReplaceTarget& found) {
+    // An SMB server refuses these names, and its client then stays unusable for seconds even
+    // after a mere look at one: they are refused before the share is touched.
+    if (found.forbiddenName) return forbiddenNameReason();
+    if (!found.exists) return std::nullopt;
+    if (S_ISDIR(found.mode)) return fileErrorReason(EISDIR);
+    if (!S_ISREG(found.mode)) return notAFileReason(found.mode);
+    // Replacing a protected file would go round its protection: the folder allows it.
+    if (found.writeError == EROFS) return fileErrorReason(EROFS);
+    if (found.writeError != 0) return QStringLiteral("le fichier est protégé en écriture");
+    return std::nullopt;
+}
+
+QString freshFileReason(int error, const QString& path) {
+    if (error == ENOENT) return QStringLiteral("son dossier n'existe plus");
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("vous n'avez pas le droit d'écrire dans son dossier");
+    return fileErrorReason(error, path);
+}
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& options) {
+    QByteArray local = QFile::encodeName(path);
+    ReplaceTarget found;
+    found.forbiddenName =
+        hasShareForbiddenCharacter(local) && isNetworkFileSystem(QFileInfo(path).absolutePath());
+    struct stat info {};
+    if (!found.forbiddenName && ::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link is followed: the file it points to is replaced, the link stays.
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (!target.isEmpty()) local = QFile::encodeName(target);
+    }
+    if (!found.forbiddenName && ::stat(local.constData(), &info) == 0) {
+        found.exists = true;
+        found.mode = info.st_mode;
+        if (S_ISREG(info.st_mode) && ::access(local.constData(), W_OK) != 0)
+            found.writeError = errno;
+    }
+    if (const std::optional<QString> refused = refuseReplace(found)) return writeFailure(*refused);
+
+    // The new content goes whole into a file beside the old one, then takes its name: the file
+    // is never half-written and never missing for good.
+    const QByteArray fresh = besideTarget(local, "nouveau");
+    const FileWrite made =
+        writeFresh(fresh, bytes, path,
+                   found.exists ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt);
+    if (!made.ok) return made;
+    return moveIntoPlace(fresh, local, path, found.exists, options);
 }
 
 }  // namespace olmaro

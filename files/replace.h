@@ -3,18 +3,20 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
+
+#include <sys/types.h>
 
 #include <QByteArray>
 #include <QString>
+
+#include "files/outcome.h"
 
 // Replacing a file whole or not at all, on a local disk or a school share.
 namespace olmaro {
 
 // What replacing a file gave; on failure, reason as for TextFileRead.
-struct FileWrite {
-    bool ok = false;
-    QString reason;
-};
+using FileWrite = Outcome<>;
 struct ReplaceOptions {
     // How long to wait for other PCs to let go of a file on a share before giving up.
     std::chrono::milliseconds busyWait{3000};
@@ -32,5 +34,17 @@ struct ReplaceOptions {
 // fails between the two renames of a share's save do the copies stay, and reason names them.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes,
                       const ReplaceOptions& options = {});
+
+// What replaceFile finds at the path before it writes anything.
+struct ReplaceTarget {
+    bool forbiddenName = false;  // a name the share's server refuses, on a network file system
+    bool exists = false;
+    mode_t mode = 0;     // what it is (st_mode), when it exists
+    int writeError = 0;  // why the existing file may not be written (errno), or 0
+};
+// Why the file found there may not be replaced, or nothing when it may.
+std::optional<QString> refuseReplace(const ReplaceTarget& found);
+// Why the new file beside the target could not be made (open(2)'s error).
+QString freshFileReason(int error, const QString& path);
 
 }  // namespace olmaro

@@ -113,9 +113,7 @@ FileWrite replaceFileWithin(const QString& path, const QByteArray& bytes,
             // Elsewhere replaceFile's own reasons say more (a read-only medium, a folder's modes).
             if (isInLibrary(folder, libraryRoot) && isNetworkFileSystem(folder) &&
                 probeFolderWrites(folder) == FolderWrites::ReadOnly) {
-                FileWrite refused;
-                refused.reason = readOnlyReason(folder, libraryRoot);
-                return refused;
+                return FileWrite::failure(readOnlyReason(folder, libraryRoot));
             }
             ReplaceOptions options;
             options.cancelled = cancelled.get();
@@ -123,9 +121,7 @@ FileWrite replaceFileWithin(const QString& path, const QByteArray& bytes,
         });
     if (written) return *written;
     cancelled->store(true);
-    FileWrite late;
-    late.reason = serverSilentReason(limit);
-    return late;
+    return FileWrite::failure(serverSilentReason(limit));
 }
 
 QString serverSilentReason(std::chrono::milliseconds limit) {

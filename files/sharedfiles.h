@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/replace.h"
 #include "files/within.h"
 
 namespace olmaro {
@@ -28,7 +29,6 @@ FolderWrites probeFolderWrites(const QString& folder);
 std::optional<QStringList> listFolderWithin(const QString& folder, int filters,
                                             std::chrono::milliseconds limit = kFileWaitLimit);
 
-struct FileWrite;
 // replaceFile away from the window, for at most limit. A library on a network file system that
 // refuses writes is told apart first: « bibliothèque en lecture seule », the share as the
 // pupils' PCs mount it. Past the limit the save is called off before it replaces anything.

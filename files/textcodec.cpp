@@ -16,6 +16,27 @@ const QByteArray kUtf16BeBom = QByteArrayLiteral("\xFE\xFF");
 // ICU knows the name; QStringConverter::encodingForName does not.
 const char* const kWindows1252 = "windows-1252";
 
+// What Windows-1252 gives for the bytes 0x80 to 0x9F; every other byte is the character of the
+// same number. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) are
+// the control characters of their number, as ICU gives them, so every byte comes back unchanged.
+// Reading through this table spares an ICU converter for each file (tests/files checks it
+// against ICU for all 256 bytes).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Appends the characters of bytes to text.
+void appendWindows1252(QByteArrayView bytes, QString& text) {
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data()) + start;
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = (b & 0xE0) == 0x80 ? kWindows1252High[b - 0x80] : char16_t(b);
+    }
+}
+
 // Stateless: a sequence cut at the end of the bytes counts as an error instead of waiting for
 // more. ConvertInitialBom: a mark is a character, never silently dropped.
 constexpr QStringConverter::Flags kStrict =
@@ -78,8 +99,54 @@ DecodedText decodeText(const QByteArray& bytes) {
         QString text = utf8.decode(bytes);
         if (!utf8.hasError()) return {text, TextEncoding::Utf8};
     }
-    QStringDecoder windows1252(kWindows1252, QStringConverter::Flag::Stateless);
-    return {windows1252.decode(bytes), TextEncoding::Windows1252};
+    QString text;
+    appendWindows1252(bytes, text);
+    return {text, TextEncoding::Windows1252};
+}
+
+TextPieces::TextPieces(const QByteArray& bytes) : bytes_(bytes), end_(bytes.size()) {
+    const bool utf16Mark =
+        (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) && bytes.size() % 2 == 0;
+    const bool utf8Mark = bytes.startsWith(kUtf8Bom);
+    if (utf16Mark) {
+        DecodedText decoded = decodeText(bytes);
+        encoding_ = decoded.encoding;
+        if (encoding_ != TextEncoding::Windows1252) {
+            whole_ = std::move(decoded.text);
+            return;
+        }
+    } else if (utf8Mark && QByteArrayView(bytes).sliced(kUtf8Bom.size()).isValidUtf8()) {
+        encoding_ = TextEncoding::Utf8WithBom;
+        next_ = kUtf8Bom.size();
+    } else if (!utf8Mark && hasNonAscii(bytes) && QByteArrayView(bytes).isValidUtf8()) {
+        encoding_ = TextEncoding::Utf8;
+    }
+}
+
+void TextPieces::appendNext(QString& text, qsizetype size) {
+    if (atEnd()) return;
+    if (!whole_.isNull()) {
+        text += whole_;
+        whole_.clear();
+        next_ = end_;
+        return;
+    }
+    // A line feed is that byte alone in UTF-8 and in Windows-1252: no character is cut.
+    qsizetype stop =
+        next_ + size >= end_ ? end_ : bytes_.indexOf('\n', next_ + qMax<qsizetype>(size, 1) - 1);
+    stop = stop < 0 ? end_ : qMin(stop + 1, end_);
+    const QByteArrayView piece = QByteArrayView(bytes_).sliced(next_, stop - next_);
+    next_ = stop;
+    if (encoding_ == TextEncoding::Windows1252) {
+        appendWindows1252(piece, text);
+        return;
+    }
+    // Valid UTF-8 (checked whole): at most one character a byte.
+    const qsizetype start = text.size();
+    text.resize(start + piece.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, kStrict);
+    const QChar* end = utf8.appendToBuffer(text.data() + start, piece);
+    text.truncate(end - text.constData());
 }
 
 EncodedText encodeText(const QString& text, TextEncoding encoding) {

@@ -19,6 +19,25 @@ struct DecodedText {
 // Windows-1252, where each of the 256 bytes stands for one character and comes back unchanged.
 DecodedText decodeText(const QByteArray& bytes);
 
+// The same text a piece at a time, for a reader that keeps only the lines it works on: a bank of
+// 20,000 questions is not decoded into one string twice its size when twenty are taken. The
+// encoding is found as decodeText finds it; each piece ends with a line feed, or at the end.
+class TextPieces {
+public:
+    explicit TextPieces(const QByteArray& bytes);
+    TextEncoding encoding() const { return encoding_; }
+    bool atEnd() const { return next_ >= end_; }
+    // Appends the text of about the next size bytes, up to and with a line feed, to text.
+    void appendNext(QString& text, qsizetype size = 64 * 1024);
+
+private:
+    const QByteArray bytes_;  // shared, not copied
+    TextEncoding encoding_ = TextEncoding::Windows1252;
+    QString whole_;  // UTF-16 is decoded at once (it is rare), then handed out in one piece
+    qsizetype next_ = 0;
+    qsizetype end_ = 0;
+};
+
 // A text as its file holds it. When the encoding cannot hold a character, ok is false and
 // badCharacter and badLine (counted from 1) say which character and where.
 struct EncodedText {

@@ -37,9 +37,7 @@ QString tooLargeReason(qint64 size) {
 }
 
 TextFileRead readFailure(const QString& reason) {
-    TextFileRead result;
-    result.reason = reason;
-    return result;
+    return TextFileRead::failure(reason);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -69,16 +67,13 @@ quint64 folderDevice(const QString& path) {
     return quint64(info.st_dev);
 }
 
-struct BytesRead {
-    bool ok = false;
+struct Bytes {
     QByteArray bytes;
-    QString reason;
 };
+using BytesRead = Outcome<Bytes>;
 
 BytesRead bytesFailure(const QString& reason) {
-    BytesRead result;
-    result.reason = reason;
-    return result;
+    return BytesRead::failure(reason);
 }
 
 // The size of the file at path as the server has it now, not as the client learnt it; nothing
@@ -162,14 +157,12 @@ BytesRead readWholeFile(const QString& path, bool* unsettled = nullptr,
         const std::optional<qint64> afterwards = freshSize(local);
         *unsettled = whileHeld != qint64(done) || afterwards != qint64(done);
     }
-    BytesRead result;
-    result.ok = true;
-    result.bytes = std::move(bytes);
-    return result;
+    return BytesRead::success({std::move(bytes)});
 }
 
 // One read of a text file; unsettled as for readWholeFile.
-TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& localPath = {}) {
+TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& localPath = {},
+                      Stamping stamping = Stamping::Taken) {
     BytesRead read = readWholeFile(path, unsettled, localPath);
     if (!read.ok) return readFailure(read.reason);
     const QByteArray& bytes = read.bytes;
@@ -183,22 +176,19 @@ TextFileRead readOnce(const QString& path, bool* unsettled, const QByteArray& lo
             "ce n'est pas un fichier texte : il contient des octets nuls, comme une image ou un "
             "document de traitement de texte"));
 
-    TextFileRead result;
-    result.ok = true;
-    result.text = std::move(decoded.text);
-    result.encoding = decoded.encoding;
-    result.stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
-    return result;
+    FileStamp stamp;
+    if (stamping == Stamping::Taken) stamp = {bytes.size(), digestOf(bytes), folderDevice(path)};
+    return TextFileRead::success({std::move(decoded.text), decoded.encoding, stamp});
 }
 
 }  // namespace
 
-TextFileRead readTextFile(const QString& path) {
-    return readOnce(path, nullptr);
+TextFileRead readTextFile(const QString& path, Stamping stamping) {
+    return readOnce(path, nullptr, {}, stamping);
 }
 
-TextFileRead readTextFile(const QByteArray& localPath) {
-    return readOnce(QFile::decodeName(localPath), nullptr, localPath);
+TextFileRead readTextFile(const QByteArray& localPath, Stamping stamping) {
+    return readOnce(QFile::decodeName(localPath), nullptr, localPath, stamping);
 }
 
 TextFileRead readSettledTextFile(const QString& path, std::chrono::milliseconds budget) {

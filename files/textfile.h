@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "files/filetypes.h"
+#include "files/outcome.h"
 #include "files/textcodec.h"
 
 namespace olmaro {
@@ -14,21 +15,24 @@ namespace olmaro {
 // and the text box would take seconds to show it.
 inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
 
-// What reading a whole text file gave. On failure, reason says why, in French, written to
-// follow "… : " in a sentence that names the file.
-struct TextFileRead {
-    bool ok = false;
+// A whole text file as it was read.
+struct TextFile {
     QString text;
     TextEncoding encoding = TextEncoding::Windows1252;
-    QString reason;
     FileStamp stamp;  // the file as it was read
 };
+// What reading a whole text file gave. On failure, reason says why, in French, written to
+// follow "… : " in a sentence that names the file.
+using TextFileRead = Outcome<TextFile>;
+// Whether a read takes the file's stamp: a file that may be saved back needs it; one that is only
+// looked at (the library check reads thousands) does without its digest.
+enum class Stamping { Taken, Skipped };
 // Reads a regular file of at most kMaxTextFileBytes that holds no NUL character (and, unless it
 // is UTF-16, no NUL byte).
-TextFileRead readTextFile(const QString& path);
+TextFileRead readTextFile(const QString& path, Stamping stamping = Stamping::Taken);
 // The same for a file named by its bytes as its folder gave them: a name that is not UTF-8 does
 // not come back whole from a QString.
-TextFileRead readTextFile(const QByteArray& localPath);
+TextFileRead readTextFile(const QByteArray& localPath, Stamping stamping = Stamping::Taken);
 
 // The stamp of bytes that were just written at path.
 FileStamp stampWritten(const QString& path, const QByteArray& bytes);

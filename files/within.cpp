@@ -5,7 +5,25 @@
 
 namespace olmaro {
 
+namespace {
+
+thread_local int waits = 0;
+
+}  // namespace
+
+bool waitingForFiles() {
+    return waits > 0;
+}
+
 namespace detail {
+
+WaitMark::WaitMark() {
+    ++waits;
+}
+
+WaitMark::~WaitMark() {
+    --waits;
+}
 
 void keepWindowAlive(std::chrono::milliseconds slice) {
     QCoreApplication* app = QCoreApplication::instance();

@@ -6,8 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "files/worker.h"
 
 // Waiting for work that may meet a file server gone silent, without freezing the window.
 namespace olmaro {
@@ -38,35 +39,52 @@ inline bool isNoAnswerError(int error) {
     }
 }
 
-// Runs job on a thread of its own and waits at most limit for its result; nothing when it did
-// not end in time (it then ends on its own, and its result is dropped). While it waits, the
-// calling thread's paint and timer events are still handled when it runs an event loop (the
-// window repaints and its clock goes on), but no input: the handler that waits is not re-entered.
+// Runs job on a thread of the program's file worker and waits at most limit for its result;
+// nothing when it did not end in time (it then ends on its own, and its result is dropped).
+// While it waits, the calling thread's paint and timer events are still handled when it runs an
+// event loop (the window repaints and its clock goes on), but no input: the handler that waits is
+// not re-entered, and waitingForFiles() tells the window's routing to hold other events back.
+// Without a worker (a unit test that made none) the calling thread runs job itself, unbounded.
 // job must own everything it uses (capture by value).
 template <class Job>
 auto runWithin(std::chrono::milliseconds limit, Job job) -> std::optional<decltype(job())>;
 
+// Whether the calling thread is waiting in runWithin, so that its event loop runs underneath.
+bool waitingForFiles();
+
 namespace detail {
 // Lets the calling thread's event loop handle paint and timer events for at most the given time.
 void keepWindowAlive(std::chrono::milliseconds slice);
+
+// Counts the calling thread's waits in runWithin while it lives.
+class WaitMark {
+public:
+    WaitMark();
+    ~WaitMark();
+    WaitMark(const WaitMark&) = delete;
+    WaitMark& operator=(const WaitMark&) = delete;
+};
 }  // namespace detail
 
 template <class Job>
 auto runWithin(std::chrono::milliseconds limit, Job job) -> std::optional<decltype(job())> {
     using Result = decltype(job());
+    FileWorker* worker = FileWorker::current();
+    if (worker == nullptr) return job();
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
         std::optional<Result> result;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, job = std::move(job)]() mutable {
+    worker->post([shared, job = std::move(job)]() mutable {
         Result result = job();
         std::lock_guard lock(shared->mutex);
         shared->result = std::move(result);
         shared->done.notify_all();
-    }).detach();
+    });
 
+    const detail::WaitMark waiting;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     constexpr std::chrono::milliseconds kSlice{30};
     for (;;) {

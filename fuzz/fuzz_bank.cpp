@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 #endif
     if (!result.ok) {
-        if (result.error.isEmpty() || !result.questionFile.isEmpty()) std::abort();
+        if (result.reason.isEmpty() || !result.questionFile.isEmpty()) std::abort();
         return 0;
     }
     if (result.questions.isEmpty() || result.questions.size() > 20) std::abort();

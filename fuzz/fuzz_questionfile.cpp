@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QuestionFileResult result = parseQuestionFile(bytes, kPath);
     const Questionnaire& read = result.questionnaire;
     if (!result.ok) {
-        if (!result.message.contains(kPath) || result.line < 1) std::abort();
-        if (!result.message.contains(QString::number(result.line))) std::abort();
+        if (!result.reason.contains(kPath) || result.line < 1) std::abort();
+        if (!result.reason.contains(QString::number(result.line))) std::abort();
         return 0;
     }
-    if (!result.message.isEmpty() && result.line != 0) std::abort();
+    if (!result.reason.isEmpty() && result.line != 0) std::abort();
     if (read.questionCount < 1 || read.questionCount > Questionnaire::kMaxQuestions) std::abort();
     for (int q = 1; q <= read.questionCount; ++q) {
         const QuestionEntry& entry = read.entries[q];

@@ -141,7 +141,7 @@ void OpenExercise(Context& context) {
     // stay whole, and Question is not offered.
     const QuestionFileResult& questions = *loaded->questions;
     if (!questions.ok) {
-        tellOpeningProblem(context, questions.message,
+        tellOpeningProblem(context, questions.reason,
                            QStringLiteral("Les questions de ce texte ne sont pas encore prêtes. "
                                           "Tu peux lire le texte ; pour répondre à des "
                                           "questions, choisis-en un autre, et dis-le à ton "

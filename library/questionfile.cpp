@@ -98,36 +98,21 @@ std::optional<QString> QuestionFieldReader::ReadLineField() {
     return field;
 }
 
-QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
-    QuestionFileResult result;
-    Questionnaire& read = result.questionnaire;
-    QuestionFieldReader reader(text);
+namespace {
 
-    // One arg() call for all four: a path holding "%1" must not take the place of what follows.
-    // What was expected is described only when the file fails: a well-formed file of 20 questions
-    // of 10 choices would otherwise build 240 descriptions for nothing.
-    auto fail = [&](int line, const auto& describeExpected, const QString& instead) {
-        const QString expected = describeExpected();
-        result.ok = false;
-        result.line = line;
-        result.message = QStringLiteral(
-                             "Le fichier de questions %1 est incomplet ou incorrect : à la "
-                             "ligne %2, on attendait %3, mais %4.")
-                             .arg(path, QString::number(line), expected, instead);
-        if (!result.blankLines.isEmpty())
-            result.message +=
-                QStringLiteral(" La ligne %1, plus haut, est vide : est-elle de trop ?")
-                    .arg(result.blankLines.last());
-    };
-    auto endOfFile = [&]() {
-        return text.isEmpty() ? QStringLiteral("le fichier est vide")
-                              : QStringLiteral("le fichier se termine là");
-    };
+// The fields of a question file, read one after the other; the first that is not as expected
+// makes the result fail with a message naming the file, the line, what was expected and what
+// was found instead.
+class FieldsOf {
+public:
+    FieldsOf(QStringView text, const QString& path, QuestionFileResult& result)
+        : text_(text), path_(path), result_(result), reader_(text) {}
 
     // A number field within [low, high]; expected says what it is, for the message.
-    auto number = [&](qint64 low, qint64 high, const auto& expected) -> std::optional<int> {
-        const int line = reader.line();
-        const QuestionFieldReader::NumberField field = reader.ReadNumberField();
+    template <class Expected>
+    std::optional<int> number(qint64 low, qint64 high, const Expected& expected) {
+        const int line = reader_.line();
+        const QuestionFieldReader::NumberField field = reader_.ReadNumberField();
         switch (field.kind) {
             case QuestionFieldReader::NumberField::Kind::End:
                 fail(line, expected, endOfFile());
@@ -147,74 +132,121 @@ QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
             return std::nullopt;
         }
         return int(field.value);
-    };
+    }
+
     // A question or a choice is a line read whole, blank or not: a file made elsewhere may hold
     // an empty choice, which shows as its number alone. A blank line is kept in mind, for a fault
     // further on: a stray empty line is what usually puts the fields out of step.
-    auto line = [&](const auto& expected) -> std::optional<QString> {
-        const int at = reader.line();
-        std::optional<QString> field = reader.ReadLineField();
+    template <class Expected>
+    std::optional<QString> line(const Expected& expected) {
+        const int at = reader_.line();
+        std::optional<QString> field = reader_.ReadLineField();
         if (!field)
             fail(at, expected, endOfFile());
         else if (QStringView(*field).trimmed().isEmpty())
-            result.blankLines.append(at);
+            result_.blankLines.append(at);
         return field;
+    }
+
+    // The first and the last of the lines left that hold more than blanks; from stays 0 when
+    // there are none.
+    void unreadLines(int& from, int& to) {
+        for (int at = reader_.line(); const std::optional<QString> rest = reader_.ReadLineField();
+             at = reader_.line()) {
+            if (QStringView(*rest).trimmed().isEmpty()) continue;
+            if (from == 0) from = at;
+            to = at;
+        }
+    }
+
+private:
+    // One arg() call for all four: a path holding "%1" must not take the place of what follows.
+    // What was expected is described only when the file fails: a well-formed file of 20
+    // questions of 10 choices would otherwise build 240 descriptions for nothing.
+    template <class Expected>
+    void fail(int line, const Expected& describeExpected, const QString& instead) {
+        const QString expected = describeExpected();
+        result_.ok = false;
+        result_.line = line;
+        result_.reason = QStringLiteral(
+                             "Le fichier de questions %1 est incomplet ou incorrect : à la "
+                             "ligne %2, on attendait %3, mais %4.")
+                             .arg(path_, QString::number(line), expected, instead);
+        if (!result_.blankLines.isEmpty())
+            result_.reason +=
+                QStringLiteral(" La ligne %1, plus haut, est vide : est-elle de trop ?")
+                    .arg(result_.blankLines.last());
+    }
+
+    QString endOfFile() const {
+        return text_.isEmpty() ? QStringLiteral("le fichier est vide")
+                               : QStringLiteral("le fichier se termine là");
+    }
+
+    QStringView text_;
+    const QString& path_;
+    QuestionFileResult& result_;
+    QuestionFieldReader reader_;
+};
+
+// Question q's text, choices and right answer into entry; false when a field was not as expected.
+bool readEntry(FieldsOf& fields, int q, QuestionEntry& entry) {
+    const std::optional<QString> question =
+        fields.line([q] { return QStringLiteral("le texte de la question %1").arg(q); });
+    if (!question) return false;
+    entry.questionText = *question;
+
+    const std::optional<int> choices = fields.number(1, QuestionEntry::kMaxChoices, [q] {
+        return QStringLiteral("le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
+            .arg(q)
+            .arg(QuestionEntry::kMaxChoices);
+    });
+    if (!choices) return false;
+    entry.choiceCount = *choices;
+
+    for (int j = 1; j <= *choices; ++j) {
+        const std::optional<QString> choice = fields.line(
+            [j, q] { return QStringLiteral("le choix %1 de la question %2").arg(j).arg(q); });
+        if (!choice) return false;
+        entry.choiceText[j] = *choice;
+    }
+
+    const int choiceCount = *choices;
+    const auto right = [q, choiceCount] {
+        return choiceCount == 1 ? QStringLiteral(
+                                      "le numéro de la bonne réponse à la question %1 "
+                                      "(1, puisqu'elle n'a qu'un choix)")
+                                      .arg(q)
+                                : QStringLiteral(
+                                      "le numéro de la bonne réponse à la question %1 "
+                                      "(un nombre entier de 1 à %2, le nombre de ses "
+                                      "choix)")
+                                      .arg(q)
+                                      .arg(choiceCount);
     };
-    const std::optional<int> count = number(1, Questionnaire::kMaxQuestions, [] {
+    const std::optional<int> correct = fields.number(1, *choices, right);
+    if (!correct) return false;
+    entry.correctChoice = *correct;
+    return true;
+}
+
+}  // namespace
+
+QuestionFileResult parseQuestionnaire(QStringView text, const QString& path) {
+    QuestionFileResult result;
+    Questionnaire& read = result.questionnaire;
+    FieldsOf fields(text, path, result);
+    const std::optional<int> count = fields.number(1, Questionnaire::kMaxQuestions, [] {
         return QStringLiteral("le nombre de questions (un nombre entier de 1 à %1)")
             .arg(Questionnaire::kMaxQuestions);
     });
     if (!count) return result;
     read.questionCount = *count;
-
-    for (int q = 1; q <= *count; ++q) {
-        QuestionEntry& entry = read.entries[q];
-        const std::optional<QString> question =
-            line([q] { return QStringLiteral("le texte de la question %1").arg(q); });
-        if (!question) return result;
-        entry.questionText = *question;
-
-        const std::optional<int> choices = number(1, QuestionEntry::kMaxChoices, [q] {
-            return QStringLiteral(
-                       "le nombre de choix de la question %1 (un nombre entier de 1 à %2)")
-                .arg(q)
-                .arg(QuestionEntry::kMaxChoices);
-        });
-        if (!choices) return result;
-        entry.choiceCount = *choices;
-
-        for (int j = 1; j <= *choices; ++j) {
-            const std::optional<QString> choice = line(
-                [j, q] { return QStringLiteral("le choix %1 de la question %2").arg(j).arg(q); });
-            if (!choice) return result;
-            entry.choiceText[j] = *choice;
-        }
-
-        const int choiceCount = *choices;
-        const auto right = [q, choiceCount] {
-            return choiceCount == 1 ? QStringLiteral(
-                                          "le numéro de la bonne réponse à la question %1 "
-                                          "(1, puisqu'elle n'a qu'un choix)")
-                                          .arg(q)
-                                    : QStringLiteral(
-                                          "le numéro de la bonne réponse à la question %1 "
-                                          "(un nombre entier de 1 à %2, le nombre de ses "
-                                          "choix)")
-                                          .arg(q)
-                                          .arg(choiceCount);
-        };
-        const std::optional<int> correct = number(1, *choices, right);
-        if (!correct) return result;
-        entry.correctChoice = *correct;
-    }
+    for (int q = 1; q <= *count; ++q)
+        if (!readEntry(fields, q, read.entries[q])) return result;
     result.ok = true;
     // What follows is read by no one: named, so that a count that is too low is seen.
-    for (int at = reader.line(); const std::optional<QString> rest = reader.ReadLineField();
-         at = reader.line()) {
-        if (QStringView(*rest).trimmed().isEmpty()) continue;
-        if (result.extraFrom == 0) result.extraFrom = at;
-        result.extraTo = at;
-    }
+    fields.unreadLines(result.extraFrom, result.extraTo);
     return result;
 }
 
@@ -234,8 +266,8 @@ QuestionFileResult readQuestionFile(const QString& path) {
 QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path) {
     if (!file.ok) {
         QuestionFileResult result;
-        result.message = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
-                             .arg(path, file.reason);
+        result.reason = QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                            .arg(path, file.reason);
         return result;
     }
     return parseQuestionnaire(file.text, path);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "files/textfile.h"
 #include "state/quizstate.h"
 
 namespace olmaro {
@@ -42,11 +43,9 @@ private:
     int line_ = 1;
 };
 
-// What reading a question file gave.
-struct QuestionFileResult {
-    bool ok = false;
+// The questions of a question file.
+struct QuestionFile {
     Questionnaire questionnaire;  // the questions read; on failure, those read before the fault
-    QString message;              // on failure: the file, the line and what was expected there
     int line = 0;                 // on failure: the line of the fault (0 when it was not read)
     QList<int> blankLines;        // the lines of a question or a choice that are blank
     // On success: the first and the last line after the last question that hold more than
@@ -54,19 +53,21 @@ struct QuestionFileResult {
     int extraFrom = 0;
     int extraTo = 0;
 };
+// What reading a question file gave; on failure, the reason names the file, the line and what
+// was expected there.
+using QuestionFileResult = Outcome<QuestionFile>;
 
 // Whether a question file's text is a new exercise's, with no question yet: "0" alone, or
 // nothing but blanks.
 bool holdsNoQuestionYet(QStringView text);
 
-// The questions of a question file's text; path only names the file in the message.
+// The questions of a question file's text; path only names the file in the reason.
 QuestionFileResult parseQuestionnaire(QStringView text, const QString& path);
 // The same from the file's bytes, decoded as texts are (Windows-1252 or UTF-8).
 QuestionFileResult parseQuestionFile(const QByteArray& bytes, const QString& path);
 // Reads the question file at path and parses it.
 QuestionFileResult readQuestionFile(const QString& path);
-struct TextFileRead;
-// The questions of a question file already read (a failed read says why in the message).
+// The questions of a question file already read (a failed read says why in the reason).
 QuestionFileResult questionsFromFile(const TextFileRead& file, const QString& path);
 
 // Reads the whole question file at questionPath and, only when it is complete and correct,

@@ -31,8 +31,8 @@ constexpr int kMaxVariants = 999;
 
 const QMarginsF kPageMargins(20, 20, 20, 20);  // millimetres
 
-PrintOutcome failed(const QString& error) {
-    return {PrintOutcome::Status::Failed, QString(), error};
+PrintOutcome failed(const QString& reason) {
+    return {PrintOutcome::Status::Failed, QString(), reason};
 }
 
 QString native(const QString& path) {

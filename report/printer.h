@@ -24,17 +24,18 @@ struct ReportJob {
     QList<std::function<void(QPainter& painter, const QRectF& area)>> morePages;
 };
 
-// What became of a report.
+// What became of a report: one of three ways to be done, or failed with a reason, as every
+// result's (a four-way outcome, not a value or a reason: see Outcome).
 struct PrintOutcome {
     enum class Status {
         Printed,     // sent to the system's default printer (its name in path)
         Held,        // sent, but that printer is stopped: the job waits in its queue
         SavedAsPdf,  // written as a PDF file, at path
-        Failed,      // nothing printed or written; error says why, in French
+        Failed,      // nothing printed or written; reason says why, in French
     };
     Status status = Status::Failed;
     QString path;
-    QString error;
+    QString reason;
 };
 
 // Where a results report goes: the default printer, or a PDF file when there is none.

@@ -130,7 +130,7 @@ void impresultats_Click(Context& context, ReportPrinter& printer) {
         case PrintOutcome::Status::Failed:
             tellTeacher(QStringLiteral("les résultats de %1 n'ont pas pu être "
                                        "imprimés : %2")
-                            .arg(context.state.userName, outcome.error));
+                            .arg(context.state.userName, outcome.reason));
             window.messageBox(QStringLiteral("Ta feuille de résultats n'a pas pu être imprimée. "
                                              "Montre ton écran à ton enseignant."),
                               kPrintTitle);

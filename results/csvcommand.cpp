@@ -28,7 +28,7 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
         // thousand records are never held at once.
         const JournalRows rows = readJournalRows(folder, Detail::Numbers, runRow(filter));
         if (!rows.ok) {
-            say(err, QStringLiteral("olmaro : ") + rows.error + u'\n');
+            say(err, QStringLiteral("olmaro : ") + rows.reason + u'\n');
             return 1;
         }
         skipped = rows.skipped;
@@ -36,7 +36,7 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
     } else {
         const JournalRead read = readJournal(folder, Detail::Figures);
         if (!read.ok) {
-            say(err, QStringLiteral("olmaro : ") + read.error + u'\n');
+            say(err, QStringLiteral("olmaro : ") + read.reason + u'\n');
             return 1;
         }
         skipped = read.skipped;

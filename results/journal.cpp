@@ -40,9 +40,9 @@ QString native(const QString& path) {
 constexpr mode_t kRecordMode = 0640;
 
 WriteOutcome failure(const QString& folder, int error) {
-    return {false, QString(),
-            QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : %2.")
-                .arg(native(folder), fileErrorReason(error))};
+    return WriteOutcome::failure(
+        QStringLiteral("Le dossier des résultats « %1 » n'accepte pas l'écriture : %2.")
+            .arg(native(folder), fileErrorReason(error)));
 }
 
 // Writes all of bytes or says why not; a short write with no error (a full share) is an error.
@@ -138,10 +138,10 @@ QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid,
 
 WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const QDateTime& moment) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {false, QString(),
-                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
-                               "réseau débranché ?).")
-                    .arg(native(folder))};
+        return WriteOutcome::failure(
+            QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                           "réseau débranché ?).")
+                .arg(native(folder)));
     const QByteArray bytes = encodeRecord(record);
     const QString host = QSysInfo::machineHostName();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -153,7 +153,7 @@ WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const Q
         error = writeUnder(folder, name, bytes);
         if (error == 0) {
             removeOldParts(folder);
-            return {true, folder + QLatin1Char('/') + name, QString()};
+            return WriteOutcome::success({folder + QLatin1Char('/') + name});
         }
     }
     return failure(folder, error);
@@ -161,10 +161,10 @@ WriteOutcome writeRecord(const QString& folder, const RunRecord& record, const Q
 
 WriteOutcome probeFolder(const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {false, QString(),
-                QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
-                               "réseau débranché ?).")
-                    .arg(native(folder))};
+        return WriteOutcome::failure(
+            QStringLiteral("Le dossier des résultats « %1 » est introuvable (un partage "
+                           "réseau débranché ?).")
+                .arg(native(folder)));
     const QByteArray probe = QFile::encodeName(
         folder + QStringLiteral("/.probe-%1-%2")
                      .arg(hostNamePart(QSysInfo::machineHostName()))
@@ -175,7 +175,7 @@ WriteOutcome probeFolder(const QString& folder) {
     if (::close(fd) != 0 && error == 0) error = errno;
     ::unlink(probe.constData());
     if (error != 0) return failure(folder, error);
-    return {true, folder, QString()};
+    return WriteOutcome::success({folder});
 }
 
 namespace {
@@ -378,7 +378,7 @@ bool earlier(const Item& a, const Item& b, const QDate& dateA, const QDate& date
 JournalRead readJournal(const QString& folder, Detail detail) {
     JournalRead read;
     std::vector<QByteArray> names;
-    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
     for (Share& share : readShares(folder, names, detail, nullptr, read.skipped))
         read.entries.append(std::move(share.entries));
@@ -392,7 +392,7 @@ JournalRead readJournal(const QString& folder, Detail detail) {
 JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker& makeRow) {
     JournalRows read;
     std::vector<QByteArray> names;
-    if (!listRecords(folder, names, read.skipped, read.error)) return read;
+    if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
     for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped))
         read.rows.append(std::move(share.rows));
@@ -417,10 +417,10 @@ DeleteOutcome deleteRecords(const QString& folder, const QList<QByteArray>& loca
         }
         const int error = errno;
         ++outcome.failed;
-        if (outcome.error.isEmpty())
-            outcome.error = QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
-                                .arg(native(folder + QLatin1Char('/') + QFile::decodeName(name)),
-                                     fileErrorReason(error));
+        if (outcome.reason.isEmpty())
+            outcome.reason = QStringLiteral("Le fichier « %1 » n'a pas pu être supprimé : %2.")
+                                 .arg(native(folder + QLatin1Char('/') + QFile::decodeName(name)),
+                                      fileErrorReason(error));
     }
     return outcome;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
 #include "results/record.h"
 
 namespace olmaro::results {
@@ -20,11 +21,11 @@ QString recordFileName(const QDateTime& moment, const QString& host, qint64 pid,
 // The computer's name made fit for a file name: lower-case letters, digits and hyphens only.
 QString hostNamePart(const QString& host);
 
-struct WriteOutcome {
-    bool ok = false;
-    QString path;   // the record written
-    QString error;  // in French, naming the folder, when not ok
+// What writing a record gave; when not ok, the reason in French names the folder.
+struct RecordWritten {
+    QString path;  // the record written
 };
+using WriteOutcome = Outcome<RecordWritten>;
 
 // Writes one record into folder, which must exist, under a name no other writer can take at the
 // same moment. The bytes go to a hidden temporary file that is then renamed, never over an
@@ -55,12 +56,12 @@ struct SkippedFiles {
     bool operator==(const SkippedFiles&) const = default;
 };
 
-struct JournalRead {
-    bool ok = false;              // false when the folder itself cannot be listed
-    QString error;                // in French
+// The records of a folder. Not ok when the folder itself cannot be listed (the reason in French).
+struct Journal {
     QList<JournalEntry> entries;  // by date, start time, then file name
     SkippedFiles skipped;
 };
+using JournalRead = Outcome<Journal>;
 
 // Reads every record of folder. Hidden files (records still being written) and subfolders are
 // left out; any other file that is no record is skipped and counted, never fatal.
@@ -79,12 +80,13 @@ struct JournalRow {
 // Turns a record into its row; nothing leaves it out. Called from several threads at once.
 using RowMaker = std::function<std::optional<QByteArray>(const JournalEntry&)>;
 
-struct JournalRows {
-    bool ok = false;
-    QString error;
+// The rows made of a folder's records. Not ok when the folder itself cannot be listed (the
+// reason in French).
+struct Rows {
     QList<JournalRow> rows;  // by date, start time, then file name, as readJournal's entries
     SkippedFiles skipped;
 };
+using JournalRows = Outcome<Rows>;
 
 // Reads every record of folder as readJournal does, keeping only the row makeRow makes of each:
 // a hundred thousand runs are never held whole at once.
@@ -97,7 +99,7 @@ std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray&
 struct DeleteOutcome {
     int deleted = 0;
     int failed = 0;
-    QString error;  // the first failure, in French
+    QString reason;  // the first failure, in French
 };
 
 // Deletes the record files of folder named by their bytes as the folder gave them (a name that

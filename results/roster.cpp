@@ -41,13 +41,13 @@ GiveOutcome giveRuns(const QString& folder, const QList<QByteArray>& localNames,
             const WriteOutcome written =
                 writeRecord(folder, *record, QDateTime(record->date, record->start));
             if (!written.ok) {
-                error = written.error;
+                error = written.reason;
             } else {
                 const DeleteOutcome removed = deleteRecords(folder, {local});
                 if (removed.failed > 0) {
                     // Both would count: the new one goes again.
                     ::unlink(QFile::encodeName(written.path).constData());
-                    error = removed.error;
+                    error = removed.reason;
                 }
             }
         }

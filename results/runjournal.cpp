@@ -173,7 +173,7 @@ WriteOutcome RunJournal::flush() {
         if (!outcome.ok) return outcome;
         waiting_.removeFirst();
     }
-    return {true, QString(), QString()};
+    return WriteOutcome::success({});
 }
 
 WriteOutcome RunJournal::keep(const RunRecord& record, const QDateTime& moment) {
@@ -204,7 +204,7 @@ void afterFinish(Context& context, RunJournal& journal) {
     canvas.setTextColor(Palette::LightRed);
     const QString told[] = {
         QStringLiteral("Ces résultats n'ont pas pu être enregistrés pour l'enseignant :"),
-        outcome.error,
+        outcome.reason,
         QStringLiteral("Ils le seront avec les prochains, si le programme n'est pas fermé d'ici "
                        "là."),
     };
@@ -229,7 +229,7 @@ void afterSignIn(Context& context, RunJournal& journal) {
     WriteOutcome outcome = journal.flush();
     if (outcome.ok) outcome = probeFolder(journal.folder());
     if (outcome.ok) return;
-    QString message = outcome.error + u'\r' +
+    QString message = outcome.reason + u'\r' +
                       QStringLiteral("Les résultats des élèves ne peuvent pas y être enregistrés.");
     if (journal.waiting() > 0)
         message += u'\r' + QStringLiteral(

@@ -1,19 +1,12 @@
 #include "state/password.h"
 
-#include <sodium.h>
-
 #include <QRegularExpression>
+
+#include "state/sodium.h"
 
 namespace olmaro {
 
 namespace {
-
-bool sodiumReady() {
-    // sodium_init is safe to call again, but once is enough; a negative result means that
-    // the library cannot work at all (no source of randomness).
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 // The password as UTF-8 bytes; the caller wipes them.
 QByteArray utf8Bytes(const QString& password) {
@@ -21,7 +14,7 @@ QByteArray utf8Bytes(const QString& password) {
 }
 
 void wipe(QByteArray& bytes) {
-    if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty()) wipeSecret(bytes.data(), size_t(bytes.size()));
 }
 
 // The costs written in an argon2id hash, "$argon2id$v=19$m=65536,t=2,p=1$salt$key", within
@@ -44,35 +37,36 @@ bool wellFormed(const QByteArray& hash) {
     if (hash.isEmpty() || hash.size() >= qsizetype(crypto_pwhash_STRBYTES)) return false;
     if (hash.contains('\0')) return false;
     if (!saneCosts(hash)) return false;
-    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    return sodium()->pwhashStrNeedsRehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 }  // namespace
 
 QByteArray hashTeacherPassword(const QString& password) {
-    if (!sodiumReady()) return {};
+    const Sodium* library = sodium();
+    if (library == nullptr) return {};
     QByteArray bytes = utf8Bytes(password);
     char out[crypto_pwhash_STRBYTES];
     const int result =
-        crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+        library->pwhashStr(out, bytes.constData(), quint64(bytes.size()),
+                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     wipe(bytes);
     if (result != 0) return {};
     return QByteArray(out);
 }
 
 bool verifyTeacherPassword(const QByteArray& hash, const QString& password) {
-    if (!sodiumReady() || !wellFormed(hash)) return false;
+    if (sodium() == nullptr || !wellFormed(hash)) return false;
     QByteArray bytes = utf8Bytes(password);
     const bool match =
-        crypto_pwhash_str_verify(hash.constData(), bytes.constData(), quint64(bytes.size())) == 0;
+        sodium()->pwhashStrVerify(hash.constData(), bytes.constData(), quint64(bytes.size())) == 0;
     wipe(bytes);
     return match;
 }
 
 bool isTeacherPasswordHash(const QByteArray& hash) {
-    return sodiumReady() && wellFormed(hash);
+    return sodium() != nullptr && wellFormed(hash);
 }
 
 int passwordWaitSeconds(int wrongInARow) {

@@ -1,7 +1,6 @@
 #include "state/passwordcommand.h"
 
 #include <signal.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "state/password.h"
 #include "state/settings.h"
+#include "state/sodium.h"
 
 namespace olmaro {
 
@@ -31,7 +31,7 @@ constexpr std::size_t kMaxPasswordBytes = 1024;
 struct Secret {
     std::array<char, kMaxPasswordBytes> bytes{};
     std::size_t size = 0;
-    ~Secret() { sodium_memzero(bytes.data(), bytes.size()); }
+    ~Secret() { wipeSecret(bytes.data(), bytes.size()); }
 };
 
 enum class LineResult { Read, EndOfInput, TooLong };
@@ -116,7 +116,8 @@ LineResult askQuietly(std::FILE* input, std::FILE* output, const QString& prompt
 }
 
 bool sameSecret(const Secret& a, const Secret& b) {
-    return a.size == b.size && sodium_memcmp(a.bytes.data(), b.bytes.data(), a.size) == 0;
+    return a.size == b.size && sodium() != nullptr &&
+           sodium()->memcmp(a.bytes.data(), b.bytes.data(), a.size) == 0;
 }
 
 int fail(const QString& reason) {
@@ -125,7 +126,7 @@ int fail(const QString& reason) {
 }
 
 void wipe(QString& text) {
-    if (!text.isEmpty()) sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    if (!text.isEmpty()) wipeSecret(text.data(), std::size_t(text.size()) * sizeof(QChar));
 }
 
 // Reads one password: on a terminal, without echo (twice when confirm); otherwise one line.

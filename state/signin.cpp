@@ -205,6 +205,42 @@ QString signInPrompt() {
     return lines.join(QLatin1Char('\r'));
 }
 
+namespace {
+
+// A library that is not there is named, never replaced: its file list stays empty. It is looked
+// for away from the window, which a school's server gone silent must not freeze.
+void tellLibraryProblem(Context& context) {
+    Window& window = context.window;
+    QuizState& state = context.state;
+    const Settings settings = context.settings;
+    const QString problem =
+        runWithin(kFileWaitLimit, [settings]() { return libraryProblem(settings); })
+            .value_or(
+                QStringLiteral(
+                    "elle ne répond pas depuis %1 secondes (si elle est sur le serveur de l'école, "
+                    "le réseau ou le serveur est peut-être coupé)")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(kFileWaitLimit).count()));
+    if (!problem.isEmpty()) {
+        const QString detail = QStringLiteral("La bibliothèque d'exercices « ") +
+                               QDir::toNativeSeparators(context.settings.libraryRoot) +
+                               QStringLiteral(" » ne peut pas être ouverte : ") + problem +
+                               QStringLiteral(
+                                   ". Aucun texte ne peut être ouvert. Prévenez "
+                                   "l'enseignant ; une fois la bibliothèque revenue, "
+                                   "appuyez sur F1.");
+        // A pupil is told in a child's words; the detail waits for the teacher's sign-in.
+        if (!state.teacherSignedIn && !state.problemsForTeacher.contains(detail))
+            state.problemsForTeacher.append(detail);
+        window.messageBox(state.teacherSignedIn
+                              ? detail
+                              : QStringLiteral("Les exercices ne peuvent pas s'ouvrir pour le "
+                                               "moment. Dis-le à ton enseignant."),
+                          QStringLiteral("Olmaro: bibliothèque"));
+    }
+}
+
+}  // namespace
+
 void SignIn(Context& context) {
     Window& window = context.window;
     QuizState& state = context.state;
@@ -258,34 +294,7 @@ void SignIn(Context& context) {
         }
     }
 
-    // A library that is not there is named, never replaced: its file list stays empty. It is
-    // looked for away from the window, which a school's server gone silent must not freeze.
-    const Settings settings = context.settings;
-    const QString problem =
-        runWithin(kFileWaitLimit, [settings]() { return libraryProblem(settings); })
-            .value_or(
-                QStringLiteral(
-                    "elle ne répond pas depuis %1 secondes (si elle est sur le serveur de l'école, "
-                    "le réseau ou le serveur est peut-être coupé)")
-                    .arg(std::chrono::duration_cast<std::chrono::seconds>(kFileWaitLimit).count()));
-    if (!problem.isEmpty()) {
-        const QString detail = QStringLiteral("La bibliothèque d'exercices « ") +
-                               QDir::toNativeSeparators(context.settings.libraryRoot) +
-                               QStringLiteral(" » ne peut pas être ouverte : ") + problem +
-                               QStringLiteral(
-                                   ". Aucun texte ne peut être ouvert. Prévenez "
-                                   "l'enseignant ; une fois la bibliothèque revenue, "
-                                   "appuyez sur F1.");
-        // A pupil is told in a child's words; the detail waits for the teacher's sign-in.
-        if (!state.teacherSignedIn && !state.problemsForTeacher.contains(detail))
-            state.problemsForTeacher.append(detail);
-        window.messageBox(state.teacherSignedIn
-                              ? detail
-                              : QStringLiteral("Les exercices ne peuvent pas s'ouvrir pour le "
-                                               "moment. Dis-le à ton enseignant."),
-                          QStringLiteral("Olmaro: bibliothèque"));
-    }
-
+    tellLibraryProblem(context);
     window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
 
     const QString texts = textsFolder(context.settings);

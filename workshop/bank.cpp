@@ -22,11 +22,11 @@ QStringView trimBlanks(QStringView text) {
 BankRead refuseIfTooLarge(const QByteArray& bytes) {
     BankRead read;
     if (bytes.size() > kMaxBankBytes) {
-        read.error = QStringLiteral(
-                         "la banque de questions est trop grande (%1 Mo, alors que le programme "
-                         "n'en lit que de %2 Mo au plus)")
-                         .arg((bytes.size() + 1024 * 1024 - 1) / (1024 * 1024))
-                         .arg(kMaxBankBytes / (1024 * 1024));
+        read.reason = QStringLiteral(
+                          "la banque de questions est trop grande (%1 Mo, alors que le programme "
+                          "n'en lit que de %2 Mo au plus)")
+                          .arg((bytes.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                          .arg(kMaxBankBytes / (1024 * 1024));
         return read;
     }
     read.ok = true;
@@ -185,14 +185,14 @@ BankImport importBank(const QByteArray& bytes, BankFormat format) {
         const BankRead read = bank::readGift(bytes, importer);
         result.encoding = read.encoding;
         if (!read.ok) {
-            result.error = read.error;
+            result.reason = read.reason;
             return result;
         }
     } else {
         BankRead read = readAiken(bytes);
         result.encoding = read.encoding;
         if (!read.ok) {
-            result.error = read.error;
+            result.reason = read.reason;
             return result;
         }
         result.problems = std::move(read.problems);
@@ -203,12 +203,12 @@ BankImport importBank(const QByteArray& bytes, BankFormat format) {
         std::stable_sort(result.problems.begin(), result.problems.end(), byLine);
 
     if (result.questions.isEmpty()) {
-        result.error = QStringLiteral("aucune question à choix multiple n'a pu être importée");
+        result.reason = QStringLiteral("aucune question à choix multiple n'a pu être importée");
         return result;
     }
     const QuestionFileBytes file = questionFileBytes(result.questions);
     if (!file.ok) {
-        result.error = file.message;
+        result.reason = file.reason;
         return result;
     }
     result.ok = true;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "files/outcome.h"
 #include "state/quizstate.h"
 #include "workshop/questions.h"
 
@@ -27,13 +28,13 @@ struct BankProblem {
 
 // What a bank reader found: the multiple-choice questions it could read, each with the line it
 // starts on, and every other question with its line and the reason it was left out.
-struct BankRead {
-    bool ok = false;  // false: the bank was refused whole (error says why)
-    QString error;
+// Not ok: the bank was refused whole (the reason says why).
+struct Bank {
     TextEncoding encoding = TextEncoding::Windows1252;
     Questions questions;
     QList<BankProblem> problems;
 };
+using BankRead = Outcome<Bank>;
 
 // The questions of a bank in the GIFT format, and of one in the Aiken format. The encoding is
 // detected as for texts: UTF-8 with or without its mark, otherwise Windows-1252.
@@ -47,14 +48,14 @@ BankFormat guessBankFormat(const QString& path, const QByteArray& bytes);
 
 // What importing a bank into a question file gave: the questions that a question file can hold,
 // and, sorted by line, every question left out.
-struct BankImport {
-    bool ok = false;  // false: nothing could be imported, or the bank was refused (error says why)
-    QString error;
+// Not ok: nothing could be imported, or the bank was refused (the reason says why).
+struct BankImported {
     TextEncoding encoding = TextEncoding::Windows1252;
     Questions questions;
     QList<BankProblem> problems;
     QByteArray questionFile;  // the question file's bytes when ok
 };
+using BankImport = Outcome<BankImported>;
 // Reads the bank, then keeps what a question file holds: at most 20 questions of 1 to 10 choices,
 // texts that are not empty and that Windows-1252 can write once look-alikes are replaced.
 BankImport importBank(const QByteArray& bytes, BankFormat format);

@@ -80,7 +80,8 @@ void checkExtras(const QString& path, const Questionnaire& questionnaire,
 // its folder gave them.
 void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
                        const QByteArray& localPath = {}) {
-    const TextFileRead file = localPath.isEmpty() ? readTextFile(path) : readTextFile(localPath);
+    const TextFileRead file = localPath.isEmpty() ? readTextFile(path, Stamping::Skipped)
+                                                  : readTextFile(localPath, Stamping::Skipped);
     if (!file.ok) {
         problems.append(
             {path, 1,
@@ -95,7 +96,7 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
         return;
     }
     const QuestionFileResult read = parseQuestionnaire(file.text, QFileInfo(path).fileName());
-    if (!read.ok) problems.append({path, qMax(1, read.line), read.message});
+    if (!read.ok) problems.append({path, qMax(1, read.line), read.reason});
     // A blank question or choice runs for the pupils, but is seldom meant.
     if (read.ok)
         for (const int line : read.blankLines)
@@ -163,7 +164,7 @@ QString unlistedReason(const QString& folder, int error) {
 bool checkTextsFolder(const QString& folder, LibraryCheck& check) {
     const std::optional<Listing> top = listingOf(folder);
     if (!top) {
-        check.error = unlistedReason(folder, errno);
+        check.reason = unlistedReason(folder, errno);
         return false;
     }
     const QList<Entry>& texts = top->files;
@@ -179,7 +180,7 @@ bool checkTextsFolder(const QString& folder, LibraryCheck& check) {
         const QString questionFolder = joinPath(folder, sub.name);
         const std::optional<Listing> inside = listingOf(questionFolder);
         if (!inside) {
-            check.error = unlistedReason(questionFolder, errno);
+            check.reason = unlistedReason(questionFolder, errno);
             return false;
         }
         for (const Entry& entry : inside->files) {
@@ -226,10 +227,10 @@ LibraryCheck checkLibrary(const QString& path) {
     const QFileInfo info(path);
     struct stat found {};
     if (::stat(QFile::encodeName(path).constData(), &found) != 0) {
-        check.error = errno == ENOENT || errno == ENOTDIR
-                          ? QStringLiteral("%1 n'existe pas").arg(path)
-                          : QStringLiteral("%1 ne peut pas être lu : %2")
-                                .arg(path, fileErrorReason(errno, path));
+        check.reason = errno == ENOENT || errno == ENOTDIR
+                           ? QStringLiteral("%1 n'existe pas").arg(path)
+                           : QStringLiteral("%1 ne peut pas être lu : %2")
+                                 .arg(path, fileErrorReason(errno, path));
         return check;
     }
     if (S_ISDIR(found.st_mode)) {
@@ -238,7 +239,7 @@ LibraryCheck checkLibrary(const QString& path) {
         struct stat textsFound {};
         const bool hasTexts = ::stat(QFile::encodeName(inside).constData(), &textsFound) == 0;
         if (!hasTexts && errno != ENOENT && errno != ENOTDIR) {
-            check.error = unlistedReason(inside, errno);
+            check.reason = unlistedReason(inside, errno);
             return check;
         }
         const QString texts = hasTexts && S_ISDIR(textsFound.st_mode) ? inside : path;
@@ -261,18 +262,18 @@ LibraryCheck checkLibrary(const QString& path) {
         }
     }
     std::stable_sort(check.problems.begin(), check.problems.end(), byPlace);
-    check.ran = true;
+    check.ok = true;
     return check;
 }
 
 LibraryCheck checkLibraries(const QStringList& paths) {
     LibraryCheck all;
-    all.ran = true;
+    all.ok = true;
     for (const QString& path : paths) {
         const LibraryCheck one = checkLibrary(path);
-        if (!one.ran) {
-            all.ran = false;
-            all.error = one.error;
+        if (!one.ok) {
+            all.ok = false;
+            all.reason = one.reason;
             return all;
         }
         all.problems += one.problems;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
+
 namespace olmaro {
 
 // One problem of the library, in the form compilers use: "FILE:LINE: message".
@@ -18,13 +20,13 @@ struct LibraryProblem {
     }
 };
 
-struct LibraryCheck {
-    bool ran = false;  // false: the check could not run (error says why)
-    QString error;
+// What checking a library found. Not ok: the check could not run (the reason says why).
+struct LibraryFindings {
     QList<LibraryProblem> problems;  // sorted by file, then line
     int texts = 0;                   // what was looked at
     int questionFiles = 0;
 };
+using LibraryCheck = Outcome<LibraryFindings>;
 
 // What a question file that reads whole holds after its last question, the count of its first
 // line, and the first and last of those lines that hold more than blanks: for --check and the

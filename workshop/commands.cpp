@@ -1,8 +1,12 @@
 #include "workshop/commands.h"
 
+#include <charconv>
+#include <string>
+
 #include <QFile>
 #include <QFileInfo>
 
+#include "files/outcome.h"
 #include "files/replace.h"
 #include "files/textfile.h"
 #include "library/extras.h"
@@ -20,6 +24,42 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// Lines for a stream, written in blocks: a report of 20,000 lines is not 20,000 writes.
+class LineWriter {
+public:
+    explicit LineWriter(std::FILE* stream) : stream_(stream) { buffer_.reserve(2 * kBlock); }
+    ~LineWriter() { flush(); }
+    // "PLACE:LINE: reason" and a line end; place is given in UTF-8.
+    void line(const QByteArray& place, int number, const QString& reason) {
+        if (reason != reason_) {
+            reason_ = reason;
+            reasonBytes_ = reason.toUtf8();
+        }
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+        buffer_.append(place.constData(), place.size());
+        buffer_.push_back(':');
+        buffer_.append(digits, size_t(end - digits));
+        buffer_.append(": ", 2);
+        buffer_.append(reasonBytes_.constData(), size_t(reasonBytes_.size()));
+        buffer_.push_back('\n');
+        if (buffer_.size() >= kBlock) flush();
+    }
+    void flush() {
+        if (buffer_.empty()) return;
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
+        std::fflush(stream_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::FILE* stream_;
+    std::string buffer_;
+    QString reason_;
+    QByteArray reasonBytes_;
+};
+
 void fail(std::FILE* err, const QString& message) {
     print(err, QStringLiteral("olmaro : ") + message + QLatin1Char('\n'));
 }
@@ -28,36 +68,22 @@ QString plural(int count, const QString& one, const QString& many) {
     return QString::number(count) + QLatin1Char(' ') + (count > 1 ? many : one);
 }
 
-struct BankBytes {
-    bool ok = false;
+struct Bytes {
     QByteArray bytes;
-    QString reason;
 };
+using BankBytes = Outcome<Bytes>;
 
 BankBytes readBankFile(const QString& path) {
-    BankBytes result;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        result.reason = QStringLiteral("il n'existe pas");
-        return result;
-    }
-    if (!info.isFile()) {
-        result.reason = QStringLiteral("ce n'est pas un fichier ordinaire");
-        return result;
-    }
+    if (!info.exists()) return BankBytes::failure(QStringLiteral("il n'existe pas"));
+    if (!info.isFile())
+        return BankBytes::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.reason = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly)) return BankBytes::failure(file.errorString());
     // One byte past the limit tells a bank that is too large, however its size was given.
-    result.bytes = file.read(kMaxBankBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.reason = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    QByteArray bytes = file.read(kMaxBankBytes + 1);
+    if (file.error() != QFileDevice::NoError) return BankBytes::failure(file.errorString());
+    return BankBytes::success({std::move(bytes)});
 }
 
 }  // namespace
@@ -65,11 +91,15 @@ BankBytes readBankFile(const QString& path) {
 int runCheck(const QStringList& paths, const QString& library, std::FILE* out, std::FILE* err) {
     const QStringList what = paths.isEmpty() ? QStringList{library} : paths;
     const LibraryCheck check = checkLibraries(what);
-    if (!check.ran) {
-        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.error));
+    if (!check.ok) {
+        fail(err, QStringLiteral("la vérification n'a pas pu se faire : %1.").arg(check.reason));
         return 2;
     }
-    for (const LibraryProblem& problem : check.problems) print(out, problem.text() + '\n');
+    {
+        LineWriter lines(out);
+        for (const LibraryProblem& problem : check.problems)
+            lines.line(problem.file.toUtf8(), problem.line, problem.message);
+    }
     const QString looked = plural(check.texts, QStringLiteral("texte"), QStringLiteral("textes")) +
                            QStringLiteral(" et ") +
                            plural(check.questionFiles, QStringLiteral("fichier de questions"),
@@ -113,10 +143,14 @@ int runImport(const QString& bank, const QString& output, const QString& format,
         return 2;
     }
     const BankImport result = importBank(read.bytes, kind);
-    for (const BankProblem& problem : result.problems)
-        print(out, QStringLiteral("%1:%2: %3\n").arg(bank).arg(problem.line).arg(problem.reason));
+    {
+        LineWriter lines(out);
+        const QByteArray place = bank.toUtf8();
+        for (const BankProblem& problem : result.problems)
+            lines.line(place, problem.line, problem.reason);
+    }
     if (!result.ok) {
-        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.error));
+        fail(err, QStringLiteral("%1 : %2.").arg(bank, result.reason));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;
     }
     const ExerciseExtras extras = extrasOf(result.questions, oldExtras.extras);
@@ -166,7 +200,7 @@ int runExport(const QString& questionFile, const QString& format, const QString&
     }
     QuestionsRead read = questionsFromText(file.text, questionFile);
     if (!read.ok) {
-        fail(err, read.message);
+        fail(err, read.reason);
         return 2;
     }
     const QString extrasPath = extrasPathFor(questionFile);

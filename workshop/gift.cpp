@@ -437,10 +437,10 @@ std::optional<Format> formatNamed(QStringView tag) {
     return std::nullopt;
 }
 
-// Reads one question into question; a reason when it is not a multiple-choice question with one
-// right answer. Without a question to fill, it only tells which it is, and the same way.
-std::optional<QString> readQuestion(QStringView block, Question* question) {
-    qsizetype pos = 0;
+// Reads a question's name ("::name::") into question and skips its format tag ("[html]", only read
+// when there is a question to fill) from pos on; a reason when the name is not closed.
+std::optional<QString> skipNameAndFormat(QStringView block, Question* question, qsizetype& pos,
+                                         Format& format) {
     while (pos < block.size() && isSpace(block[pos])) ++pos;
     if (pos + 1 < block.size() && block[pos] == QLatin1Char(':') &&
         block[pos + 1] == QLatin1Char(':')) {
@@ -452,7 +452,6 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
         while (pos < block.size() && isSpace(block[pos])) ++pos;
     }
     // The format only changes the texts; a tag holds neither a brace nor a backslash.
-    Format format = Format::Plain;
     if (question && pos < block.size() && block[pos] == QLatin1Char('[')) {
         // A tag names one of four formats, at most eight letters long.
         const qsizetype close = block.first(std::min(block.size(), pos + 10)).indexOf(u']', pos);
@@ -464,6 +463,122 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             }
         }
     }
+    return std::nullopt;
+}
+
+// The question's text: what comes before its answers, and in the missing-word form, where the
+// answers stand in the sentence which then goes on, a blank and what comes after.
+QString questionText(QStringView head, QStringView tail, Format format) {
+    if (isBlankText(tail)) return cleaned(head, format);
+    const QString before = cleaned(head, format);
+    const QString after = cleaned(tail, format);
+    QString text = before;
+    if (!before.isEmpty() && isSpace(head.back())) text += QLatin1Char(' ');
+    text += QStringLiteral("_____");
+    if (!after.isEmpty() && isSpace(tail.front())) text += QLatin1Char(' ');
+    text += after;
+    return text;
+}
+
+// The answers between the braces, each with its sign, and what their signs and weights say.
+struct AnswerList {
+    QVarLengthArray<Answer, 16> read;
+    int rights = 0;
+    int wrongs = 0;
+    bool partial = false;  // a weight other than all or nothing
+};
+
+AnswerList splitAnswers(QStringView answers) {
+    // Each answer runs up to the next sign that no backslash makes plain.
+    AnswerList list;
+    for (qsizetype i = 0; i < answers.size();) {
+        qsizetype next = i + 1;
+        for (;;) {
+            next = findAny(answers, next, u'=', u'~', u'\\');
+            if (next < 0) {
+                next = answers.size();
+                break;
+            }
+            if (answers[next] != QLatin1Char('\\')) break;
+            next += 2;
+        }
+        const bool right = answers[i] == QLatin1Char('=');
+        (right ? list.rights : list.wrongs) += 1;
+        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
+        QStringView body = answers.sliced(i + 1, next - i - 1);
+        if (body.startsWith(QLatin1Char('%'))) {
+            const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
+            if (end > 0) {
+                bool ok = false;
+                const double weight = body.sliced(1, end - 1).toDouble(&ok);
+                if (ok) {
+                    if (weight != (right ? 100.0 : 0.0)) list.partial = true;
+                    body = body.sliced(end + 1);
+                }
+            }
+        }
+        list.read.append({answers[i], body});
+        i = next;
+    }
+    return list;
+}
+
+// Why answers with these signs are not one multiple-choice question with one right answer.
+std::optional<QString> notOneRightAnswer(const AnswerList& list) {
+    if (list.wrongs == 0) {
+        // Only right answers: pairs when every one of them pairs two things with "->".
+        bool allPairs = true;
+        for (const Answer& answer : list.read)
+            if (findUnescaped(answerText(answer.body), 0, u"->") < 0) allPairs = false;
+        if (allPairs)
+            return QStringLiteral("c'est une question d'appariement, pas une question à choix");
+        return QStringLiteral(
+            "c'est une question à réponse courte (sans mauvaise réponse « ~ »), "
+            "pas une question à choix");
+    }
+    if (list.partial)
+        return QStringLiteral(
+            "elle donne des points partiels (« %n% ») ; seules les questions "
+            "à une seule bonne réponse sont importées");
+    if (list.rights == 0) return QStringLiteral("elle n'a pas de bonne réponse « = »");
+    if (list.rights > 1)
+        return QStringLiteral(
+                   "elle a %1 bonnes réponses « = » ; seules les questions à une "
+                   "seule bonne réponse sont importées")
+            .arg(list.rights);
+    return std::nullopt;
+}
+
+// The answers of a true-or-false question ("T", "false"…): Vrai and Faux; a reason otherwise.
+std::optional<QString> readTrueFalse(QStringView answers, Format format, Question* question) {
+    const QStringView truth = trimSpaces(answerText(answers));
+    for (const char* word : {"t", "true", "f", "false"}) {
+        if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+            if (question) {
+                question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
+                question->right = word[0] == 't' ? 1 : 2;
+                // The first feedback is for the wrong answer, the second for the right one.
+                const QString wrong = showable(cleaned(answerFeedback(answers, 0), format));
+                const QString right = showable(cleaned(answerFeedback(answers, 1), format));
+                if (!wrong.isEmpty() || !right.isEmpty())
+                    question->choiceFeedback = question->right == 1 ? QStringList{right, wrong}
+                                                                    : QStringList{wrong, right};
+            }
+            return std::nullopt;
+        }
+    }
+    return QStringLiteral(
+        "ses réponses ne commencent pas par « = » (la bonne) ou « ~ » "
+        "(une mauvaise)");
+}
+
+// Reads one question into question; a reason when it is not a multiple-choice question with one
+// right answer. Without a question to fill, it only tells which it is, and the same way.
+std::optional<QString> readQuestion(QStringView block, Question* question) {
+    qsizetype pos = 0;
+    Format format = Format::Plain;
+    if (std::optional<QString> reason = skipNameAndFormat(block, question, pos, format))
+        return reason;
 
     const qsizetype open = findUnescaped(block, pos, QLatin1Char('{'));
     if (open < 0)
@@ -481,21 +596,7 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
     const QStringView tail = block.sliced(close + 1);
     if (findUnescaped(tail, 0, QLatin1Char('{')) >= 0)
         return QStringLiteral("elle a plusieurs groupes de réponses entre accolades");
-
-    // The missing-word form: the answers stand in the sentence, which then goes on.
-    if (!question) {
-    } else if (isBlankText(tail)) {
-        question->text = cleaned(head, format);
-    } else {
-        const QString before = cleaned(head, format);
-        const QString after = cleaned(tail, format);
-        QString text = before;
-        if (!before.isEmpty() && isSpace(head.back())) text += QLatin1Char(' ');
-        text += QStringLiteral("_____");
-        if (!after.isEmpty() && isSpace(tail.front())) text += QLatin1Char(' ');
-        text += after;
-        question->text = text;
-    }
+    if (question) question->text = questionText(head, tail, format);
 
     QStringView answers = trimSpaces(block.sliced(open + 1, close - open - 1));
     if (const qsizetype general = generalFeedbackAt(answers); general >= 0) {
@@ -508,89 +609,14 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
             "à choix");
     if (answers.front() == QLatin1Char('#'))
         return QStringLiteral("c'est une question numérique, pas une question à choix");
+    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~'))
+        return readTrueFalse(answers, format, question);
 
-    if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~')) {
-        const QStringView truth = trimSpaces(answerText(answers));
-        for (const char* word : {"t", "true", "f", "false"}) {
-            if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
-                if (question) {
-                    question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
-                    question->right = word[0] == 't' ? 1 : 2;
-                    // The first feedback is for the wrong answer, the second for the right one.
-                    const QString wrong = showable(cleaned(answerFeedback(answers, 0), format));
-                    const QString right = showable(cleaned(answerFeedback(answers, 1), format));
-                    if (!wrong.isEmpty() || !right.isEmpty())
-                        question->choiceFeedback = question->right == 1 ? QStringList{right, wrong}
-                                                                        : QStringList{wrong, right};
-                }
-                return std::nullopt;
-            }
-        }
-        return QStringLiteral(
-            "ses réponses ne commencent pas par « = » (la bonne) ou « ~ » "
-            "(une mauvaise)");
-    }
-
-    // Each answer runs up to the next sign that no backslash makes plain.
-    QVarLengthArray<Answer, 16> read;
-    int rights = 0;
-    int wrongs = 0;
-    bool partial = false;
-    for (qsizetype i = 0; i < answers.size();) {
-        qsizetype next = i + 1;
-        for (;;) {
-            next = findAny(answers, next, u'=', u'~', u'\\');
-            if (next < 0) {
-                next = answers.size();
-                break;
-            }
-            if (answers[next] != QLatin1Char('\\')) break;
-            next += 2;
-        }
-        const bool right = answers[i] == QLatin1Char('=');
-        (right ? rights : wrongs) += 1;
-        // A weight, "%n%" after the sign, other than all or nothing gives partial points.
-        QStringView body = answers.sliced(i + 1, next - i - 1);
-        if (body.startsWith(QLatin1Char('%'))) {
-            const qsizetype end = body.indexOf(QLatin1Char('%'), 1);
-            if (end > 0) {
-                bool ok = false;
-                const double weight = body.sliced(1, end - 1).toDouble(&ok);
-                if (ok) {
-                    if (weight != (right ? 100.0 : 0.0)) partial = true;
-                    body = body.sliced(end + 1);
-                }
-            }
-        }
-        read.append({answers[i], body});
-        i = next;
-    }
-
-    if (wrongs == 0) {
-        // Only right answers: pairs when every one of them pairs two things with "->".
-        bool allPairs = true;
-        for (const Answer& answer : read)
-            if (findUnescaped(answerText(answer.body), 0, u"->") < 0) allPairs = false;
-        if (allPairs)
-            return QStringLiteral("c'est une question d'appariement, pas une question à choix");
-        return QStringLiteral(
-            "c'est une question à réponse courte (sans mauvaise réponse « ~ »), "
-            "pas une question à choix");
-    }
-    if (partial)
-        return QStringLiteral(
-            "elle donne des points partiels (« %n% ») ; seules les questions "
-            "à une seule bonne réponse sont importées");
-    if (rights == 0) return QStringLiteral("elle n'a pas de bonne réponse « = »");
-    if (rights > 1)
-        return QStringLiteral(
-                   "elle a %1 bonnes réponses « = » ; seules les questions à une "
-                   "seule bonne réponse sont importées")
-            .arg(rights);
-
+    const AnswerList list = splitAnswers(answers);
+    if (std::optional<QString> reason = notOneRightAnswer(list)) return reason;
     if (question) {
         bool anyFeedback = false;
-        for (const Answer& answer : read) {
+        for (const Answer& answer : list.read) {
             question->choices.append(cleaned(answerText(answer.body), format));
             if (answer.sign == QLatin1Char('=')) question->right = int(question->choices.size());
             question->choiceFeedback.append(showable(cleaned(answerFeedback(answer.body), format)));
@@ -638,9 +664,11 @@ BankRead readGift(const QByteArray& bytes) {
 BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
     BankRead result = bank::refuseIfTooLarge(bytes);
     if (!result.ok) return result;
-    const DecodedText decoded = decodeText(bytes);
-    result.encoding = decoded.encoding;
-    const QStringView text = decoded.text;
+    // Decoded a piece at a time: text holds the lines from the question being read on.
+    TextPieces pieces(bytes);
+    result.encoding = pieces.encoding();
+    QString window;
+    QStringView text;
 
     // A question's lines, as a part of the text while no comment line interrupts them, or copied
     // without the comment lines once one does.
@@ -669,7 +697,19 @@ BankRead bank::readGift(const QByteArray& bytes, BankSink& sink) {
 
     // A line ends at "\n", "\r" or "\r\n".
     int lineNumber = 0;
-    for (qsizetype pos = 0; pos < text.size();) {
+    for (qsizetype pos = 0;;) {
+        if (pos >= text.size()) {
+            if (pieces.atEnd()) break;
+            // The lines before the question being read are done with.
+            const qsizetype keep = blockLine != 0 && !copied ? blockStart : pos;
+            window.remove(0, keep);
+            pos -= keep;
+            blockStart -= qMin(blockStart, keep);
+            blockEnd -= qMin(blockEnd, keep);
+            pieces.appendNext(window);
+            text = window;
+            continue;
+        }
         qsizetype end = findAny(text, pos, u'\n', u'\r', u'\r');
         if (end < 0) end = text.size();
         const qsizetype lineStart = pos;

@@ -67,13 +67,13 @@ ExerciseName exerciseName(const QString& title) {
     while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
     name = name.trimmed();
     if (name.isEmpty()) {
-        result.message = title.trimmed().isEmpty()
-                             ? QStringLiteral("Le titre est vide : donnez un titre à l'exercice.")
-                             : QStringLiteral(
-                                   "Le titre « %1 » ne donne aucun nom de fichier : il ne "
-                                   "contient que des signes qu'un nom de fichier ne peut pas "
-                                   "contenir. Donnez un titre avec des lettres ou des chiffres.")
-                                   .arg(title.trimmed());
+        result.reason = title.trimmed().isEmpty()
+                            ? QStringLiteral("Le titre est vide : donnez un titre à l'exercice.")
+                            : QStringLiteral(
+                                  "Le titre « %1 » ne donne aucun nom de fichier : il ne "
+                                  "contient que des signes qu'un nom de fichier ne peut pas "
+                                  "contenir. Donnez un titre avec des lettres ou des chiffres.")
+                                  .arg(title.trimmed());
         return result;
     }
     result.ok = true;
@@ -135,117 +135,128 @@ NewFile createFileOnce(const QString& path, const QByteArray& bytes) {
     return result;
 }
 
-NewExercise createExercise(const QString& textsFolder, const QString& title,
-                           const std::atomic<bool>* cancelled) {
-    NewExercise result;
-    const auto calledOff = [cancelled, &result] {
-        if (cancelled == nullptr || !cancelled->load()) return false;
-        result.message = QStringLiteral("La création du nouvel exercice a été abandonnée.");
-        return true;
-    };
+ExercisePlan planExercise(const QString& textsFolder, const QString& title) {
+    ExercisePlan plan;
     const ExerciseName name = exerciseName(title);
     if (!name.ok) {
-        result.message = name.message;
-        return result;
+        plan.reason = name.reason;
+        return plan;
     }
+    plan.baseName = name.baseName;
     const QString textName = name.baseName + QStringLiteral(".txt");
-    const QString questionName = name.baseName + kQuestionFileSuffix;
-    const QString questionFolder = joinPath(textsFolder, kQuestionFolderName);
-    result.textPath = joinPath(textsFolder, textName);
-    result.questionPath = joinPath(questionFolder, questionName);
+    plan.textPath = joinPath(textsFolder, textName);
+    plan.questionPath =
+        joinPath(joinPath(textsFolder, kQuestionFolderName), name.baseName + kQuestionFileSuffix);
 
     // The name holds no slash and is no "." or "..": both files lie right inside the texts
     // folder and its qcm. Checked all the same, since a file written elsewhere would be lost.
-    if (QFileInfo(result.textPath).absolutePath() != QFileInfo(textsFolder).absoluteFilePath() ||
-        QFileInfo(result.textPath).fileName() != textName) {
-        result.message = QStringLiteral("Le titre « %1 » ne donne pas un nom de fichier sûr.")
-                             .arg(title.trimmed());
-        return result;
+    if (QFileInfo(plan.textPath).absolutePath() != QFileInfo(textsFolder).absoluteFilePath() ||
+        QFileInfo(plan.textPath).fileName() != textName) {
+        plan.reason = QStringLiteral("Le titre « %1 » ne donne pas un nom de fichier sûr.")
+                          .arg(title.trimmed());
+        return plan;
     }
 
     const EncodedText text = encodeText(replaceLookAlikes(title.trimmed()) + QLatin1String("\r\n"),
                                         TextEncoding::Windows1252);
     if (!text.ok) {
-        result.message = QStringLiteral(
-                             "Le titre contient le caractère %1, que les textes de la "
-                             "bibliothèque ne peuvent pas contenir. Changez-le.")
-                             .arg(describeCharacter(text.badCharacter));
-        return result;
+        plan.reason = QStringLiteral(
+                          "Le titre contient le caractère %1, que les textes de la "
+                          "bibliothèque ne peuvent pas contenir. Changez-le.")
+                          .arg(describeCharacter(text.badCharacter));
+        return plan;
     }
+    plan.ok = true;
+    plan.textBytes = text.bytes;
+    plan.questionBytes = questionFileBytes({}).bytes;
+    return plan;
+}
 
+namespace {
+
+QString alreadyThere(const ExercisePlan& plan, const QString& textsFolder) {
+    return QStringLiteral(
+               "Un exercice nommé « %1 » existe déjà dans %2. Choisissez un autre titre.")
+        .arg(plan.baseName, textsFolder);
+}
+
+// Why the exercise cannot be made in textsFolder as it is now; empty when it can.
+QString folderRefusal(const ExercisePlan& plan, const QString& textsFolder) {
     struct stat folder {};
     const bool found = ::stat(QFile::encodeName(textsFolder).constData(), &folder) == 0;
     const int error = found ? 0 : errno;
     if (!found || !S_ISDIR(folder.st_mode)) {
         // A share that does not answer is said as such, not taken for a missing folder.
-        result.message =
-            !found && error != ENOENT && error != ENOTDIR
-                ? QStringLiteral("Le dossier des textes %1 ne peut pas être lu : %2.")
-                      .arg(textsFolder, fileErrorReason(error, textsFolder))
-                : QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
-        return result;
+        return !found && error != ENOENT && error != ENOTDIR
+                   ? QStringLiteral("Le dossier des textes %1 ne peut pas être lu : %2.")
+                         .arg(textsFolder, fileErrorReason(error, textsFolder))
+                   : QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
     }
-    const QString extrasPath = extrasPathFor(result.questionPath);
-    const bool clash = existsInAnyCase(textsFolder, textName) ||
+    const QString questionFolder = joinPath(textsFolder, kQuestionFolderName);
+    const QString extrasName = QFileInfo(extrasPathFor(plan.questionPath)).fileName();
+    const bool clash = existsInAnyCase(textsFolder, QFileInfo(plan.textPath).fileName()) ||
                        (QFileInfo(questionFolder).isDir() &&
-                        (existsInAnyCase(questionFolder, questionName) ||
-                         existsInAnyCase(questionFolder, QFileInfo(extrasPath).fileName())));
-    if (clash) {
-        result.message = QStringLiteral(
-                             "Un exercice nommé « %1 » existe déjà dans %2. Choisissez "
-                             "un autre titre.")
-                             .arg(name.baseName, textsFolder);
-        return result;
-    }
-    if (calledOff()) return result;
+                        (existsInAnyCase(questionFolder, QFileInfo(plan.questionPath).fileName()) ||
+                         existsInAnyCase(questionFolder, extrasName)));
+    return clash ? alreadyThere(plan, textsFolder) : QString();
+}
+
+}  // namespace
+
+NewExercise createExercise(const QString& textsFolder, const QString& title,
+                           const std::atomic<bool>* cancelled) {
+    NewExercise result;
+    const auto calledOff = [cancelled, &result] {
+        if (cancelled == nullptr || !cancelled->load()) return false;
+        result.reason = QStringLiteral("La création du nouvel exercice a été abandonnée.");
+        return true;
+    };
+    const ExercisePlan plan = planExercise(textsFolder, title);
+    result.textPath = plan.textPath;
+    result.questionPath = plan.questionPath;
+    result.reason = plan.ok ? folderRefusal(plan, textsFolder) : plan.reason;
+    if (!result.reason.isEmpty() || calledOff()) return result;
+    const QString questionFolder = joinPath(textsFolder, kQuestionFolderName);
     if (!QFileInfo(questionFolder).isDir() && !QDir(textsFolder).mkdir(kQuestionFolderName)) {
-        result.message =
+        result.reason =
             QStringLiteral("Le dossier des questions %1 n'a pas pu être créé.").arg(questionFolder);
         return result;
     }
 
     if (calledOff()) return result;
-    const NewFile textFile = createFileOnce(result.textPath, text.bytes);
+    const NewFile textFile = createFileOnce(plan.textPath, plan.textBytes);
     if (!textFile.ok) {
-        result.message = textFile.existed ? QStringLiteral(
-                                                "Un exercice nommé « %1 » existe déjà dans %2. "
-                                                "Choisissez un autre titre.")
-                                                .arg(name.baseName, textsFolder)
-                                          : QStringLiteral("Le texte %1 n'a pas pu être créé : %2.")
-                                                .arg(result.textPath, textFile.reason);
+        result.reason = textFile.existed ? alreadyThere(plan, textsFolder)
+                                         : QStringLiteral("Le texte %1 n'a pas pu être créé : %2.")
+                                               .arg(plan.textPath, textFile.reason);
         return result;
     }
     if (calledOff()) {
-        QFile::remove(result.textPath);
+        QFile::remove(plan.textPath);
         return result;
     }
-    const NewFile questionFile = createFileOnce(result.questionPath, questionFileBytes({}).bytes);
+    const NewFile questionFile = createFileOnce(plan.questionPath, plan.questionBytes);
     if (!questionFile.ok) {
         // The exercise comes whole or not at all: the text just made goes again.
-        QFile::remove(result.textPath);
-        result.message =
+        QFile::remove(plan.textPath);
+        result.reason =
             questionFile.existed
-                ? QStringLiteral(
-                      "Un exercice nommé « %1 » existe déjà dans %2. "
-                      "Choisissez un autre titre.")
-                      .arg(name.baseName, textsFolder)
+                ? alreadyThere(plan, textsFolder)
                 : QStringLiteral("Le fichier de questions %1 n'a pas pu être créé : %2.")
-                      .arg(result.questionPath, questionFile.reason);
+                      .arg(plan.questionPath, questionFile.reason);
         return result;
     }
     // A draft until the teacher publishes it: pupils are not offered it before.
+    const QString extrasPath = extrasPathFor(plan.questionPath);
     ExerciseExtras draft;
     draft.draft = true;
     const NewFile extrasFile = createFileOnce(extrasPath, serializeExtras(draft));
     if (!extrasFile.ok) {
-        QFile::remove(result.questionPath);
-        QFile::remove(result.textPath);
-        result.message =
+        QFile::remove(plan.questionPath);
+        QFile::remove(plan.textPath);
+        result.reason =
             extrasFile.existed
-                ? QStringLiteral(
-                      "Un exercice nommé « %1 » existe déjà dans %2. "
-                      "Choisissez un autre titre.")
-                      .arg(name.baseName, textsFolder)
+                ? alreadyThere(plan, textsFolder)
                 : QStringLiteral("Le complément d'exercice %1 n'a pas pu être créé : %2.")
                       .arg(extrasPath, extrasFile.reason);
         return result;

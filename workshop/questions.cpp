@@ -63,7 +63,7 @@ namespace {
 QuestionFileBytes refusal(int line, const QString& message) {
     QuestionFileBytes result;
     result.line = line;
-    result.message = message;
+    result.reason = message;
     return result;
 }
 
@@ -146,7 +146,7 @@ QuestionsRead questionsFromText(const QString& text, const QString& path) {
     }
     const QuestionFileResult read = parseQuestionnaire(text, path);
     if (!read.ok) {
-        result.message = read.message;
+        result.reason = read.reason;
         result.line = read.line;
         return result;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
 #include "library/extras.h"
 #include "state/quizstate.h"
 
@@ -45,12 +46,12 @@ void takeExtras(Questions& questions, const ExerciseExtras& extras);
 ExerciseExtras extrasOf(const Questions& questions, const ExerciseExtras& base = {});
 
 // What writing questions as a question file gave.
-struct QuestionFileBytes {
-    bool ok = false;
+// On failure, the reason, in French, names the question.
+struct QuestionFileText {
     QByteArray bytes;  // Windows-1252, CR LF line ends
     int line = 0;      // on failure: the line of the question file that cannot be written
-    QString message;   // on failure, in French, naming the question
 };
+using QuestionFileBytes = Outcome<QuestionFileText>;
 
 // The question file for questions: the count, then each question's text, its number of choices,
 // the choices and the number of the right one. Look-alike characters are replaced by their
@@ -61,15 +62,15 @@ struct QuestionFileBytes {
 QuestionFileBytes questionFileBytes(const Questions& questions);
 
 // What opening a question file in the editor gave.
-struct QuestionsRead {
-    bool ok = false;
+// On failure, the reason is the question file reader's.
+struct EditedQuestions {
     Questions questions;
-    QString message;  // on failure, as the question file reader says it
     int line = 0;
     // Lines after the last question that hold more than blanks, as the reader found them.
     int extraFrom = 0;
     int extraTo = 0;
 };
+using QuestionsRead = Outcome<EditedQuestions>;
 // The questions of a question file's bytes for editing: a file that holds only "0" (or nothing
 // but blanks) is a new exercise's, with no questions yet; anything else must read whole.
 QuestionsRead readQuestionsForEditing(const QByteArray& bytes, const QString& path);

@@ -57,7 +57,7 @@ int renameNoReplace(const QString& from, const QString& to) {
 
 RenamePlan planRename(const ExerciseOnDisk& files, const QString& newTitle) {
     const ExerciseName name = exerciseName(newTitle);
-    if (!name.ok) return refusal(name.message);
+    if (!name.ok) return refusal(name.reason);
     RenamePlan plan;
     plan.newFileName = name.baseName + QStringLiteral(".txt");
     if (plan.newFileName == files.textFileName)
@@ -98,8 +98,8 @@ RenameDone renameExercise(const QString& textsFolder, const QString& textFileNam
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     files.textNames = QDir(textsFolder).entryList(all);
     if (!files.textNames.contains(textFileName)) {
-        done.message = QStringLiteral("Le texte %1 n'a pas pu être renommé : il n'existe plus.")
-                           .arg(joinPath(textsFolder, textFileName));
+        done.reason = QStringLiteral("Le texte %1 n'a pas pu être renommé : il n'existe plus.")
+                          .arg(joinPath(textsFolder, textFileName));
         return done;
     }
     const QString questionPath = findQuestionFile(textsFolder, textFileName);
@@ -113,8 +113,8 @@ RenameDone renameExercise(const QString& textsFolder, const QString& textFileNam
     }
     const RenamePlan plan = planRename(files, newTitle);
     if (!plan.ok) {
-        done.message = QStringLiteral("Le texte %1 n'a pas été renommé : %2.")
-                           .arg(joinPath(textsFolder, textFileName), plan.reason);
+        done.reason = QStringLiteral("Le texte %1 n'a pas été renommé : %2.")
+                          .arg(joinPath(textsFolder, textFileName), plan.reason);
         return done;
     }
     for (qsizetype i = 0; i < plan.steps.size(); ++i) {
@@ -123,13 +123,13 @@ RenameDone renameExercise(const QString& textsFolder, const QString& textFileNam
         // Back as it was: the renames made so far are undone, last first.
         for (qsizetype k = i - 1; k >= 0; --k)
             renameNoReplace(plan.steps[k].to, plan.steps[k].from);
-        done.message = QStringLiteral(
-                           "Le fichier %1 n'a pas pu être renommé : %2. Rien n'a "
-                           "changé.")
-                           .arg(plan.steps[i].from,
-                                error == EEXIST ? QStringLiteral("un fichier de ce nom vient "
-                                                                 "d'apparaître")
-                                                : fileErrorReason(error, plan.steps[i].from));
+        done.reason = QStringLiteral(
+                          "Le fichier %1 n'a pas pu être renommé : %2. Rien n'a "
+                          "changé.")
+                          .arg(plan.steps[i].from,
+                               error == EEXIST ? QStringLiteral("un fichier de ce nom vient "
+                                                                "d'apparaître")
+                                               : fileErrorReason(error, plan.steps[i].from));
         return done;
     }
     done.ok = true;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
+
 // « Renommer »: a text, its question file and its side file change name together.
 namespace olmaro {
 
@@ -15,12 +17,11 @@ struct RenameStep {
 };
 
 // What renaming an exercise would do: the renames in order, or why it cannot be done.
-struct RenamePlan {
-    bool ok = false;
-    QString reason;       // on refusal, in French
+struct Renames {
     QString newFileName;  // the text's new name, « Le castor.txt »
     QList<RenameStep> steps;
 };
+using RenamePlan = Outcome<Renames>;  // on refusal, the reason in French
 
 // What is on disk for the plan: the names in the texts folder and in its question folder, and
 // the paths of the text's question file and side file (empty when the exercise has none).
@@ -39,11 +40,11 @@ struct ExerciseOnDisk {
 RenamePlan planRename(const ExerciseOnDisk& files, const QString& newTitle);
 
 // What renaming gave.
-struct RenameDone {
-    bool ok = false;
-    QString message;  // on failure, in French; every file then bears its old name again
+// On failure, the reason in French; every file then bears its old name again.
+struct Renamed {
     QString newFileName;
 };
+using RenameDone = Outcome<Renamed>;
 
 // Renames from to to, never over another file: 0, or the system's error number. Tests stand in
 // for a file system that refuses.

@@ -117,7 +117,7 @@ void renommer_Click(Context& context) {
     });
     if (!done || !done->ok) {
         window.messageBox(
-            done ? done->message
+            done ? done->reason
                  : QStringLiteral("Le texte %1 n'a pas pu être renommé : %2.")
                        .arg(joinPath(folder, oldName), serverSilentReason(kFileWaitLimit)),
             kRenameTitle);
@@ -178,15 +178,15 @@ void nouvelExercice_Click(Context& context) {
             if (isInLibrary(texts, root) && isNetworkFileSystem(texts) &&
                 probeFolderWrites(texts) == FolderWrites::ReadOnly) {
                 NewExercise refused;
-                refused.message = QStringLiteral("Le nouvel exercice n'a pas pu être créé : %1.")
-                                      .arg(readOnlyReason(texts, root));
+                refused.reason = QStringLiteral("Le nouvel exercice n'a pas pu être créé : %1.")
+                                     .arg(readOnlyReason(texts, root));
                 return refused;
             }
             return createExercise(texts, title, cancelled.get());
         });
     if (!made) cancelled->store(true);
     if (!made || !made->ok) {
-        window.messageBox(made ? made->message
+        window.messageBox(made ? made->reason
                                : QStringLiteral("Le nouvel exercice n'a pas pu être créé dans %1 : "
                                                 "%2.")
                                      .arg(texts, serverSilentReason(kFileWaitLimit)),

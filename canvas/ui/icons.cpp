@@ -19,9 +19,9 @@ QHash<QPair<const QStyle*, int>, QIcon>& madeIcons() {
     return icons;
 }
 
-}  // namespace
-
-QIcon sharedStandardIcon(QStyle::StandardPixmap which, const QWidget* widget) {
+// The shared icon of which; made, when given, is the one a box just made for it, which then
+// becomes the shared one instead of the style being asked for it again.
+QIcon sharedIcon(QStyle::StandardPixmap which, const QWidget* widget, const QIcon& made) {
     const QStyle* style = widget ? widget->style() : nullptr;
     if (style == nullptr) return {};
     auto& icons = madeIcons();
@@ -34,7 +34,14 @@ QIcon sharedStandardIcon(QStyle::StandardPixmap which, const QWidget* widget) {
         QObject::connect(style, &QObject::destroyed, [style] {
             madeIcons().removeIf([style](const auto& entry) { return entry.key().first == style; });
         });
-    return icons.insert(key, style->standardIcon(which, nullptr, widget)).value();
+    return icons.insert(key, made.isNull() ? style->standardIcon(which, nullptr, widget) : made)
+        .value();
+}
+
+}  // namespace
+
+QIcon sharedStandardIcon(QStyle::StandardPixmap which, const QWidget* widget) {
+    return sharedIcon(which, widget, QIcon());
 }
 
 void shareButtonIcons(QDialogButtonBox* buttons) {
@@ -42,10 +49,10 @@ void shareButtonIcons(QDialogButtonBox* buttons) {
         if (button->icon().isNull()) continue;  // the desktop shows no icons on buttons
         switch (buttons->standardButton(button)) {
             case QDialogButtonBox::Ok:
-                button->setIcon(sharedStandardIcon(QStyle::SP_DialogOkButton, buttons));
+                button->setIcon(sharedIcon(QStyle::SP_DialogOkButton, buttons, button->icon()));
                 break;
             case QDialogButtonBox::Cancel:
-                button->setIcon(sharedStandardIcon(QStyle::SP_DialogCancelButton, buttons));
+                button->setIcon(sharedIcon(QStyle::SP_DialogCancelButton, buttons, button->icon()));
                 break;
             default:
                 break;

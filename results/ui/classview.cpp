@@ -488,7 +488,7 @@ void ClassResultsDialog::reload() {
     heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
                                      .arg(QDir::toNativeSeparators(folder_))
                                      .arg(read_.entries.size())
-                               : read_.error);
+                               : read_.reason);
     skipped_->setText(skippedText());
     skipped_->setVisible(!skipped_->text().isEmpty());
     fillRuns();
@@ -806,7 +806,7 @@ void ClassResultsDialog::deleteFiles(QList<QByteArray> files, const QString& wha
         asker_.inform(this, QStringLiteral("%1 séance(s) supprimée(s), %2 n'ont pas pu l'être.\n%3")
                                 .arg(outcome.deleted)
                                 .arg(outcome.failed)
-                                .arg(outcome.error));
+                                .arg(outcome.reason));
 }
 
 void ClassResultsDialog::deleteRunsOfPupil() {
@@ -864,7 +864,7 @@ void ClassResultsDialog::printSummary() {
                                     .arg(QDir::toNativeSeparators(outcome.path)));
             break;
         case PrintOutcome::Status::Failed:
-            asker_.inform(this, outcome.error);
+            asker_.inform(this, outcome.reason);
             break;
     }
 }

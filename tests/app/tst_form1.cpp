@@ -1,7 +1,9 @@
 // The real window, offscreen: its geometry, controls, menus, keys, the Window interface on real
 // widgets, the routing of user events, and the real dialogs.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,8 @@
 #include "app/form1.h"
 #include "app/lists.h"
 #include "canvas/ui/canvaswidget.h"
+#include "files/within.h"
+#include "files/worker.h"
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "state/clock.h"
@@ -114,6 +118,8 @@ private slots:
     void everyEventReachesItsHandler_data();
     void everyEventReachesItsHandler();
     void everyMenuItemIsRouted();
+    void eventsWaitWhileAHandlerWaitsOnAFile_data();
+    void eventsWaitWhileAHandlerWaitsOnAFile();
     void resultsGoToTheGivenPrinter();
     void shortcutsReachTheirHandlers_data();
     void shortcutsReachTheirHandlers();
@@ -518,6 +524,62 @@ void Form1Test::everyMenuItemIsRouted() {
     QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
                                  "verifier", "publier", "renommer", "lire", "contraste", "quit",
                                  "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+}
+
+// While a handler waits on a file, its event loop running underneath, an event that comes then (a
+// timer's, a screen reader's press of a menu item) starts no other handler: it is taken once the
+// handler ended, in the order they came, once however often it came, and the event of the handler
+// that waits is not taken again. The clock goes on meanwhile.
+void Form1Test::eventsWaitWhileAHandlerWaitsOnAFile_data() {
+    QTest::addColumn<QString>("waiting");       // the menu item whose handler waits
+    QTest::addColumn<QStringList>("during");    // the menu items pressed meanwhile
+    QTest::addColumn<QStringList>("expected");  // the handlers reached; "/": the wait ended
+    QTest::newRow("another item waits its turn")
+        << "Aide" << QStringList{"save"} << QStringList{"Aide_Click", "/", "save_Click"};
+    QTest::newRow("in the order they came")
+        << "Aide" << QStringList{"vers", "save"}
+        << QStringList{"Aide_Click", "/", "vers_Click", "save_Click"};
+    QTest::newRow("twice is taken once")
+        << "Aide" << QStringList{"save", "save"} << QStringList{"Aide_Click", "/", "save_Click"};
+    QTest::newRow("a second save is not started")
+        << "save" << QStringList{"save"} << QStringList{"save_Click", "/"};
+}
+
+void Form1Test::eventsWaitWhileAHandlerWaitsOnAFile() {
+    QFETCH(QString, waiting);
+    QFETCH(QStringList, during);
+    QFETCH(QStringList, expected);
+    FileWorker files;
+    QStringList seen;
+    bool inWait = false;
+    bool clockWentOn = false;
+    form().setRouteHook([&](const QString& handler) {
+        if (handler == QLatin1String("Timer1_Timer")) {
+            clockWentOn |= inWait;
+            return true;
+        }
+        seen.append(handler);
+        if (handler != waiting + QStringLiteral("_Click")) return true;
+        int delay = 20;
+        for (const QString& item : during) {
+            QTimer::singleShot(delay, &form(),
+                               [this, item] { control<QAction>(qPrintable(item))->trigger(); });
+            delay += 20;
+        }
+        inWait = true;
+        runWithin(std::chrono::milliseconds(5000), [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return true;
+        });
+        inWait = false;
+        seen.append(QStringLiteral("/"));
+        return true;
+    });
+    control<QAction>(qPrintable(waiting))->trigger();
+    QTRY_COMPARE(seen, expected);
+    QTest::qWait(200);  // nothing more comes
+    QCOMPARE(seen, expected);
+    QVERIFY(clockWentOn);
 }
 
 void Form1Test::resultsGoToTheGivenPrinter() {

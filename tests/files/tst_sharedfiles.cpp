@@ -19,6 +19,7 @@
 #include "files/replace.h"
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
+#include "files/worker.h"
 #include "tests/library/libraryfiles.h"
 #include "tests/support/unprivileged.h"
 
@@ -74,6 +75,9 @@ QStringList besideFiles(const QString& folder) {
 
 class TestSharedFiles : public QObject {
     Q_OBJECT
+
+    // The bounded waits run their jobs on its threads, as the program's do.
+    FileWorker files_;
 
 private slots:
     void saveAgainstARefusingServer_data() {

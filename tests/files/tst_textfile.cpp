@@ -34,12 +34,67 @@ class TestTextFile : public QObject {
     Q_OBJECT
 
 private slots:
+    // What replacing finds at the path decides, before anything is written, whether it may go on.
+    void replaceRefusesWhatItFinds_data() {
+        QTest::addColumn<bool>("forbiddenName");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<int>("writeError");
+        QTest::addColumn<QString>("reason");  // empty: it goes on
+        const uint file = S_IFREG | 0644;
+        QTest::newRow("a new file") << false << false << 0u << 0 << QString();
+        QTest::newRow("a writable file") << false << true << file << 0 << QString();
+        QTest::newRow("a name the server refuses")
+            << true << true << file << 0
+            << "son nom contient un caractère que le serveur de fichiers refuse (: * ? \" < > | "
+               "ou \\) ; choisissez un nom sans ces caractères";
+        QTest::newRow("a folder") << false << true << uint(S_IFDIR | 0755) << 0
+                                  << "c'est un dossier, pas un fichier";
+        QTest::newRow("a named pipe")
+            << false << true << uint(S_IFIFO | 0644) << 0
+            << "ce n'est pas un fichier ordinaire (c'est un tube nommé) : il n'est pas remplacé";
+        QTest::newRow("a read-only medium")
+            << false << true << file << int(EROFS) << "le support est en lecture seule";
+        QTest::newRow("a protected file")
+            << false << true << file << int(EACCES) << "le fichier est protégé en écriture";
+    }
+    void replaceRefusesWhatItFinds() {
+        QFETCH(bool, forbiddenName);
+        QFETCH(bool, exists);
+        QFETCH(uint, mode);
+        QFETCH(int, writeError);
+        QFETCH(QString, reason);
+        const std::optional<QString> refused =
+            refuseReplace({forbiddenName, exists, mode_t(mode), writeError});
+        QCOMPARE(refused.value_or(QString()), reason);
+    }
+
+    void freshFileReasons_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("its folder is gone") << int(ENOENT) << "son dossier n'existe plus";
+        QTest::newRow("no right") << int(EACCES)
+                                  << "vous n'avez pas le droit d'écrire dans son dossier";
+        QTest::newRow("not permitted")
+            << int(EPERM) << "vous n'avez pas le droit d'écrire dans son dossier";
+        QTest::newRow("read-only") << int(EROFS) << "le support est en lecture seule";
+    }
+    void freshFileReasons() {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        QCOMPARE(freshFileReason(error, QStringLiteral("/b/conte.txt")), reason);
+    }
+
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void windows1252Byte_data();
     void windows1252Byte();
     void everyByteRoundTrips();
+    void windows1252AsIcuReadsIt_data();
+    void windows1252AsIcuReadsIt();
     void encodingDetected_data();
     void encodingDetected();
+    void inPieces_data() { encodingDetected_data(); }
+    void inPieces();
     void unencodable_data();
     void unencodable();
     void fileLineEnds_data();
@@ -106,6 +161,31 @@ void TestTextFile::everyByteRoundTrips() {
     QCOMPARE(encoded.bytes, bytes);
 }
 
+// The program reads Windows-1252 through a table of its own; ICU's decoder, which it once used and
+// which writes these files back, is the reference, byte for byte.
+void TestTextFile::windows1252AsIcuReadsIt_data() {
+    QTest::addColumn<int>("byte");
+    for (int byte = 0; byte < 256; ++byte) QTest::addRow("0x%02X", byte) << byte;
+}
+
+void TestTextFile::windows1252AsIcuReadsIt() {
+    QFETCH(int, byte);
+
+    // Between two letters, so that the bytes are no UTF-8 even when byte is a lead byte.
+    const QByteArray bytes = QByteArray("\xE9") + char(byte) + "\xE8";
+    QStringDecoder icu("windows-1252", QStringConverter::Flag::Stateless);
+    QVERIFY(icu.isValid());
+    const QString expected = icu.decode(bytes);
+    QVERIFY(!icu.hasError());
+    QCOMPARE(expected.size(), 3);
+
+    const DecodedText decoded = decodeText(bytes);
+    QCOMPARE(decoded.encoding, TextEncoding::Windows1252);
+    QCOMPARE(decoded.text.size(), 3);
+    QCOMPARE(uint(decoded.text[1].unicode()), uint(expected[1].unicode()));
+    QCOMPARE(decoded.text, expected);
+}
+
 void TestTextFile::encodingDetected_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<TextEncoding>("encoding");
@@ -161,6 +241,29 @@ void TestTextFile::encodingDetected() {
     const EncodedText encoded = encodeText(decoded.text, decoded.encoding);
     QVERIFY(encoded.ok);
     QCOMPARE(encoded.bytes, bytes);
+}
+
+// Read a piece at a time, the smallest pieces the lines allow, a text is the same text in the same
+// encoding; lines added in ASCII come in pieces of their own and change neither.
+void TestTextFile::inPieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+
+    const bool utf16Mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const QByteArray more = utf16Mark ? QByteArray() : QByteArray("\nune\r\ndeux\r\n");
+    TextPieces pieces(bytes + more);
+    QCOMPARE(pieces.encoding(), encoding);
+    QString joined;
+    int count = 0;
+    while (!pieces.atEnd() && count < 10) {
+        pieces.appendNext(joined, 1);
+        ++count;
+    }
+    QVERIFY(pieces.atEnd());
+    QCOMPARE(joined, text + QString::fromLatin1(more));
+    // Each line feed ends a piece.
+    QVERIFY(count >= int(more.count('\n')));
 }
 
 void TestTextFile::unencodable_data() {

@@ -233,15 +233,15 @@ void TestQuestionFile::goodFile() {
     QFETCH(QStringList, questions);
 
     const QuestionFileResult result = readQuestionFile(fixture(file));
-    QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(result.message, QString());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(result.reason, QString());
     QCOMPARE(result.questionnaire.questionCount, questions.size());
     QCOMPARE(dump(result.questionnaire, questions.size()), questions);
 }
 
 void TestQuestionFile::largestFile() {
     const QuestionFileResult result = readQuestionFile(fixture(QStringLiteral("max.qst")));
-    QVERIFY2(result.ok, qPrintable(result.message));
+    QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(result.questionnaire.questionCount, 20);
     const QuestionEntry& last = result.questionnaire.entries[20];
     QCOMPARE(last.questionText,
@@ -341,7 +341,7 @@ void TestQuestionFile::badFile() {
     const QuestionFileResult result = readQuestionFile(fixture(file));
     QVERIFY(!result.ok);
     QCOMPARE(result.line, line);
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.reason, message);
 }
 
 // A count that is too low reads as a whole file of fewer questions: what follows is named.
@@ -398,7 +398,7 @@ void TestQuestionFile::blankLineReadWhole() {
     QFETCH(QString, field);
 
     const QuestionFileResult result = parseQuestionnaire(text, QStringLiteral("conte.qst"));
-    QVERIFY2(result.ok, qPrintable(result.message));
+    QVERIFY2(result.ok, qPrintable(result.reason));
     const QuestionEntry& entry = result.questionnaire.entries[question];
     QCOMPARE(choice == 0 ? entry.questionText : entry.choiceText[choice], field);
     QCOMPARE(result.blankLines, QList<int>{line});
@@ -412,7 +412,7 @@ void TestQuestionFile::strayBlankLineNamed() {
         QStringLiteral("/classe/textes/qcm/conte.qst"));
     QVERIFY(!result.ok);
     QCOMPARE(result.line, 8);
-    QCOMPARE(result.message,
+    QCOMPARE(result.reason,
              QStringLiteral("Le fichier de questions /classe/textes/qcm/conte.qst est incomplet ou "
                             "incorrect : à la ligne 8, on attendait le nombre de choix de la "
                             "question 2 (un nombre entier de 1 à 10), mais on y trouve « Où ? ». "
@@ -438,8 +438,8 @@ void TestQuestionFile::unreadableFile() {
 
     const QuestionFileResult result = readQuestionFile(fixture(file));
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
-                                 .arg(fixture(file), reason));
+    QCOMPARE(result.reason, QStringLiteral("Le fichier de questions %1 n'a pas pu être lu : %2.")
+                                .arg(fixture(file), reason));
 }
 
 void TestQuestionFile::loadKeepsSlotsBeyondNewCounts() {
@@ -472,7 +472,7 @@ void TestQuestionFile::failedLoadChangesNothing() {
 
     const QuestionFileResult result = ReadQuestionnaire(fixture(file), loaded);
     QVERIFY(!result.ok);
-    QVERIFY(result.message.contains(fixture(file)));
+    QVERIFY(result.reason.contains(fixture(file)));
     QCOMPARE(loaded.questionCount, 2);
     QCOMPARE(dump(loaded, Questionnaire::kMaxQuestions), before);
 }
@@ -490,10 +490,10 @@ void TestQuestionFile::messageNamesThePathAsItIs() {
 
     const QuestionFileResult result = parseQuestionnaire(u"", path);
     QVERIFY(!result.ok);
-    QCOMPARE(result.message, QStringLiteral("Le fichier de questions ") + path +
-                                 QStringLiteral(" est incomplet ou incorrect : à la ligne 1, on "
-                                                "attendait ") +
-                                 kQuestionCount + QStringLiteral(", mais le fichier est vide."));
+    QCOMPARE(result.reason, QStringLiteral("Le fichier de questions ") + path +
+                                QStringLiteral(" est incomplet ou incorrect : à la ligne 1, on "
+                                               "attendait ") +
+                                kQuestionCount + QStringLiteral(", mais le fichier est vide."));
 }
 
 // Every text that the program installs as its sample library has questions that read whole.
@@ -505,7 +505,7 @@ void TestQuestionFile::sampleLibraryReads() {
         const TextFileRead text = readTextFile(texts + QLatin1Char('/') + name);
         QVERIFY2(text.ok, qPrintable(name + QStringLiteral(": ") + text.reason));
         const QuestionFileResult questions = readQuestionFile(findQuestionFile(texts, name));
-        QVERIFY2(questions.ok, qPrintable(questions.message));
+        QVERIFY2(questions.ok, qPrintable(questions.reason));
     }
 }
 

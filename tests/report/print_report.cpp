@@ -40,6 +40,6 @@ int main(int argc, char** argv) {
         case PrintOutcome::Status::Failed:
             break;
     }
-    std::printf("failed: %s\n", qPrintable(outcome.error));
+    std::printf("failed: %s\n", qPrintable(outcome.reason));
     return 1;
 }

@@ -515,8 +515,8 @@ void TestReport::pdfThatCannotBeWrittenLeavesNothing() {
 
     QCOMPARE(int(outcome.status), int(PrintOutcome::Status::Failed));
     const QString path = QDir(folder).filePath(QStringLiteral("2026-03-02_09-15-30_Léa.pdf"));
-    QVERIFY2(outcome.error.startsWith("Le fichier « " + path + " » n'a pas pu être écrit : "),
-             qPrintable(outcome.error));
+    QVERIFY2(outcome.reason.startsWith("Le fichier « " + path + " » n'a pas pu être écrit : "),
+             qPrintable(outcome.reason));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 

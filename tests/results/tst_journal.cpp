@@ -52,7 +52,7 @@ const QDateTime kMoment(QDate(2026, 3, 2), QTime(9, 0, 40));
 QString writeAsNobody(const QString& folder) {
     const QStringList said = withoutRoot([&] {
         const WriteOutcome outcome = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
-        return QStringList{outcome.ok ? QStringLiteral("ok") : outcome.error};
+        return QStringList{outcome.ok ? QStringLiteral("ok") : outcome.reason};
     });
     return said.join(u'\n');
 }
@@ -119,7 +119,7 @@ void JournalTest::writesAndReadsBack() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const WriteOutcome outcome = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
-    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY2(outcome.ok, qPrintable(outcome.reason));
     const QStringList files = filesIn(dir.path());
     // No temporary file is left beside the record.
     QCOMPARE(files.size(), 1);
@@ -169,9 +169,9 @@ void JournalTest::missingFolder() {
     const QString folder = dir.filePath(QStringLiteral("partage/resultats"));
     const WriteOutcome outcome = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
     QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.error, QStringLiteral("Le dossier des résultats « %1 » est introuvable (un "
-                                           "partage réseau débranché ?).")
-                                .arg(folder));
+    QCOMPARE(outcome.reason, QStringLiteral("Le dossier des résultats « %1 » est introuvable (un "
+                                            "partage réseau débranché ?).")
+                                 .arg(folder));
     // The folder is never made: a share that did not mount must not fill the local disk.
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("partage"))));
     QVERIFY(!probeFolder(folder).ok);
@@ -243,7 +243,7 @@ void JournalTest::folderThatCannotBeListed() {
     plain.close();
     const JournalRead read = readJournal(file);
     QVERIFY(!read.ok);
-    QCOMPARE(read.error,
+    QCOMPARE(read.reason,
              QStringLiteral("Le dossier des résultats « %1 » est introuvable.").arg(file));
     QVERIFY(read.entries.isEmpty());
 }
@@ -253,7 +253,7 @@ void JournalTest::recordMode() {
     const mode_t before = ::umask(077);
     const WriteOutcome outcome = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
     ::umask(before);
-    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY2(outcome.ok, qPrintable(outcome.reason));
     QCOMPARE(QFile::permissions(outcome.path) & 0x0777,
              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 }
@@ -270,13 +270,13 @@ void JournalTest::folderPupilsCannotRead() {
     QVERIFY(QDir().mkdir(folder));
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 03733), 0);
     const WriteOutcome teachers = writeRecord(folder, oneRun(QStringLiteral("Zoé")), kMoment);
-    QVERIFY2(teachers.ok, qPrintable(teachers.error));
+    QVERIFY2(teachers.ok, qPrintable(teachers.reason));
     const QByteArray other = QFile::encodeName(teachers.path);
 
     const QStringList said = withoutRoot([&] {
         QStringList lines;
         const WriteOutcome mine = writeRecord(folder, oneRun(QStringLiteral("Léa")), kMoment);
-        lines << (mine.ok ? QStringLiteral("written") : mine.error);
+        lines << (mine.ok ? QStringLiteral("written") : mine.reason);
         lines << QStringLiteral("probe %1").arg(probeFolder(folder).ok ? "ok" : "refused");
         lines << QStringLiteral("list %1").arg(readJournal(folder).ok ? "ok" : "refused");
         const int reading = ::open(other.constData(), O_RDONLY);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                         1, QStringLiteral("Le loup"), u'F'}};
         const WriteOutcome outcome = writeRecord(folder, r, moment);
         if (!outcome.ok) {
-            std::fprintf(stderr, "%s\n", outcome.error.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", outcome.reason.toLocal8Bit().constData());
             return 1;
         }
     }

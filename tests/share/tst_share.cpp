@@ -23,6 +23,7 @@
 #include "files/replace.h"
 #include "files/sharedfiles.h"
 #include "files/textfile.h"
+#include "files/worker.h"
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/exerciseload.h"
@@ -125,6 +126,9 @@ void openTale(Harness& h, const QString& root) {
 class TestShare : public QObject {
     Q_OBJECT
 
+    // The file operations run on its threads, bounded, as in the program.
+    FileWorker files_;
+
     QString pupils_, teacher_, teacher2_, server_;
     QTemporaryDir local_;
 
@@ -218,7 +222,7 @@ private slots:
                                                       QStringLiteral("LOUP.TXT"), true);
         QVERIFY2(files.text.ok, qPrintable(files.text.reason));
         QVERIFY(files.questions.has_value());
-        QVERIFY2(files.questions->ok, qPrintable(files.questions->message));
+        QVERIFY2(files.questions->ok, qPrintable(files.questions->reason));
         QCOMPARE(files.questions->questionnaire.entries[1].questionText,
                  QStringLiteral("Qui boit au ruisseau ?"));
     }
@@ -256,7 +260,7 @@ private slots:
         if (file.endsWith(QLatin1String(".qst"))) {
             const QuestionFileResult read = readSettledQuestionFile(seen);
             ok = read.ok && read.questionnaire.questionCount == 2;
-            reason = read.message;
+            reason = read.reason;
         } else {
             const TextFileRead read = readSettledTextFile(seen);
             ok = read.ok && read.text == QString::fromLatin1(kTale);
@@ -292,7 +296,7 @@ private slots:
             replaceFile(teacher_ + QStringLiteral("/textes/qcm/conte.qst"), more);
         QVERIFY2(grown.ok, qPrintable(grown.reason));
         const QuestionFileResult read = readSettledQuestionFile(questions);
-        QVERIFY2(read.ok, qPrintable(read.message));
+        QVERIFY2(read.ok, qPrintable(read.reason));
         QCOMPARE(read.questionnaire.questionCount, 3);
         QCOMPARE(read.questionnaire.entries[3].choiceText[1], QStringLiteral("Dans un terrier"));
     }

@@ -63,6 +63,8 @@ private slots:
     void encodings();
     void limits();
     void pastTheLimit();
+    void largeBank_data();
+    void largeBank();
     void tooLarge();
     void guessFormat_data();
     void guessFormat();
@@ -250,8 +252,8 @@ void TestBank::gift() {
     QCOMPARE(problemLines(result.problems), problems);
     QCOMPARE(result.ok, !questionFile.isEmpty());
     if (questionFile.isEmpty()) {
-        QCOMPARE(result.error, QStringLiteral("aucune question à choix multiple n'a pu être "
-                                              "importée"));
+        QCOMPARE(result.reason, QStringLiteral("aucune question à choix multiple n'a pu être "
+                                               "importée"));
         QVERIFY(result.questionFile.isEmpty());
     } else {
         QCOMPARE(result.questionFile, windows1252(questionFile));
@@ -303,7 +305,7 @@ void TestBank::besidesTheFile() {
     QFETCH(QString, feedback);
     QFETCH(QStringList, choiceFeedback);
     const BankImport imported = importBank(bank.toUtf8(), BankFormat::Gift);
-    QVERIFY2(imported.ok, qPrintable(imported.error));
+    QVERIFY2(imported.ok, qPrintable(imported.reason));
     QCOMPARE(imported.questions.size(), 1);
     const Question& question = imported.questions.front();
     QCOMPARE(question.name, name);
@@ -619,6 +621,41 @@ void TestBank::pastTheLimit() {
              }));
 }
 
+// A bank far larger than the pieces it is decoded in: every question, whichever piece its lines
+// and its comment line fall in, comes whole with its line.
+void TestBank::largeBank_data() {
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::newRow("Windows-1252, CR LF")
+        << QStringLiteral("\r\n") << false << TextEncoding::Windows1252;
+    QTest::newRow("UTF-8, LF") << QStringLiteral("\n") << true << TextEncoding::Utf8;
+    QTest::newRow("UTF-8, CR alone") << QStringLiteral("\r") << true << TextEncoding::Utf8;
+}
+
+void TestBank::largeBank() {
+    QFETCH(QString, lineEnd);
+    QFETCH(bool, utf8);
+    QFETCH(TextEncoding, encoding);
+    // Four lines a question, about 60 bytes: 5,000 questions make some 300 KB.
+    QString text;
+    for (int q = 1; q <= 5000; ++q)
+        text += QStringLiteral("Où est le nid %1 ?").arg(q) + lineEnd + QStringLiteral("// note") +
+                lineEnd + QStringLiteral("{=dans l'arbre ~sous l'eau}") + lineEnd + lineEnd;
+    const QByteArray bytes = utf8 ? text.toUtf8() : windows1252(text);
+    const BankRead read = readGift(bytes);
+    QVERIFY(read.ok);
+    QCOMPARE(read.encoding, encoding);
+    QVERIFY(read.problems.isEmpty());
+    QCOMPARE(read.questions.size(), 5000);
+    for (int q = 1; q <= 5000; ++q) {
+        const Question& question = read.questions[q - 1];
+        QCOMPARE(question.line, 4 * q - 3);
+        QCOMPARE(question.text, QStringLiteral("Où est le nid %1 ?").arg(q));
+        QCOMPARE(question.choices, (QStringList{"dans l'arbre", "sous l'eau"}));
+    }
+}
+
 void TestBank::tooLarge() {
     QByteArray bank = QByteArrayLiteral("Qui ? {=a ~b}\n\n");
     bank.append(QByteArray(16 * 1024 * 1024 + 1 - bank.size(), ' '));
@@ -626,9 +663,9 @@ void TestBank::tooLarge() {
         const BankImport result = importBank(bank, format);
         QVERIFY(!result.ok);
         QVERIFY(result.questions.isEmpty());
-        QCOMPARE(result.error, QStringLiteral("la banque de questions est trop grande (17 Mo, "
-                                              "alors que le programme n'en lit que de 16 Mo au "
-                                              "plus)"));
+        QCOMPARE(result.reason, QStringLiteral("la banque de questions est trop grande (17 Mo, "
+                                               "alors que le programme n'en lit que de 16 Mo au "
+                                               "plus)"));
     }
     bank.chop(1);  // exactly 16 MiB is read
     QVERIFY(importBank(bank, BankFormat::Gift).ok);
@@ -672,7 +709,7 @@ void TestBank::roundTrip_data() {
 void TestBank::roundTrip() {
     QFETCH(QByteArray, questionFile);
     const QuestionFileResult read = parseQuestionFile(questionFile, QStringLiteral("essai.qst"));
-    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY2(read.ok, qPrintable(read.reason));
     const Questions questions = questionsOf(read.questionnaire);
 
     const BankExport gift = exportGift(questions);

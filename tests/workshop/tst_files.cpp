@@ -60,6 +60,8 @@ private slots:
     void openForEditing();
     void exerciseName_data();
     void exerciseName();
+    void exercisePlan_data();
+    void exercisePlan();
     void newExercise();
     void newExerciseClash_data();
     void newExerciseClash();
@@ -150,7 +152,7 @@ void TestFiles::questionFile() {
     QCOMPARE(file.ok, !bytes.isEmpty());
     QCOMPARE(file.bytes, bytes);
     QCOMPARE(file.line, line);
-    QCOMPARE(file.message, message);
+    QCOMPARE(file.reason, message);
 }
 
 void TestFiles::openForEditing_data() {
@@ -172,7 +174,7 @@ void TestFiles::openForEditing() {
     const QuestionsRead read = readQuestionsForEditing(bytes, QStringLiteral("a.qst"));
     QCOMPARE(read.ok, ok);
     QCOMPARE(read.questions.size(), count);
-    QCOMPARE(read.message.isEmpty(), ok);
+    QCOMPARE(read.reason.isEmpty(), ok);
 }
 
 void TestFiles::exerciseName_data() {
@@ -210,7 +212,47 @@ void TestFiles::exerciseName() {
     QCOMPARE(made.ok, !name.isEmpty());
     QCOMPARE(made.baseName, name);
     QVERIFY(!made.baseName.contains(QLatin1Char('/')));
-    QCOMPARE(made.message.isEmpty(), made.ok);
+    QCOMPARE(made.reason.isEmpty(), made.ok);
+}
+
+// A new exercise's two files and their bytes come from its title alone, before any disk is
+// looked at.
+void TestFiles::exercisePlan_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textPath");  // empty: refused
+    QTest::addColumn<QString>("questionPath");
+    QTest::addColumn<QByteArray>("textBytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a title") << "  Le cœur du loup\u202F! "
+                             << "/b/textes/Le cœur du loup !.txt"
+                             << "/b/textes/qcm/Le cœur du loup !.qst"
+                             << QByteArray(
+                                    "Le c\x9C"
+                                    "ur du loup\xA0!\r\n")
+                             << QString();
+    QTest::newRow("an empty title") << "  " << QString() << QString() << QByteArray()
+                                    << "Le titre est vide : donnez un titre à l'exercice.";
+    QTest::newRow("a character the texts cannot hold")
+        << "Vu \u2713"
+        << "/b/textes/Vu \u2713.txt"
+        << "/b/textes/qcm/Vu \u2713.qst" << QByteArray()
+        << "Le titre contient le caractère « ✓ » (U+2713), que les textes de la bibliothèque ne "
+           "peuvent pas contenir. Changez-le.";
+}
+
+void TestFiles::exercisePlan() {
+    QFETCH(QString, title);
+    QFETCH(QString, textPath);
+    QFETCH(QString, questionPath);
+    QFETCH(QByteArray, textBytes);
+    QFETCH(QString, message);
+    const ExercisePlan plan = planExercise(QStringLiteral("/b/textes"), title);
+    QCOMPARE(plan.ok, message.isEmpty());
+    QCOMPARE(plan.reason, message);
+    QCOMPARE(plan.textPath, textPath);
+    QCOMPARE(plan.questionPath, questionPath);
+    QCOMPARE(plan.textBytes, textBytes);
+    QCOMPARE(plan.questionBytes, plan.ok ? QByteArray("0\r\n") : QByteArray());
 }
 
 void TestFiles::newExercise() {
@@ -218,7 +260,7 @@ void TestFiles::newExercise() {
     const QString texts = library.filePath(QStringLiteral("textes"));
     QVERIFY(QDir().mkpath(texts));  // no qcm folder yet: it is made
     const NewExercise made = createExercise(texts, QStringLiteral("  Le cœur du loup\u202F! "));
-    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY2(made.ok, qPrintable(made.reason));
     QCOMPARE(made.textPath, texts + QStringLiteral("/Le cœur du loup !.txt"));
     QCOMPARE(made.questionPath, texts + QStringLiteral("/qcm/Le cœur du loup !.qst"));
     QCOMPARE(fileBytes(made.textPath), QByteArray("Le c\x9C"
@@ -258,9 +300,9 @@ void TestFiles::newExerciseClash() {
 
     const NewExercise made = createExercise(texts, QStringLiteral("Le loup"));
     QVERIFY(!made.ok);
-    QCOMPARE(made.message, QStringLiteral("Un exercice nommé « Le loup » existe déjà dans %1. "
-                                          "Choisissez un autre titre.")
-                               .arg(texts));
+    QCOMPARE(made.reason, QStringLiteral("Un exercice nommé « Le loup » existe déjà dans %1. "
+                                         "Choisissez un autre titre.")
+                              .arg(texts));
     QCOMPARE(listing(library.path()), before);
     QCOMPARE(fileBytes(library.filePath(existing)), QByteArray("déjà là\r\n"));
 }
@@ -270,17 +312,17 @@ void TestFiles::newExerciseStaysInside() {
     const QString texts = library.filePath(QStringLiteral("textes"));
     QVERIFY(QDir().mkpath(texts));
     const NewExercise made = createExercise(texts, QStringLiteral("../../qcm/../x"));
-    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY2(made.ok, qPrintable(made.reason));
     QCOMPARE(listing(library.path()),
              (QStringList{"textes", "textes/qcm", "textes/qcm x.txt",
                           "textes/qcm/qcm x.exercice.json", "textes/qcm/qcm x.qst"}));
 
     const NewExercise none = createExercise(texts, QStringLiteral("../.."));
     QVERIFY(!none.ok);
-    QCOMPARE(none.message, QStringLiteral("Le titre « ../.. » ne donne aucun nom de fichier : il "
-                                          "ne contient que des signes qu'un nom de fichier ne "
-                                          "peut pas contenir. Donnez un titre avec des lettres "
-                                          "ou des chiffres."));
+    QCOMPARE(none.reason, QStringLiteral("Le titre « ../.. » ne donne aucun nom de fichier : il "
+                                         "ne contient que des signes qu'un nom de fichier ne "
+                                         "peut pas contenir. Donnez un titre avec des lettres "
+                                         "ou des chiffres."));
 }
 
 void TestFiles::checkLibrary() {
@@ -305,7 +347,7 @@ void TestFiles::checkLibrary() {
           "1\r\nQ ?\r\n1\r\na\r\n1\r\nQ2 ?\r\n1\r\nb\r\n1\r\nQ3 ?\r\n1\r\nc\r\n1\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(root);
-    QVERIFY(check.ran);
+    QVERIFY(check.ok);
     QCOMPARE(check.texts, 7);
     QCOMPARE(check.questionFiles, 7);
     QStringList lines;
@@ -347,7 +389,7 @@ void TestFiles::checkNamesNotUtf8() {
     QVERIFY(writeRaw(texts + "/qcm/\xe9t\xe9.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n"));
 
     const LibraryCheck check = olmaro::checkLibrary(dir.path());
-    QVERIFY(check.ran);
+    QVERIFY(check.ok);
     QCOMPARE(check.texts, 1);
     QCOMPARE(check.questionFiles, 1);
     QStringList lines;
@@ -394,14 +436,14 @@ void TestFiles::checkOnePath() {
     write(root + "/ailleurs/qcm/vide.qst", "1\r\nQ ?\r\n2\r\n\r\nb\r\n2\r\n");
 
     const LibraryCheck check = olmaro::checkLibrary(path.isEmpty() ? root : root + "/" + path);
-    QCOMPARE(check.ran, ran);
+    QCOMPARE(check.ok, ran);
     QStringList lines;
     for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
     QStringList expected;
     for (const QString& line : problems)
         expected.append(root + "/" + QString(line).replace("ROOT", root));
     QCOMPARE(lines, expected);
-    if (!ran) QCOMPARE(check.error, root + QStringLiteral("/absent n'existe pas"));
+    if (!ran) QCOMPARE(check.reason, root + QStringLiteral("/absent n'existe pas"));
 }
 
 void TestFiles::checkSideFile_data() {
@@ -448,7 +490,7 @@ void TestFiles::checkSideFile() {
     write(root + "/textes/qcm/bon.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n");
     write(root + "/textes/qcm/bon.exercice.json", side);
     const LibraryCheck check = olmaro::checkLibrary(root);
-    QVERIFY(check.ran);
+    QVERIFY(check.ok);
     QStringList lines;
     for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
     QStringList expected;

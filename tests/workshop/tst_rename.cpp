@@ -106,7 +106,7 @@ void RenameTest::renamesAllThree() {
     QVERIFY(writeFile(texts + "/qcm/castor.exercice.json", "{}"));
     const RenameDone done =
         renameExercise(texts, QStringLiteral("castor.txt"), QStringLiteral("Le castor bâtisseur"));
-    QVERIFY2(done.ok, qPrintable(done.message));
+    QVERIFY2(done.ok, qPrintable(done.reason));
     QCOMPARE(done.newFileName, QStringLiteral("Le castor bâtisseur.txt"));
     QCOMPARE(namesIn(texts), QStringList{"Le castor bâtisseur.txt"});
     QCOMPARE(namesIn(texts + "/qcm"),
@@ -121,7 +121,7 @@ void RenameTest::withoutSideFile() {
     QVERIFY(writeFile(texts + "/QCM/CONTE.QST", "1\r\nQ\r\n1\r\nA\r\n1\r\n"));
     const RenameDone done =
         renameExercise(texts, QStringLiteral("conte.txt"), QStringLiteral("Le conte"));
-    QVERIFY2(done.ok, qPrintable(done.message));
+    QVERIFY2(done.ok, qPrintable(done.reason));
     QCOMPARE(namesIn(texts), QStringList{"Le conte.txt"});
     QCOMPARE(namesIn(texts + "/QCM"), QStringList{"Le conte.qst"});
 }
@@ -133,14 +133,14 @@ void RenameTest::refusedOnDisk() {
     QVERIFY(writeFile(texts + "/LOUP.TXT", "b"));
     RenameDone done = renameExercise(texts, QStringLiteral("castor.txt"), QStringLiteral("loup"));
     QVERIFY(!done.ok);
-    QCOMPARE(done.message, QStringLiteral("Le texte %1/castor.txt n'a pas été renommé : un texte "
-                                          "« loup.txt » existe déjà (peut-être avec d'autres "
-                                          "majuscules) ; choisissez un autre nom.")
-                               .arg(texts));
+    QCOMPARE(done.reason, QStringLiteral("Le texte %1/castor.txt n'a pas été renommé : un texte "
+                                         "« loup.txt » existe déjà (peut-être avec d'autres "
+                                         "majuscules) ; choisissez un autre nom.")
+                              .arg(texts));
     QCOMPARE(namesIn(texts), (QStringList{"LOUP.TXT", "castor.txt"}));
     done = renameExercise(texts, QStringLiteral("ours.txt"), QStringLiteral("Ours brun"));
     QVERIFY(!done.ok);
-    QVERIFY2(done.message.contains(QStringLiteral("il n'existe plus")), qPrintable(done.message));
+    QVERIFY2(done.reason.contains(QStringLiteral("il n'existe plus")), qPrintable(done.reason));
 }
 
 void RenameTest::undoneWhenOneFails() {
@@ -157,7 +157,7 @@ void RenameTest::undoneWhenOneFails() {
                        });
     QVERIFY(!done.ok);
     QCOMPARE(calls, 2);
-    QVERIFY2(done.message.endsWith(QStringLiteral("Rien n'a changé.")), qPrintable(done.message));
+    QVERIFY2(done.reason.endsWith(QStringLiteral("Rien n'a changé.")), qPrintable(done.reason));
     QCOMPARE(namesIn(texts), QStringList{"castor.txt"});
     QCOMPARE(namesIn(texts + "/qcm"), QStringList{"castor.qst"});
 }

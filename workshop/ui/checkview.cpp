@@ -60,9 +60,10 @@ void LibraryCheckView::refresh() {
     const QString library = library_;
     const std::optional<LibraryCheck> checked =
         runWithin(kCheckWaitLimit, [library]() { return checkLibrary(library); });
-    if (!checked || !checked->ran) {
-        summary_->setText(QStringLiteral("La vérification n'a pas pu se faire : %1.")
-                              .arg(checked ? checked->error : serverSilentReason(kCheckWaitLimit)));
+    if (!checked || !checked->ok) {
+        summary_->setText(
+            QStringLiteral("La vérification n'a pas pu se faire : %1.")
+                .arg(checked ? checked->reason : serverSilentReason(kCheckWaitLimit)));
         return;
     }
     const LibraryCheck& check = *checked;

@@ -271,7 +271,7 @@ void QuestionEditor::connectEdits() {
         const QuestionsRead read =
             questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
         noteRead(read);
-        faultLabel_->setText(read.ok ? extraLinesNote() : read.message);
+        faultLabel_->setText(read.ok ? extraLinesNote() : read.reason);
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (showing_) return;
@@ -393,7 +393,7 @@ bool QuestionEditor::load(QString* message) {
         showing_ = true;
         tabs_->setCurrentIndex(kRawTab);
         showing_ = false;
-        faultLabel_->setText(read.message);
+        faultLabel_->setText(read.reason);
     }
     if (read.ok && !extrasNote_.isEmpty()) status_->setText(extrasNote_);
     return true;
@@ -586,8 +586,8 @@ void QuestionEditor::importQuestions() {
     QString message = taken == 0
                           ? QStringLiteral("Aucune question n'a été importée de %1").arg(bank)
                           : QStringLiteral("%1 question(s) importée(s) de %2").arg(taken).arg(bank);
-    message += result.ok || result.error.isEmpty() ? QStringLiteral(".")
-                                                   : QStringLiteral(" : %1.").arg(result.error);
+    message += result.ok || result.reason.isEmpty() ? QStringLiteral(".")
+                                                    : QStringLiteral(" : %1.").arg(result.reason);
     // Every one left out, in a box of its own that scrolls.
     QStringList report;
     for (const BankProblem& problem : left)
@@ -967,7 +967,7 @@ bool QuestionEditor::formFromRaw() {
     if (!rawEdited_) return true;
     const QuestionsRead read = questionsFromText(raw_->toPlainText(), QFileInfo(path_).fileName());
     if (!read.ok) {
-        faultLabel_->setText(read.message);
+        faultLabel_->setText(read.reason);
         return false;
     }
     noteRead(read);
@@ -1000,7 +1000,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
     const QuestionFileBytes file = questionFileBytes(questions);
     if (!file.ok) {
         dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'est pas enregistré : %2")
-                            .arg(path_, file.message));
+                            .arg(path_, file.reason));
         return false;
     }
     if (!mayReplaceOnDisk()) return false;
@@ -1043,7 +1043,7 @@ bool QuestionEditor::saveRaw() {
     const QuestionsRead read = questionsFromText(text, QFileInfo(path_).fileName());
     QString problem;
     if (!read.ok)
-        problem = read.message;
+        problem = read.reason;
     else if (read.questions.isEmpty())
         problem = QStringLiteral("il ne contient encore aucune question.");
     if (!problem.isEmpty() &&
