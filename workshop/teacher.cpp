@@ -215,7 +215,8 @@ QString textOfQuestionFile(const QString& questionPath) {
     return {};
 }
 
-void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath) {
+void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath,
+                const ExerciseExtras& extras) {
     Window& window = context.window;
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
@@ -247,9 +248,12 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     canvas.printText(QStringLiteral(" rien n'est enregistré ni imprimé."));
 
     state.questionnaire = questions;
-    // The questions being edited, not the side file of the exercise opened before them.
-    state.extras = {};
+    // The questions being edited, with their own side file, not that of the exercise opened
+    // before them.
+    state.extras = extras;
     state.choiceOrders = {};
+    const QDateTime now = context.clock.now();
+    state.openedAt = QDateTime(now.date(), now.time(), Qt::UTC).toSecsSinceEpoch();
     state.feedbackShown.clear();
     state.trial = true;
     state.finished = false;

@@ -28,6 +28,8 @@ QString textOfQuestionFile(const QString& questionPath);
 // « Essayer »: asks the questions being edited as a pupil's run would, without signing the
 // teacher out. textPath, when it names a readable text and Text1 holds no unsaved change, is
 // shown to be read. Nothing is saved, and the results cannot be printed.
-void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath);
+// extras, the form's side file, gives the feedbacks and the order of the choices.
+void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath,
+                const ExerciseExtras& extras = {});
 
 }  // namespace olmaro

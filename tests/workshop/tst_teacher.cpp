@@ -294,6 +294,16 @@ void TestTeacher::trial() {
     t.h.clock.setTime(10, 0, 0);
     StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
     QVERIFY(t.h.state.extras.isEmpty());
+    // The form's own feedback is shown in the trial.
+    ExerciseExtras formExtras;
+    formExtras.questions[1].choiceFeedback[2] = QStringLiteral("Regarde en haut.");
+    Teacher again;
+    again.h.state.editMode = 1;
+    StartTrial(again.h.context, questions, QString(), formExtras);
+    again.h.window.answer(QStringLiteral("2"));
+    Question_Click(again.h.context);
+    QVERIFY2(canvasLines(again.h.canvas).contains(QStringLiteral("Regarde en haut.")),
+             qPrintable(canvasLines(again.h.canvas).join('|')));
     QCOMPARE(t.h.window.text(), QStringLiteral("Maître corbeau, sur un arbre perché.\r\n"));
     QVERIFY(t.h.window.isControlShown(Control::Question));
     QVERIFY(!t.h.window.isControlShown(Control::File1));

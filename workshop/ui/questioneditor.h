@@ -79,6 +79,8 @@ public:
     // « bibliothèque en lecture seule ».
     void setLibraryRoot(const QString& root) { libraryRoot_ = root; }
     const Questions& questions() const { return questions_; }
+    // The side file the form would write now, for a trial.
+    ExerciseExtras extras() const { return extrasOf(questions_, extras_.extras); }
     // The faults that block the save, one line each, naming the question; empty when none.
     QStringList faults() const;
     bool modified() const { return modified_; }
