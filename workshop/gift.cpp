@@ -419,11 +419,12 @@ qsizetype generalFeedbackAt(QStringView answers) {
     return -1;
 }
 
-// A feedback or a name as the side file holds it: a pupil is shown no control character.
+// A feedback or a name as the side file holds it: a pupil is shown no control character, and a
+// blank that one left at an end goes, as a bank's reader would take it off.
 QString showable(QString text) {
     for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
-    return text;
+    return trimBlanks(text).toString();
 }
 
 // The format that a tag such as "html" names, if it names one.

@@ -294,6 +294,10 @@ void TestBank::besidesTheFile_data() {
         << "[html]Qui ? {=<b>a</b>#<i>Bien</i>&nbsp;! ~b#Non\n  vraiment}\n"
         << ""
         << "" << QStringList{"Bien\u00A0!", "Non vraiment"};
+    QTest::newRow("a control character at an end of a feedback goes")
+        << "Qui ? {=a#\x12Relis. ~b}\n"
+        << ""
+        << "" << QStringList{"Relis.", ""};
     QTest::newRow("a tab in a feedback becomes a space") << "Qui ? {=a#un\tdeux ~b}\n"
                                                          << ""
                                                          << "" << QStringList{"un deux", ""};
