@@ -39,15 +39,12 @@ const QSet<QString>& toolkitFlags() {
     return flags;
 }
 
-CommandLine failure(const QString& error) {
-    CommandLine command;
-    command.action = CommandLine::Action::Error;
-    command.error = error;
-    return command;
+CommandLine failure(const QString& reason) {
+    return CommandLine::failure(reason);
 }
 
-CommandLine only(CommandLine::Action action) {
-    CommandLine command;
+Command only(Command::Action action) {
+    Command command;
     command.action = action;
     return command;
 }
@@ -62,7 +59,7 @@ struct Given {
     QString resultsText;
     QDate resultsSince;
     bool resultsQuestions = false;
-    CommandLine workshop;  // --check, --import or --export with what they take
+    Command workshop;  // --check, --import or --export with what they take
 };
 
 // A toolkit option at arguments[i] ("-style x" and "--style x" alike), its value skipped; the
@@ -81,8 +78,8 @@ std::optional<CommandLine> skipToolkitOption(const QStringList& arguments, qsize
 
 // Reads every argument into given; the failure at the first one that cannot be read.
 std::optional<CommandLine> readArguments(const QStringList& arguments, Given& given) {
-    CommandLine& workshop = given.workshop;
-    workshop.action = CommandLine::Action::Run;
+    Command& workshop = given.workshop;
+    workshop.action = Command::Action::Run;
     auto value = [&](qsizetype& i, QString& into) -> bool {
         if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--")))
             return false;
@@ -92,27 +89,28 @@ std::optional<CommandLine> readArguments(const QStringList& arguments, Given& gi
     auto needsValue = [](const QString& option) {
         return failure(QStringLiteral("l'option « %1 » attend une valeur").arg(option));
     };
-    auto workshopAction = [&](CommandLine::Action action, const QString& option) -> bool {
-        if (workshop.action != CommandLine::Action::Run && workshop.action != action) {
-            workshop.error = QStringLiteral("« %1 » ne va pas avec une autre commande").arg(option);
-            return false;
-        }
+    // The failure when another workshop command was given already.
+    auto workshopAction = [&](Command::Action action,
+                              const QString& option) -> std::optional<CommandLine> {
+        if (workshop.action != Command::Action::Run && workshop.action != action)
+            return failure(QStringLiteral("« %1 » ne va pas avec une autre commande").arg(option));
         workshop.action = action;
-        return true;
+        return std::nullopt;
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--check")) {
-            if (!workshopAction(CommandLine::Action::Check, argument))
-                return failure(workshop.error);
+            if (std::optional<CommandLine> refused =
+                    workshopAction(Command::Action::Check, argument))
+                return refused;
             // What follows, up to the next option, are the paths to check.
             while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
                 workshop.paths.append(arguments[++i]);
         } else if (argument == QLatin1String("--import") || argument == QLatin1String("--export")) {
             const bool import = argument == QLatin1String("--import");
-            if (!workshopAction(import ? CommandLine::Action::Import : CommandLine::Action::Export,
-                                argument))
-                return failure(workshop.error);
+            if (std::optional<CommandLine> refused = workshopAction(
+                    import ? Command::Action::Import : Command::Action::Export, argument))
+                return refused;
             if (!value(i, workshop.input)) return needsValue(argument);
         } else if (argument == QLatin1String("--output")) {
             if (!value(i, workshop.output)) return needsValue(argument);
@@ -157,9 +155,9 @@ std::optional<CommandLine> readArguments(const QStringList& arguments, Given& gi
 
 // The command the arguments make together, or the failure of a combination that makes none.
 CommandLine combine(const Given& given) {
-    const CommandLine& workshop = given.workshop;
-    if (given.help) return only(CommandLine::Action::Help);
-    if (given.version) return only(CommandLine::Action::Version);
+    const Command& workshop = given.workshop;
+    if (given.help) return CommandLine::success(only(Command::Action::Help));
+    if (given.version) return CommandLine::success(only(Command::Action::Version));
     if ((!given.resultsText.isEmpty() || given.resultsSince.isValid() || given.resultsQuestions) &&
         !given.resultsCsv)
         return failure(
@@ -167,38 +165,37 @@ CommandLine combine(const Given& given) {
     if (given.resultsCsv && given.setPassword)
         return failure(
             QStringLiteral("--results-csv et --set-teacher-password ne vont pas ensemble"));
-    if (given.setPassword && workshop.action != CommandLine::Action::Run)
+    if (given.setPassword && workshop.action != Command::Action::Run)
         return failure(
             QStringLiteral("« --set-teacher-password » ne va pas avec une autre commande"));
     if (given.system && !given.setPassword)
         return failure(
             QStringLiteral("l'option « --system » ne va qu'avec --set-teacher-password"));
     if (given.setPassword) {
-        CommandLine command = only(CommandLine::Action::SetTeacherPassword);
+        Command command = only(Command::Action::SetTeacherPassword);
         command.system = given.system;
-        return command;
+        return CommandLine::success(command);
     }
 
     if (given.resultsCsv) {
-        if (workshop.action != CommandLine::Action::Run || !workshop.output.isEmpty() ||
+        if (workshop.action != Command::Action::Run || !workshop.output.isEmpty() ||
             !workshop.format.isEmpty() || workshop.force)
             return failure(QStringLiteral("« --results-csv » ne va pas avec une autre commande"));
-        CommandLine command = only(CommandLine::Action::ResultsCsv);
+        Command command = only(Command::Action::ResultsCsv);
         command.resultsText = given.resultsText;
         command.resultsSince = given.resultsSince;
         command.resultsQuestions = given.resultsQuestions;
-        return command;
+        return CommandLine::success(command);
     }
 
-    const bool importing = workshop.action == CommandLine::Action::Import;
-    const bool exporting = workshop.action == CommandLine::Action::Export;
+    const bool importing = workshop.action == Command::Action::Import;
+    const bool exporting = workshop.action == Command::Action::Export;
     if (importing && workshop.output.isEmpty())
         return failure(QStringLiteral("« --import » attend « --output FICHIER.qst »"));
     if (exporting && workshop.format.isEmpty())
         return failure(
             QStringLiteral("« --export » attend « --format gift » ou « --format aiken »"));
-    if (workshop.action == CommandLine::Action::Run ||
-        workshop.action == CommandLine::Action::Check) {
+    if (workshop.action == Command::Action::Run || workshop.action == Command::Action::Check) {
         if (!workshop.output.isEmpty() || !workshop.format.isEmpty() || workshop.force)
             return failure(
                 QStringLiteral("« --output », « --format » et « --force » vont avec "
@@ -206,7 +203,7 @@ CommandLine combine(const Given& given) {
     }
     if (exporting && workshop.force)
         return failure(QStringLiteral("« --force » va avec « --import »"));
-    return workshop;
+    return CommandLine::success(workshop);
 }
 
 }  // namespace

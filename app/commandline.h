@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/outcome.h"
+
 namespace olmaro {
 
 // What the command line asks for.
-struct CommandLine {
+struct Command {
     enum class Action {
         Run,                 // open the window
         Help,                // print the usage and stop
@@ -17,10 +19,8 @@ struct CommandLine {
         Check,               // check the library (or the paths given) and stop
         Import,              // import a question bank into a question file and stop
         Export,              // write a question file as a question bank and stop
-        Error,               // an unknown option or a stray argument: usage on stderr, status 2
     };
     Action action = Action::Run;
-    QString error;        // for Error: what was wrong, in French
     QStringList paths;    // for Check: what to check (empty: the configured library)
     QString input;        // for Import: the bank; for Export: the question file
     QString output;       // for Import: the question file; for Export: the bank (empty: stdout)
@@ -32,6 +32,10 @@ struct CommandLine {
     QDate resultsSince;
     bool resultsQuestions = false;  // --questions: a line per question instead of per run
 };
+
+// The command, or, for an unknown option, a stray argument or options that do not go together,
+// what was wrong, in French (the usage follows it on stderr, with status 2).
+using CommandLine = Outcome<Command>;
 
 // Reads the arguments after the program's name. The toolkit's own options (-platform, -style,
 // -display, ...) are let through for the window to take.

@@ -39,18 +39,19 @@ int refuseSettings(const QString& problem, int status) {
 
 int runCommand(int argc, char** argv) {
     const olmaro::CommandLine command = olmaro::parseCommandLine(argumentsAfterProgram(argc, argv));
+    if (!command.ok) {
+        print(stderr, QStringLiteral("olmaro : ") + command.reason + QStringLiteral("\n\n") +
+                          olmaro::usageText());
+        return 2;
+    }
     switch (command.action) {
-        case olmaro::CommandLine::Action::Help:
+        case olmaro::Command::Action::Help:
             print(stdout, olmaro::usageText());
             return 0;
-        case olmaro::CommandLine::Action::Version:
+        case olmaro::Command::Action::Version:
             print(stdout, olmaro::versionText());
             return 0;
-        case olmaro::CommandLine::Action::Error:
-            print(stderr, QStringLiteral("olmaro : ") + command.error + QStringLiteral("\n\n") +
-                              olmaro::usageText());
-            return 2;
-        case olmaro::CommandLine::Action::SetTeacherPassword: {
+        case olmaro::Command::Action::SetTeacherPassword: {
             // No window: this works over ssh or in a script, without a display.
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
@@ -62,7 +63,7 @@ int runCommand(int argc, char** argv) {
             QSettings* store = olmaro::openUserSettings(&app);
             return olmaro::runSetTeacherPassword({*store, classroom, false}, stdin, stdout);
         }
-        case olmaro::CommandLine::Action::ResultsCsv: {
+        case olmaro::Command::Action::ResultsCsv: {
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
             if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty())
@@ -76,7 +77,7 @@ int runCommand(int argc, char** argv) {
                                          : olmaro::results::CsvTable::Runs,
                 stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Check: {
+        case olmaro::Command::Action::Check: {
             QCoreApplication app(argc, argv);
             olmaro::nameTheApplication();
             if (const QString problem = olmaro::settingsProblem(); !problem.isEmpty())
@@ -86,16 +87,16 @@ int runCommand(int argc, char** argv) {
             const olmaro::Settings settings = olmaro::loadSettings(*store, classroom);
             return olmaro::runCheck(command.paths, settings.libraryRoot, stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Import: {
+        case olmaro::Command::Action::Import: {
             QCoreApplication app(argc, argv);
             return olmaro::runImport(command.input, command.output, command.format, command.force,
                                      stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Export: {
+        case olmaro::Command::Action::Export: {
             QCoreApplication app(argc, argv);
             return olmaro::runExport(command.input, command.format, command.output, stdout, stderr);
         }
-        case olmaro::CommandLine::Action::Run:
+        case olmaro::Command::Action::Run:
             break;
     }
     return kOpenTheWindow;

@@ -298,6 +298,18 @@ ClassResultsDialog::Asker realAsker() {
     return asker;
 }
 
+// The real dialog for each question the caller left unanswered.
+void fillInRealDialogs(ClassResultsDialog::Asker& asker) {
+    const ClassResultsDialog::Asker real = realAsker();
+    if (!asker.exportPath) asker.exportPath = real.exportPath;
+    if (!asker.confirm) asker.confirm = real.confirm;
+    if (!asker.day) asker.day = real.day;
+    if (!asker.inform) asker.inform = real.inform;
+    if (!asker.name) asker.name = real.name;
+    if (!asker.pick) asker.pick = real.pick;
+    if (!asker.clipboard) asker.clipboard = real.clipboard;
+}
+
 }  // namespace
 
 ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory printers,
@@ -307,15 +319,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
       printers_(std::move(printers)),
       clock_(clock),
       asker_(std::move(asker)) {
-    const Asker real = realAsker();
-    if (!asker_.exportPath) asker_.exportPath = real.exportPath;
-    if (!asker_.confirm) asker_.confirm = real.confirm;
-    if (!asker_.day) asker_.day = real.day;
-    if (!asker_.inform) asker_.inform = real.inform;
-    if (!asker_.name) asker_.name = real.name;
-    if (!asker_.pick) asker_.pick = real.pick;
-    if (!asker_.clipboard) asker_.clipboard = real.clipboard;
-
+    fillInRealDialogs(asker_);
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("classResults"));
     resize(900, 600);
@@ -332,8 +336,25 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
 
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_, 1);
+    addRunsPage();
+    addTextsPage();
+    addPupilsPage();
+    addSkillsPage();
 
-    // The runs, with their filter.
+    // The class list, and the runs whose names it does not give.
+    classList_ = new ClassListPage(
+        folder_, {asker_.name, asker_.pick, asker_.clipboard, asker_.confirm, asker_.inform},
+        tabs_);
+    tabs_->addTab(classList_, QStringLiteral("Liste de la classe"));
+    connect(classList_, &ClassListPage::runsGiven, this, &ClassResultsDialog::reload);
+
+    layout->addLayout(buttonRow());
+    nameForScreenReaders();
+    reload();
+}
+
+// The runs, with their filter.
+void ClassResultsDialog::addRunsPage() {
     auto* runsPage = new QWidget(tabs_);
     auto* runsLayout = new QVBoxLayout(runsPage);
     filter_ = new QLineEdit(runsPage);
@@ -356,8 +377,10 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
     connect(runsTable_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openAnswerSheet(index.row()); });
+}
 
-    // Per text, with its questions below.
+// Per text, with its questions below.
+void ClassResultsDialog::addTextsPage() {
     auto* textsPage = new QWidget(tabs_);
     auto* textsLayout = new QVBoxLayout(textsPage);
     texts_ = new QStandardItemModel(this);
@@ -382,8 +405,18 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
             [this, textsProxy](const QModelIndex& current) {
                 showQuestionsOf(textsProxy->mapToSource(current).row());
             });
+}
 
-    // Per pupil.
+// Per pupil, with the chart of their progress.
+// Right answers by skill: a row per pupil, then the class's.
+void ClassResultsDialog::addSkillsPage() {
+    skills_ = new QStandardItemModel(this);
+    QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
+    skillsTable->setAccessibleName(QStringLiteral("Compétences"));
+    tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
+}
+
+void ClassResultsDialog::addPupilsPage() {
     pupils_ = new QStandardItemModel(this);
     auto* pupilsProxy = new QSortFilterProxyModel(this);
     pupilsProxy->setSourceModel(pupils_);
@@ -404,21 +437,10 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
             [this, pupilsProxy](const QModelIndex& current) {
                 showProgressOf(pupilsProxy->mapToSource(current).row());
             });
+}
 
-    // Right answers by skill: a row per pupil, then the class's.
-    skills_ = new QStandardItemModel(this);
-    QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
-    skillsTable->setAccessibleName(QStringLiteral("Compétences"));
-    tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
-
-    // The class list, and the runs whose names it does not give.
-    classList_ = new ClassListPage(
-        folder_, {asker_.name, asker_.pick, asker_.clipboard, asker_.confirm, asker_.inform},
-        tabs_);
-    tabs_->addTab(classList_, QStringLiteral("Liste de la classe"));
-    connect(classList_, &ClassListPage::runsGiven, this, &ClassResultsDialog::reload);
-
-    // The actions.
+// The teacher's actions under the tabs.
+QHBoxLayout* ClassResultsDialog::buttonRow() {
     auto* buttons = new QHBoxLayout;
     auto* exportButton = new QPushButton(QStringLiteral("&Exporter pour un tableur…"), this);
     exportButton->setObjectName(QStringLiteral("export"));
@@ -450,7 +472,6 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     buttons->addWidget(reloadButton);
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
-    layout->addLayout(buttons);
     connect(exportButton, &QPushButton::clicked, this, &ClassResultsDialog::exportCsv);
     connect(printButton, &QPushButton::clicked, this, &ClassResultsDialog::printSummary);
     connect(sheetButton, &QPushButton::clicked, this, [this] {
@@ -464,8 +485,11 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     });
     connect(reloadButton, &QPushButton::clicked, this, &ClassResultsDialog::reload);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    return buttons;
+}
 
-    // What a screen reader calls each control (the buttons by their captions).
+// What a screen reader calls each control (the buttons by their captions).
+void ClassResultsDialog::nameForScreenReaders() {
     filter_->setAccessibleName(QStringLiteral("Filtrer les séances"));
     filter_->setAccessibleDescription(QStringLiteral("Le nom d'un élève ou d'un texte."));
     runsTable_->setAccessibleName(QStringLiteral("Séances"));
@@ -473,8 +497,6 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     questionsTable_->setAccessibleName(QStringLiteral("Questions du texte choisi"));
     pupilsTable_->setAccessibleName(QStringLiteral("Élèves"));
     tabs_->setAccessibleName(QStringLiteral("Résultats de la classe"));
-
-    reload();
 }
 
 void ClassResultsDialog::reload() {

@@ -14,6 +14,7 @@
 class QAbstractTableModel;
 class QChart;
 class QChartView;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -80,6 +81,14 @@ public:
     void choosePupil(int row);
 
 private:
+    // The parts of the window, built once by the constructor in this order.
+    void addRunsPage();
+    void addTextsPage();
+    void addPupilsPage();
+    void addSkillsPage();
+    QHBoxLayout* buttonRow();
+    void nameForScreenReaders();
+
     void fillRuns();
     void fillTexts();
     void fillPupils();

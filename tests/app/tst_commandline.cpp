@@ -6,6 +6,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include <QTest>
 #include <QtCore>
 
@@ -13,8 +15,11 @@
 
 using namespace olmaro;
 using Action = CommandLine::Action;
+using Expected = std::optional<Action>;
+const Expected kRefused;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
+Q_DECLARE_METATYPE(std::optional<CommandLine::Action>)
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -66,99 +71,100 @@ private slots:
 
 void CommandLineTest::parse_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<Action>("action");
+    QTest::addColumn<Expected>("action");  // nothing: refused, with the reason
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("nothing opens the window") << QStringList{} << Action::Run << "";
-    QTest::newRow("--help") << QStringList{"--help"} << Action::Help << "";
-    QTest::newRow("-h") << QStringList{"-h"} << Action::Help << "";
-    QTest::newRow("--version") << QStringList{"--version"} << Action::Version << "";
+    QTest::newRow("nothing opens the window") << QStringList{} << Expected(Action::Run) << "";
+    QTest::newRow("--help") << QStringList{"--help"} << Expected(Action::Help) << "";
+    QTest::newRow("-h") << QStringList{"-h"} << Expected(Action::Help) << "";
+    QTest::newRow("--version") << QStringList{"--version"} << Expected(Action::Version) << "";
     QTest::newRow("--set-teacher-password")
-        << QStringList{"--set-teacher-password"} << Action::SetTeacherPassword << "";
+        << QStringList{"--set-teacher-password"} << Expected(Action::SetTeacherPassword) << "";
     QTest::newRow("help wins over the password command")
-        << QStringList{"--set-teacher-password", "--help"} << Action::Help << "";
+        << QStringList{"--set-teacher-password", "--help"} << Expected(Action::Help) << "";
     QTest::newRow("the toolkit's options are let through")
-        << QStringList{"-platform", "offscreen", "--style", "fusion", "-reverse"} << Action::Run
-        << "";
+        << QStringList{"-platform", "offscreen", "--style", "fusion", "-reverse"}
+        << Expected(Action::Run) << "";
     QTest::newRow("a toolkit option's value is not taken for an argument")
-        << QStringList{"-display", ":1", "--version"} << Action::Version << "";
+        << QStringList{"-display", ":1", "--version"} << Expected(Action::Version) << "";
     QTest::newRow("unknown option")
-        << QStringList{"--bavard"} << Action::Error << "option inconnue « --bavard »";
+        << QStringList{"--bavard"} << kRefused << "option inconnue « --bavard »";
     QTest::newRow("unknown option after a good one")
-        << QStringList{"--version", "-x"} << Action::Error << "option inconnue « -x »";
+        << QStringList{"--version", "-x"} << kRefused << "option inconnue « -x »";
     QTest::newRow("a misspelt option is not guessed")
-        << QStringList{"--set-teacher-pasword"} << Action::Error
+        << QStringList{"--set-teacher-pasword"} << kRefused
         << "option inconnue « --set-teacher-pasword »";
     QTest::newRow("a password on the command line is refused")
-        << QStringList{"--set-teacher-password", "secret"} << Action::Error
+        << QStringList{"--set-teacher-password", "secret"} << kRefused
         << "argument inattendu « secret »";
-    QTest::newRow("--results-csv") << QStringList{"--results-csv"} << Action::ResultsCsv << "";
+    QTest::newRow("--results-csv")
+        << QStringList{"--results-csv"} << Expected(Action::ResultsCsv) << "";
     QTest::newRow("--results-csv with a text and a day")
         << QStringList{"--since", "01/03/2026", "--results-csv", "--text", "conte.txt"}
-        << Action::ResultsCsv << "";
+        << Expected(Action::ResultsCsv) << "";
     QTest::newRow("--since in another form")
-        << QStringList{"--results-csv", "--since", "2026-03-01"} << Action::Error
+        << QStringList{"--results-csv", "--since", "2026-03-01"} << kRefused
         << "« 2026-03-01 » n'est pas une date JJ/MM/AAAA";
     QTest::newRow("--since an impossible day")
-        << QStringList{"--results-csv", "--since", "30/02/2026"} << Action::Error
+        << QStringList{"--results-csv", "--since", "30/02/2026"} << kRefused
         << "« 30/02/2026 » n'est pas une date JJ/MM/AAAA";
-    QTest::newRow("--text without its name")
-        << QStringList{"--results-csv", "--text"} << Action::Error
-        << "l'option « --text » attend une valeur";
-    QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << Action::Error
+    QTest::newRow("--text without its name") << QStringList{"--results-csv", "--text"} << kRefused
+                                             << "l'option « --text » attend une valeur";
+    QTest::newRow("--text alone") << QStringList{"--text", "conte.txt"} << kRefused
                                   << "--text, --since et --questions ne vont qu'avec --results-csv";
     QTest::newRow("--results-csv --questions")
-        << QStringList{"--questions", "--results-csv"} << Action::ResultsCsv << "";
-    QTest::newRow("--questions alone") << QStringList{"--questions"} << Action::Error
+        << QStringList{"--questions", "--results-csv"} << Expected(Action::ResultsCsv) << "";
+    QTest::newRow("--questions alone") << QStringList{"--questions"} << kRefused
                                        << "--text, --since et --questions ne vont qu'avec "
                                           "--results-csv";
     QTest::newRow("--system with the password command")
-        << QStringList{"--set-teacher-password", "--system"} << Action::SetTeacherPassword << "";
-    QTest::newRow("--system alone") << QStringList{"--system"} << Action::Error
+        << QStringList{"--set-teacher-password", "--system"} << Expected(Action::SetTeacherPassword)
+        << "";
+    QTest::newRow("--system alone") << QStringList{"--system"} << kRefused
                                     << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("--results-csv with a workshop command")
-        << QStringList{"--results-csv", "--check"} << Action::Error
+        << QStringList{"--results-csv", "--check"} << kRefused
         << "« --results-csv » ne va pas avec une autre commande";
     QTest::newRow("--results-csv with --output")
-        << QStringList{"--results-csv", "--output", "classe.csv"} << Action::Error
+        << QStringList{"--results-csv", "--output", "classe.csv"} << kRefused
         << "« --results-csv » ne va pas avec une autre commande";
     QTest::newRow("--system with --results-csv")
-        << QStringList{"--results-csv", "--system"} << Action::Error
+        << QStringList{"--results-csv", "--system"} << kRefused
         << "l'option « --system » ne va qu'avec --set-teacher-password";
     QTest::newRow("toolkit option without its value")
-        << QStringList{"-platform"} << Action::Error << "l'option « -platform » attend une valeur";
-    QTest::newRow("import without its output") << QStringList{"--import", "b.gift"} << Action::Error
+        << QStringList{"-platform"} << kRefused << "l'option « -platform » attend une valeur";
+    QTest::newRow("import without its output") << QStringList{"--import", "b.gift"} << kRefused
                                                << "« --import » attend « --output FICHIER.qst »";
     QTest::newRow("import without its bank")
-        << QStringList{"--import", "--output", "q.qst"} << Action::Error
+        << QStringList{"--import", "--output", "q.qst"} << kRefused
         << "l'option « --import » attend une valeur";
     QTest::newRow("export without its format")
-        << QStringList{"--export", "q.qst"} << Action::Error
+        << QStringList{"--export", "q.qst"} << kRefused
         << "« --export » attend « --format gift » ou « --format aiken »";
     QTest::newRow("an unknown format")
-        << QStringList{"--export", "q.qst", "--format", "xml"} << Action::Error
+        << QStringList{"--export", "q.qst", "--format", "xml"} << kRefused
         << "format inconnu « xml » : « gift » ou « aiken »";
     QTest::newRow("two commands") << QStringList{"--check", "--export", "q.qst", "--format", "gift"}
-                                  << Action::Error
-                                  << "« --export » ne va pas avec une autre commande";
+                                  << kRefused << "« --export » ne va pas avec une autre commande";
     QTest::newRow("an output with nothing to write")
-        << QStringList{"--check", "--output", "x"} << Action::Error
+        << QStringList{"--check", "--output", "x"} << kRefused
         << "« --output », « --format » et « --force » vont avec « --import » ou « --export »";
     QTest::newRow("force on an export")
-        << QStringList{"--export", "q.qst", "--format", "gift", "--force"} << Action::Error
+        << QStringList{"--export", "q.qst", "--format", "gift", "--force"} << kRefused
         << "« --force » va avec « --import »";
     QTest::newRow("the password command with another")
-        << QStringList{"--set-teacher-password", "--check"} << Action::Error
+        << QStringList{"--set-teacher-password", "--check"} << kRefused
         << "« --set-teacher-password » ne va pas avec une autre commande";
 }
 
 void CommandLineTest::parse() {
     QFETCH(QStringList, arguments);
-    QFETCH(Action, action);
+    QFETCH(Expected, action);
     QFETCH(QString, error);
     const CommandLine command = parseCommandLine(arguments);
-    QCOMPARE(command.action, action);
-    QCOMPARE(command.error, error);
+    QCOMPARE(command.ok, action.has_value());
+    QCOMPARE(command.reason, error);
+    if (action) QCOMPARE(command.action, *action);
     QCOMPARE(command.system, arguments.contains(QStringLiteral("--system")) &&
                                  action == Action::SetTeacherPassword);
 }
@@ -219,7 +225,8 @@ void CommandLineTest::parseWorkshop() {
     QFETCH(QString, format);
     QFETCH(bool, force);
     const CommandLine command = parseCommandLine(arguments);
-    QCOMPARE(command.error, QString());
+    QCOMPARE(command.reason, QString());
+    QVERIFY(command.ok);
     QCOMPARE(command.action, action);
     QCOMPARE(command.paths, paths);
     QCOMPARE(command.input, input);

@@ -126,11 +126,19 @@ done < <(grep -v '^#' packaging/runtime-packages | grep -v '^ *$')
 for package in qt6-base-abi qt6-base-private-abi; do
     in_field "$depends" "$package" && echo "   NOTE: the package depends on $package: the program uses Qt's private API"
 done
-# Whatever the program links to: each library it needs comes from a package it depends on.
+# Whatever the program and its own libraries (the window, the commands, printing, speech) link
+# to: each library they need comes from a package it depends on, or is one of the package's own.
 program=$unpacked/usr/bin/olmaro
-needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+private=$(find "$unpacked/usr/lib" -path '*/olmaro/*.so' -type f | sort)
+[ -n "$private" ] || fail "the package carries none of the program's own libraries"
+needed=$(for elf in "$program" $private; do objdump -p "$elf" | awk '$1 == "NEEDED" {print $2}'; done |
+    sort -u)
 [ -n "$needed" ] || fail "objdump finds no library that the program needs"
 for soname in $needed; do
+    if grep -qxF "$soname" < <(for own in $private; do basename "$own"; done); then
+        ok "needs $soname: one of the package's own libraries"
+        continue
+    fi
     file=$(ldconfig -p | awk -v name="$soname" '$1 == name && /x86-64/ {print $NF; exit}')
     owner=""
     for candidate in "$file" "${file/#\/usr\/lib/\/lib}" "${file/#\/lib/\/usr\/lib}"; do
