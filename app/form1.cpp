@@ -41,7 +41,7 @@
 #include "quiz/question.h"
 #include "report/printer.h"
 #include "report/report.h"
-#include "results/ui/classview.h"
+#include "results/ui/openclassview.h"
 #include "state/settings.h"
 #include "state/signin.h"
 #include "workshop/teacher.h"
@@ -81,7 +81,7 @@ void loadPicture(QLabel* box, const QString& resource) {
 }  // namespace
 
 Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
-             QWidget* parent)
+             QWidget* parent, MenuBar menuBar)
     : QMainWindow(parent),
       settingsSource_(settings),
       settings_(settings.load()),
@@ -107,9 +107,9 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
-    aids_ = new ReadingAids(this, canvasWidget_, text1_,
-                            menuBar()->findChild<QMenu*>(QStringLiteral("file")), quit_, settings_);
+    aids_ = new ReadingAids(this, canvasWidget_, text1_, menus_.front(), quit_, settings_);
     aids_->setFeedbackSource([this]() { return feedbackToRead(state_); });
+    if (menuBar == MenuBar::WithWindow) fillMenuBar();
     workshop_ = new WorkshopWindows(
         context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
     // The window keeps the size of its menu bar and client area.
@@ -205,7 +205,14 @@ void Form1::createMenus() {
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    // Made apart from the bar: the bar itself, with the pictures of its overflow button, may be
+    // made once the sign-in box shows (fillMenuBar).
+    auto menu = [this](const QString& title) {
+        menus_.append(new QMenu(title, this));
+        return menus_.back();
+    };
+
+    QMenu* file = menu(QStringLiteral("&Fichier"));
     file->setObjectName(QStringLiteral("file"));
     open_ = item(file, "open", QStringLiteral("&Ouvrir"));
     open_->setShortcut(QKeySequence(Qt::Key_F1));
@@ -226,16 +233,27 @@ void Form1::createMenus() {
     quit_ = item(file, "quit", QStringLiteral("&Quitter"));
     quit_->setShortcut(QKeySequence(Qt::Key_F12));
 
-    QMenu* imprimer = menuBar()->addMenu(QStringLiteral("&Imprimer"));
+    QMenu* imprimer = menu(QStringLiteral("&Imprimer"));
     imprimer->setObjectName(QStringLiteral("imprimer"));
     imprResultats_ = item(imprimer, "imprésultats", QStringLiteral("Résultats"));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+    QMenu* help = menu(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("help"));
     aide_ = item(help, "Aide", QStringLiteral("&Aide"));
     resolution_ = item(help, "resolution", QStringLiteral("&Résolution d'écran"));
     manuel_ = item(help, "Manuel", QStringLiteral("&Manuel"));
     vers_ = item(help, "vers", QStringLiteral("A &propos de..."));
+}
+
+void Form1::fillMenuBar() {
+    if (menuBarFilled_) return;
+    menuBarFilled_ = true;
+    QMenuBar* bar = menuBar();
+    for (QMenu* menu : std::as_const(menus_)) {
+        // As QMenuBar::addMenu makes them: children of the bar.
+        menu->setParent(bar, menu->windowFlags());
+        bar->addMenu(menu);
+    }
 }
 
 // The routing table -----------------------------------------------------------------------------
@@ -447,8 +465,7 @@ void Form1::afterSignIn() {
 
 void Form1::showClassResults() {
     if (!journal_.enabled() || !state_.teacherSignedIn) return;
-    results::ClassResultsDialog dialog(journal_.folder(), printers_, clock_, this);
-    dialog.exec();
+    results::openClassResults(journal_.folder(), printers_, clock_, this);
     afterDialog();
 }
 
@@ -494,6 +511,8 @@ void Form1::openTextAt(const QString& path, int line) {
 
 void Form1::load() {
     route(routes().front());
+    // The bar is in the window when it shows, though no sign-in box was painted.
+    fillMenuBar();
 }
 
 // Window --------------------------------------------------------------------------------------
@@ -634,7 +653,16 @@ void Form1::messageBox(const QString& text, const QString& title) {
 
 QString Form1::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     InputDialog box(prompt, title, defaultText, InputDialog::Echo::Normal, this);
+    // The first sign-in box: the menu bar is made once it is painted, while the name is typed.
+    if (!menuBarFilled_ && !menuBarAfter_) {
+        menuBarAfter_ = &box;
+        box.installEventFilter(this);
+    }
     const QString answer = box.ask();
+    if (menuBarAfter_ == &box) {
+        box.removeEventFilter(this);
+        menuBarAfter_ = nullptr;
+    }
     afterDialog();
     return answer;
 }
@@ -780,6 +808,12 @@ void Form1::keepInPlace() {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle()) centreInFrameOnce();
+    if (event->type() == QEvent::Paint && watched == menuBarAfter_ && menuBarAfter_) {
+        // After this paint, not within it: the box is on the screen first.
+        menuBarAfter_->removeEventFilter(this);
+        menuBarAfter_ = nullptr;
+        QTimer::singleShot(0, this, &Form1::fillMenuBar);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QMainWindow>
 
 #include "canvas/textcanvas.h"
@@ -45,10 +46,15 @@ public:
     // How often events held while a handler waits on a file look whether it has ended.
     static constexpr int kHeldRetryMs = 30;
 
+    // When the menus go into the menu bar: with the window, or once the first sign-in box is on
+    // the screen (the program's own start), so that making the bar does not hold the box back.
+    // Either way they are in it before the window first shows.
+    enum class MenuBar { WithWindow, OnceSignInBoxShows };
+
     // The settings are read from settings now and at each sign-in; settings and clock must
     // outlive the window. Each report is printed on a printer that printers makes.
     Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFactory printers,
-          QWidget* parent = nullptr);
+          QWidget* parent = nullptr, MenuBar menuBar = MenuBar::WithWindow);
     ~Form1() override;
 
     // The window's load event: the sign-in, before the window is first shown.
@@ -113,6 +119,8 @@ private:
     void keepInPlace();
     void createControls();
     void createMenus();
+    // Puts the menus made by createMenus into the menu bar, once.
+    void fillMenuBar();
     struct Route;
     static const std::vector<Route>& routes();
     void connectEvents();
@@ -180,6 +188,10 @@ private:
     QAction* manuel_ = nullptr;
     QAction* vers_ = nullptr;
     QAction* classResults_ = nullptr;
+    // The menus, in the order of the bar; in it once fillMenuBar has run.
+    QList<QMenu*> menus_;
+    bool menuBarFilled_ = false;
+    QWidget* menuBarAfter_ = nullptr;  // the sign-in box the bar waits for
 
     WorkshopWindows* workshop_ = nullptr;
     RouteHook routeHook_;

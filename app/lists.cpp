@@ -209,9 +209,6 @@ void DirList::keyPressEvent(QKeyEvent* event) {
 
 PlaceList::PlaceList(std::function<QList<Place>()> source, QWidget* parent)
     : QComboBox(parent), source_(std::move(source)) {
-    // In the open list too, a long label keeps its beginning and its end.
-    view()->setTextElideMode(Qt::ElideMiddle);
-    view()->setItemDelegate(new RowDelegate(view()));
     connect(this, &QComboBox::currentIndexChanged, this, &PlaceList::showWholePath);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (index == lastIndex_) return;
@@ -286,6 +283,14 @@ QString PlaceList::place() const {
 }
 
 void PlaceList::showPopup() {
+    // The open list is dressed the first time it opens: asking for it makes it, which costs as
+    // much as the rest of the box, and the window is made before the sign-in box shows.
+    if (!listDressed_) {
+        listDressed_ = true;
+        // In the open list too, a long label keeps its beginning and its end.
+        view()->setTextElideMode(Qt::ElideMiddle);
+        view()->setItemDelegate(new RowDelegate(view()));
+    }
     // A USB stick put in since the last look shows up.
     fill();
     QComboBox::showPopup();

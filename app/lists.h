@@ -93,6 +93,7 @@ private:
 
     std::function<QList<Place>()> source_;
     bool filled_ = false;
+    bool listDressed_ = false;  // the open list's eliding and rows, given at its first opening
     int lastIndex_ = -1;
 };
 

@@ -98,7 +98,8 @@ int runWindow(int& argc, char** argv) {
     }
 
     const olmaro::SystemClock clock;
-    olmaro::Form1 window(source, clock, loadSystemReportPrinter);
+    olmaro::Form1 window(source, clock, loadSystemReportPrinter, nullptr,
+                         olmaro::Form1::MenuBar::OnceSignInBoxShows);
     window.load();  // the sign-in comes before the window is shown
     if (window.quitRequested()) return 0;
     window.show();

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -114,6 +115,7 @@ private slots:
     void fontsColoursAndInitialState();
     void menus_data();
     void menus();
+    void menuBarOnceSignInBoxShows();
     void tabOrder();
     void everyEventReachesItsHandler_data();
     void everyEventReachesItsHandler();
@@ -404,6 +406,44 @@ void Form1Test::menus() {
     QCOMPARE(action->shortcut(), shortcut);
     QVERIFY(action->isEnabled());
     QVERIFY(action->isVisible());
+}
+
+// The program's own start: the bar is filled while the first sign-in box is on the screen, with
+// the same menus, the bar's children as with the window.
+void Form1Test::menuBarOnceSignInBoxShows() {
+    Form1 form(
+        source_, clock_, [this] { return printer(); }, nullptr, Form1::MenuBar::OnceSignInBoxShows);
+    QVERIFY(form.menuBar()->actions().isEmpty());
+
+    QStringList whileBoxUp;
+    QTimer poll;
+    poll.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &form, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        const QList<QAction*> menus = form.menuBar()->actions();
+        if (menus.isEmpty() && waited.elapsed() < 5000) return;
+        for (QAction* menu : menus) whileBoxUp.append(menu->text());
+        poll.stop();
+        box->reject();
+    });
+    poll.start();
+    form.inputBox(QStringLiteral("Quel est ton nom ?"), QStringLiteral("Olmaro 3.0"), QString());
+    QCOMPARE(whileBoxUp, (QStringList{"&Fichier", "&Imprimer", "?"}));
+
+    // Once only: the load event (its sign-in kept from running) leaves the bar as it is.
+    form.setRouteHook([](const QString&) { return true; });
+    form.load();
+    QCOMPARE(form.menuBar()->actions().size(), 3);
+    auto* file = form.menuBar()->findChild<QMenu*>(QStringLiteral("file"));
+    QVERIFY(file);
+    QStringList items;
+    for (QAction* action : file->actions())
+        if (!action->isSeparator()) items.append(action->objectName());
+    QVERIFY2(items.contains(QStringLiteral("lire")), qPrintable(items.join(u' ')));
+    QVERIFY2(items.contains(QStringLiteral("quit")), qPrintable(items.join(u' ')));
 }
 
 void Form1Test::tabOrder() {

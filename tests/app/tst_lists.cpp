@@ -1,6 +1,9 @@
 // The lists of the real window as they are drawn: names with capital accents show whole, and a
 // place label too long for Drive1 keeps its beginning and its end, with the whole path at hand.
 
+#include <typeinfo>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -148,6 +151,13 @@ void ListsTest::longPlaceLabelsKeepBothEnds() {
     QVERIFY2(shown.endsWith(QStringLiteral("textes")), qPrintable(shown));
     const QFontMetrics metrics(drive1->font());
     QVERIFY(metrics.horizontalAdvance(shown) < drive1->width());
+
+    // The open list's rows are as tall as the other lists', for accented capitals.
+    drive1->showPopup();
+    auto* files = form.findChild<FileList*>(QStringLiteral("File1"));
+    QVERIFY(files);
+    QVERIFY(typeid(*drive1->view()->itemDelegate()) == typeid(*files->itemDelegate()));
+    drive1->hidePopup();
 }
 
 // A text whose question file holds no question yet, or whose side file says it is a draft, is not

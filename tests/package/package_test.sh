@@ -126,8 +126,9 @@ done < <(grep -v '^#' packaging/runtime-packages | grep -v '^ *$')
 for package in qt6-base-abi qt6-base-private-abi; do
     in_field "$depends" "$package" && echo "   NOTE: the package depends on $package: the program uses Qt's private API"
 done
-# Whatever the program and its own libraries (the window, the commands, printing, speech) link
-# to: each library they need comes from a package it depends on, or is one of the package's own.
+# Whatever the program and its own libraries (the window, the commands, printing, speech, the
+# class view) link to: each library they need comes from a package it depends on, or is one of the
+# package's own.
 program=$unpacked/usr/bin/olmaro
 private=$(find "$unpacked/usr/lib" -path '*/olmaro/*.so' -type f | sort)
 [ -n "$private" ] || fail "the package carries none of the program's own libraries"

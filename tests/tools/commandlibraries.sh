@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands run on Qt Core alone: none of them opens Qt Gui, Widgets, PrintSupport or
-# TextToSpeech, which only the window needs; and the window starts without printing, speech or
-# libsodium, which it loads when first used. The dynamic linker says what each one opens.
+# TextToSpeech, which only the window needs; and the window starts without printing, speech,
+# the class view's charts or libsodium, which it loads when first used. The dynamic linker says
+# what each one opens.
 #   tests/tools/commandlibraries.sh OLMARO
 set -uo pipefail
 olmaro=$1
@@ -77,12 +78,12 @@ cat "$work/ld".* 2>/dev/null | sed -n 's|.*calling init: ||p' | sort -u >"$work/
 if ! grep -q 'libqoffscreen\.so' "$work/window.libs"; then
     fail "the window did not start (no offscreen platform among $(wc -l <"$work/window.libs") libraries)"
 else
-    late=$(grep -E 'libQt6(PrintSupport|TextToSpeech)\.so|libsodium|olmaro-(print|speech)\.so' \
+    late=$(grep -E 'libQt6(PrintSupport|TextToSpeech|Charts|OpenGL|OpenGLWidgets)\.so|libsodium|olmaro-(print|speech|classview)\.so' \
         "$work/window.libs")
     if [ -n "$late" ]; then
         fail "the window opens at its start what it needs later: $(basename -a $late | tr '\n' ' ')"
     else
-        echo "ok: the window starts on $(wc -l <"$work/window.libs") libraries, without printing, speech or libsodium"
+        echo "ok: the window starts on $(wc -l <"$work/window.libs") libraries, without printing, speech, charts or libsodium"
     fi
 fi
 [ $failures -eq 0 ]
