@@ -59,6 +59,13 @@ const QHash<QString, AccessibleLabel>& labels() {
         {QStringLiteral("verifier"),
          {QString(), QStringLiteral("Chercher les erreurs dans les textes et les questions de la "
                                     "bibliothèque (pour l'enseignant).")}},
+        {QStringLiteral("publier"),
+         {QString(), QStringLiteral("Proposer aux élèves l'exercice choisi, qui était un "
+                                    "brouillon (pour l'enseignant).")}},
+        {QStringLiteral("renommer"),
+         {QString(), QStringLiteral("Changer le titre de l'exercice choisi : son texte, ses "
+                                    "questions et son complément changent de nom ensemble (pour "
+                                    "l'enseignant).")}},
         {QStringLiteral("quit"), {QString(), QStringLiteral("Fermer le programme (touche F12).")}},
         {QStringLiteral("imprésultats"),
          {QString(), QStringLiteral("Imprimer les résultats du questionnaire.")}},

@@ -136,6 +136,9 @@ void ReadingAids::becameUnavailable(const QString& reason) {
 QString ReadingAids::textToReadNow() const {
     if (answering_) return questionToRead(*answering_);
     const QTextCursor cursor = text1_->textCursor();
+    // The feedback under « ERREUR ! » first, unless the pupil chose a part of the text to hear.
+    if (!cursor.hasSelection() && feedback_)
+        if (const QString feedback = feedback_(); !feedback.isEmpty()) return feedback;
     return textToRead(text1_->rawText(), cursor.selectionStart(), cursor.selectionEnd(),
                       cursor.position());
 }

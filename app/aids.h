@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -45,6 +46,9 @@ public:
     QString askAnswer(const QuestionEntry& entry, const QString& title, const QString& defaultText,
                       const QString& run = QString(), const QList<QuestionEntry>& runEntries = {});
 
+    // What the verdict's feedback on the canvas says, read while Text1 has no selection; empty
+    // when none is shown.
+    void setFeedbackSource(std::function<QString()> feedback) { feedback_ = std::move(feedback); }
     // The voices read-aloud makes; the system's voice unless a test gives another.
     void setVoiceFactory(ReadAloud::VoiceFactory factory);
     ReadAloud& readAloud() { return *readAloud_; }
@@ -78,6 +82,7 @@ private:
     ReadAloud::VoiceFactory voices_;
     bool systemVoice_ = true;
     std::optional<AnswerPrompt> answering_;
+    std::function<QString()> feedback_;
     // Where the run's first answer box went, and how wide it was, on which screen.
     struct BoxPlace {
         QString run;

@@ -108,6 +108,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     createControls();
     createMenus();
     aids_ = new ReadingAids(this, canvasWidget_, text1_, menus_.front(), quit_, settings_);
+    aids_->setFeedbackSource([this]() { return feedbackToRead(state_); });
     if (menuBar == MenuBar::WithWindow) fillMenuBar();
     workshop_ = new WorkshopWindows(
         context_, this, [this](const QString& path, int line) { openTextAt(path, line); });
@@ -226,6 +227,8 @@ void Form1::createMenus() {
     nouvelExercice_ = item(file, "nouvelExercice", QStringLiteral("&Nouvel exercice..."));
     questionsTexte_ = item(file, "questionsTexte", QStringLiteral("Q&uestions de ce texte"));
     verifier_ = item(file, "verifier", QStringLiteral("&Vérifier la bibliothèque"));
+    publier_ = item(file, "publier", QStringLiteral("Pu&blier"));
+    renommer_ = item(file, "renommer", QStringLiteral("&Renommer..."));
     file->addSeparator();
     quit_ = item(file, "quit", QStringLiteral("&Quitter"));
     quit_->setShortcut(QKeySequence(Qt::Key_F12));
@@ -332,6 +335,11 @@ const std::vector<Form1::Route>& Form1::routes() {
               nullptr, [](Form1& form) { form.workshop_->editQuestionsOfText(); }, nullptr},
         Route{"verifier", on(&QAction::triggered), "verifier_Click", keeps, stays,
               nullptr, [](Form1& form) { form.workshop_->showLibraryCheck(); }, nullptr},
+        OLMARO_ROUTE("publier",        &QAction::triggered,      publier_Click,        keeps),
+        // The question editor, which may hold the old names, is closed first (it offers to save).
+        Route{"renommer", on(&QAction::triggered), "renommer_Click", keeps, stays,
+              [](Form1& form) { return form.workshop_->closeAll(); },
+              [](Form1& form) { form.run(renommer_Click); }, nullptr},
         OLMARO_ROUTE("quit",           &QAction::triggered,      quit_Click,           keeps),
         OLMARO_ROUTE("imprésultats",   &QAction::triggered,      impresultats_Click,   keeps),
         OLMARO_ROUTE("Aide",           &QAction::triggered,      Aide_Click,           keeps),
@@ -543,6 +551,10 @@ QAction* Form1::actionOf(MenuItem item) const {
             return questionsTexte_;
         case MenuItem::Verifier:
             return verifier_;
+        case MenuItem::Publier:
+            return publier_;
+        case MenuItem::Renommer:
+            return renommer_;
     }
     return nullptr;
 }
@@ -599,12 +611,19 @@ void Form1::setText(const QString& text) {
 }
 
 void Form1::setFileFolder(const QString& folder, FileListing listing) {
-    // The question files are read away from the window, for a bound, as the list is.
-    const QStringList leftOut =
-        listing == FileListing::All ? QStringList() : runWithin(kFileWaitLimit, [folder]() {
-                                                          return textsWithoutQuestions(folder);
-                                                      }).value_or(QStringList());
-    file1_->setFolder(folder, leftOut);
+    // The question files are read away from the window, for a bound, as the list is. Pupils are
+    // not offered drafts, nor texts without questions; the teacher sees which are drafts.
+    const QStringList drafts = runWithin(kFileWaitLimit, [folder]() {
+                                   return draftTexts(folder);
+                               }).value_or(QStringList());
+    if (listing == FileListing::All) {
+        file1_->setFolder(folder, {}, drafts);
+        return;
+    }
+    const QStringList leftOut = runWithin(kFileWaitLimit, [folder]() {
+                                    return textsWithoutQuestions(folder);
+                                }).value_or(QStringList());
+    file1_->setFolder(folder, leftOut + drafts);
 }
 QString Form1::fileFolder() const {
     return file1_->folder();

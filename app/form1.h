@@ -179,6 +179,8 @@ private:
     QAction* nouvelExercice_ = nullptr;
     QAction* questionsTexte_ = nullptr;
     QAction* verifier_ = nullptr;
+    QAction* publier_ = nullptr;
+    QAction* renommer_ = nullptr;
     QAction* quit_ = nullptr;
     QAction* imprResultats_ = nullptr;
     QAction* aide_ = nullptr;

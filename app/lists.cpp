@@ -21,6 +21,8 @@ namespace olmaro {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+// A draft's file name, which its item shows with a word after it.
+constexpr int kFileNameRole = Qt::UserRole + 2;
 constexpr int kLevelRole = Qt::UserRole + 1;
 constexpr int kIndentPixels = 8;
 
@@ -88,7 +90,8 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemDoubleClicked, this, &FileList::doubleClickedByUser);
 }
 
-void FileList::setFolder(const QString& folder, const QStringList& leftOut) {
+void FileList::setFolder(const QString& folder, const QStringList& leftOut,
+                         const QStringList& drafts) {
     const QSignalBlocker blocker(this);
     folder_ = cleanFolder(folder);
     clear();
@@ -96,12 +99,22 @@ void FileList::setFolder(const QString& folder, const QStringList& leftOut) {
     // A folder on a server that went away must not freeze the window: past the bound, no files.
     QStringList names = listFolderWithin(folder_, QDir::Files).value_or(QStringList());
     for (const QString& name : leftOut) names.removeAll(name);
-    addItems(inFrenchOrder(names));
+    for (const QString& name : inFrenchOrder(names)) {
+        if (!drafts.contains(name)) {
+            addItem(name);
+            continue;
+        }
+        // The file's name stays the item's own; the list shows what it is.
+        auto* item = new QListWidgetItem(name + QStringLiteral(" (brouillon)"), this);
+        item->setData(kFileNameRole, name);
+    }
 }
 
 QString FileList::selectedName() const {
     const QList<QListWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? QString() : items.first()->text();
+    if (items.isEmpty()) return QString();
+    const QVariant name = items.first()->data(kFileNameRole);
+    return name.isValid() ? name.toString() : items.first()->text();
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {

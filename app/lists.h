@@ -18,7 +18,9 @@ class FileList : public QListWidget {
 
 public:
     explicit FileList(QWidget* parent = nullptr);
-    void setFolder(const QString& folder, const QStringList& leftOut = {});
+    // The files of folder but those leftOut; those in drafts are shown « (brouillon) ».
+    void setFolder(const QString& folder, const QStringList& leftOut = {},
+                   const QStringList& drafts = {});
     QString folder() const { return folder_; }
     // The selected name, or an empty text when none is selected.
     QString selectedName() const;

@@ -134,12 +134,13 @@ void WorkshopWindows::editQuestions(const QString& path, int line) {
             return;
         }
         connect(made, &QuestionEditor::tryRequested, this,
-                [this, path](const Questionnaire& questions) {
+                [this, path, made](const Questionnaire& questions) {
                     // Its text is looked for away from the window; not found in time, the
                     // trial runs on the text shown.
                     const std::optional<QString> text =
                         runWithin(kFileWaitLimit, [path]() { return textOfQuestionFile(path); });
-                    StartTrial(context_, questions, text.value_or(QString()));
+                    // With the form's feedbacks and order of choices, as pupils will meet them.
+                    StartTrial(context_, questions, text.value_or(QString()), made->extras());
                     window_->raise();
                     window_->activateWindow();
                 });

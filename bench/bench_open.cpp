@@ -3,7 +3,8 @@
 // decoding it and setPlainText on a bare QPlainTextEdit of the same size and font, painted.
 // Then texts of the largest size the program opens (16 MiB) in every shape of line, against the
 // same size in lines of 80 characters: one line without a line end, empty lines only, very long
-// lines among short ones, and one long line without blanks.
+// lines among short ones, and one long line without blanks. And an exercise of everyday size
+// opened with its side file, against the same without one.
 //
 //   bench_open [repeats]     (QT_QPA_PLATFORM=offscreen)
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -175,6 +178,82 @@ int main(int argc, char** argv) {
         std::printf("  %-32s %10.1f ms   floor %10.1f ms   ratio %5.2fx   target 1.20x: %s\n",
                     qPrintable(QStringLiteral("open %1 MiB").arg(mib)), p, f, p / f,
                     p / f <= 1.2 ? "met" : "MISSED");
+    }
+
+    // An exercise of everyday size, with its side file and without: the side file must cost the
+    // opening next to nothing. The two alternate, so both meet the same machine.
+    {
+        const int sideRepeats = repeats * 5;
+        std::printf(
+            "opening an exercise with its side file, against the same without one "
+            "(median of %d):\n",
+            sideRepeats);
+        QString questions = QStringLiteral("20\r\n");
+        QJsonObject byQuestion;
+        for (int q = 1; q <= 20; ++q) {
+            questions += QStringLiteral("Que fait le castor à la question %1 ?\r\n4\r\n").arg(q);
+            QJsonObject byChoice;
+            for (int c = 1; c <= 4; ++c) {
+                questions += QStringLiteral("Il ronge le bois tendre numéro %1\r\n").arg(c);
+                byChoice.insert(QString::number(c),
+                                QStringLiteral("Relis le paragraphe %1 : le castor y ronge un "
+                                               "saule près du moulin.")
+                                    .arg(c));
+            }
+            questions += QStringLiteral("2\r\n");
+            byQuestion.insert(
+                QString::number(q),
+                QJsonObject{
+                    {QStringLiteral("competence"), QStringLiteral("Repérer une information")},
+                    {QStringLiteral("retour"), QStringLiteral("Le castor vit près de l'eau.")},
+                    {QStringLiteral("retoursChoix"), byChoice}});
+        }
+        QStringEncoder encoder("windows-1252");
+        const QByteArray questionBytes = encoder.encode(questions);
+        const QByteArray side =
+            QJsonDocument(QJsonObject{
+                              {QStringLiteral("format"), QStringLiteral("olmaro-exercice")},
+                              {QStringLiteral("version"), 1},
+                              {QStringLiteral("melangerChoix"), true},
+                              {QStringLiteral("questions"), byQuestion},
+                          })
+                .toJson();
+        const QByteArray story = readingText(6 * 1024);
+        for (const QString& stem : {QStringLiteral("avec"), QStringLiteral("sans")}) {
+            write(texts + QLatin1Char('/') + stem + QStringLiteral(".txt"), story);
+            write(texts + QStringLiteral("/qcm/") + stem + QStringLiteral(".qst"), questionBytes);
+        }
+        write(texts + QStringLiteral("/qcm/avec.exercice.json"), side);
+
+        auto openOnce = [&](const QString& name) -> double {
+            window.setFileFolder(texts);
+            const QList<QListWidgetItem*> found = file1->findItems(name, Qt::MatchExactly);
+            if (found.isEmpty()) std::exit(1);
+            file1->setCurrentItem(found.first());
+            window.setText(QStringLiteral("<------------- Double cliquer sur un fichier texte."));
+            QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            File1_DblClick(window.context());
+            QApplication::processEvents();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (window.state().questionnaire.questionCount != 20) std::exit(1);
+            return ms;
+        };
+        std::vector<double> with, without;
+        for (int i = 0; i < sideRepeats + 1; ++i) {
+            with.push_back(openOnce(QStringLiteral("avec.txt")));
+            if (!window.state().extras.shuffleChoices) {
+                std::fprintf(stderr, "the side file was not read\n");
+                return 1;
+            }
+            without.push_back(openOnce(QStringLiteral("sans.txt")));
+        }
+        with.erase(with.begin());
+        without.erase(without.begin());
+        const double p = median(with), f = median(without);
+        std::printf("  %-32s %10.3f ms   floor %10.3f ms   ratio %5.2fx   target 1.05x: %s\n",
+                    "with its side file", p, f, p / f, p / f <= 1.05 ? "met" : "MISSED");
     }
 
     // Every shape of line at the largest size, against lines of 80 characters.

@@ -80,5 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BankImport back = importBank(again.text.toUtf8(), kFormat);
     if (!back.ok || !back.problems.isEmpty() || back.questionFile != result.questionFile)
         std::abort();
+#ifndef OLMARO_BANK_AIKEN
+    // GIFT carries the names and the feedback back too.
+    for (qsizetype i = 0; i < back.questions.size(); ++i) {
+        const Question& before = result.questions[i];
+        const Question& after = back.questions[i];
+        QStringList feedbackBefore = before.choiceFeedback;
+        while (!feedbackBefore.isEmpty() && feedbackBefore.back().isEmpty())
+            feedbackBefore.removeLast();
+        QStringList feedbackAfter = after.choiceFeedback;
+        while (!feedbackAfter.isEmpty() && feedbackAfter.back().isEmpty())
+            feedbackAfter.removeLast();
+        if ((!before.name.isEmpty() && after.name != before.name) ||
+            after.feedback != before.feedback || feedbackAfter != feedbackBefore)
+            std::abort();
+    }
+#endif
     return 0;
 }

@@ -33,6 +33,33 @@ const QString kTextNotOpened = QStringLiteral(
     "Ce texte ne peut pas s'ouvrir pour le moment. Choisis-en un autre, et dis-le à ton "
     "enseignant.");
 
+// The side file of the exercise just opened. One this program cannot use never stops a pupil's
+// run: the exercise is done as its question file says, and the teacher is told.
+void takeExerciseExtras(Context& context, const ExerciseFiles& loaded) {
+    QuizState& state = context.state;
+    state.extras = {};
+    // The local date and time as one count: a reopened run draws the same orders, whatever
+    // zone the PC is set to.
+    const QDateTime now = context.clock.now();
+    state.openedAt = QDateTime(now.date(), now.time(), Qt::UTC).toSecsSinceEpoch();
+    state.choiceOrders = {};
+    state.feedbackShown.clear();
+    if (loaded.extras.kind == ExtrasRead::Kind::Read) {
+        state.extras = loaded.extras.extras;
+        return;
+    }
+    if (loaded.extras.kind == ExtrasRead::Kind::Absent) return;
+    const QString forTeacher =
+        QStringLiteral(
+            "Le complément d'exercice %1 n'est pas lu : %2. L'exercice se fait sans "
+            "lui, comme le dit son fichier de questions.")
+            .arg(extrasPathFor(loaded.questionPath), loaded.extras.problem);
+    if (state.teacherSignedIn)
+        context.window.messageBox(forTeacher, kOpeningTitle);
+    else if (!state.problemsForTeacher.contains(forTeacher))
+        state.problemsForTeacher.append(forTeacher);
+}
+
 }  // namespace
 
 void File1_Click(Context& context) {
@@ -122,6 +149,7 @@ void OpenExercise(Context& context) {
         return;
     }
     copyQuestionSlots(questions.questionnaire, state.questionnaire);
+    takeExerciseExtras(context, *loaded);
 
     window.showControl(Control::Question, true);
     state.questionNo = 1;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include "files/joinpath.h"
 #include "files/sharedfiles.h"
@@ -43,13 +44,35 @@ QStringList textsWithoutQuestions(const QString& folder) {
     return found;
 }
 
+QStringList draftTexts(const QString& folder) {
+    // Most folders have few side files, or none: the question folder is listed once, and only
+    // the texts whose side file is there are looked at.
+    const QString questions = joinPath(folder, kQuestionFolderName);
+    QSet<QString> drafts;
+    for (const QString& name : QDir(questions).entryList(QDir::Files)) {
+        if (!name.endsWith(QLatin1String(".exercice.json"), Qt::CaseInsensitive)) continue;
+        const QString path = joinPath(questions, name);
+        const ExtrasRead read = readExtras(path);
+        if (read.kind == ExtrasRead::Kind::Read && read.extras.draft) drafts.insert(path);
+    }
+    QStringList found;
+    if (drafts.isEmpty()) return found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        if (isQuestionFilePath(joinPath(folder, name))) continue;
+        if (drafts.contains(extrasPathFor(findQuestionFile(folder, name)))) found.append(name);
+    }
+    return found;
+}
+
 ExerciseFiles loadExerciseFiles(const QString& folder, const QString& fileName, bool withQuestions,
                                 std::chrono::milliseconds settle) {
     ExerciseFiles files;
     files.text = readSettledTextFile(textPathFor(folder, fileName), settle);
     if (!files.text.ok) return files;
     files.questionPath = findQuestionFile(folder, fileName);
-    if (withQuestions) files.questions = readSettledQuestionFile(files.questionPath, settle);
+    if (!withQuestions) return files;
+    files.questions = readSettledQuestionFile(files.questionPath, settle);
+    if (files.questions->ok) files.extras = readExtras(extrasPathFor(files.questionPath));
     return files;
 }
 

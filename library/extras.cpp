@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QStringDecoder>
 
 namespace olmaro {
 
@@ -124,29 +124,14 @@ bool readFlag(const QJsonObject& object, const QString& key, bool& into, QString
 
 }  // namespace
 
-bool QuestionExtras::isEmpty() const {
-    if (!name.isEmpty() || !skill.isEmpty() || !feedback.isEmpty() || !otherKeys.isEmpty())
-        return false;
-    for (const QString& text : choiceFeedback)
-        if (!text.isEmpty()) return false;
-    return true;
-}
-
-bool ExerciseExtras::isEmpty() const {
-    if (shuffleChoices || draft || !otherKeys.isEmpty()) return false;
-    for (const QuestionExtras& question : questions)
-        if (!question.isEmpty()) return false;
-    return true;
-}
-
 ExtrasRead parseExtras(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     if (bytes.size() > kMaxExtrasBytes) return tooLarge();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return damaged(QStringLiteral("il n'est pas écrit en UTF-8"));
+    // Checked before the reader, which would take a wrong byte for a replacement character.
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return damaged(QStringLiteral("il n'est pas écrit en UTF-8"));
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return damaged(QStringLiteral("il n'est pas un fichier JSON lisible"));
     const QJsonObject root = document.object();

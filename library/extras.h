@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -14,31 +12,6 @@
 // in a new order for each pupil, and whether the exercise is still a draft. The question file
 // keeps its format byte for byte; without its side file an exercise runs as it always did.
 namespace olmaro {
-
-// What one question carries besides its question file entry.
-struct QuestionExtras {
-    QString name;      // the name a bank gave it (« ::Le castor 1:: »)
-    QString skill;     // one of the library's skill names, or empty
-    QString feedback;  // shown after the verdict, whatever the choice
-    std::array<QString, QuestionEntry::kMaxChoices + 1> choiceFeedback;  // slot 0 unused
-    QJsonObject otherKeys;  // keys this version does not know, kept for the next save
-
-    bool isEmpty() const;
-};
-
-struct ExerciseExtras {
-    // The version this program writes; a file of a later one is read for nothing and never
-    // written over.
-    static constexpr int kVersion = 1;
-
-    bool shuffleChoices = false;  // a new order of the choices for each pupil
-    bool draft = false;           // not offered to pupils until the teacher publishes it
-    std::array<QuestionExtras, Questionnaire::kMaxQuestions + 1> questions;  // slot 0 unused
-    // Keys this version does not know, kept as they were so that a save loses nothing.
-    QJsonObject otherKeys;
-
-    bool isEmpty() const;
-};
 
 // What reading a side file gave.
 struct ExtrasRead {

@@ -41,6 +41,8 @@ void FinishQuestionnaire(Context& context) {
 
     // The last question's verdict; the tally adds none once every question is answered.
     state.followUp += state.verdict;
+    // The end screen takes the place of the last feedback.
+    state.feedbackShown.clear();
     window.showControl(Control::Question, false);
     tallyFollowUp(state);
     const qint64 elapsed =

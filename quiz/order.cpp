@@ -17,27 +17,6 @@ quint64 nextRandom(quint64& state) {
 
 }  // namespace
 
-ChoiceOrder ChoiceOrder::inFileOrder(int choiceCount) {
-    ChoiceOrder order;
-    for (int k = 1; k <= qBound(0, choiceCount, QuestionEntry::kMaxChoices); ++k)
-        order.shown[k] = k;
-    return order;
-}
-
-int ChoiceOrder::fileChoice(int shownNumber) const {
-    if (shownNumber < 1 || shownNumber > QuestionEntry::kMaxChoices) return 0;
-    return shown[shownNumber];
-}
-
-QString ChoiceOrder::asText() const {
-    QString text;
-    for (int k = 1; k <= QuestionEntry::kMaxChoices && shown[k] != 0; ++k) {
-        if (!text.isEmpty()) text += QLatin1Char(' ');
-        text += QString::number(shown[k]);
-    }
-    return text;
-}
-
 ChoiceOrder shuffledOrder(int choiceCount, quint64 seed) {
     ChoiceOrder order = ChoiceOrder::inFileOrder(choiceCount);
     const int count = qBound(0, choiceCount, QuestionEntry::kMaxChoices);
@@ -66,12 +45,25 @@ quint64 orderSeed(const QString& pupil, const QString& text, int question, qint6
 
 QuestionEntry entryInOrder(const QuestionEntry& entry, const ChoiceOrder& order) {
     QuestionEntry shown = entry;
-    for (int k = 1; k <= entry.choiceCount; ++k) {
+    for (int k = 1; k <= qBound(0, entry.choiceCount, QuestionEntry::kMaxChoices); ++k) {
         const int file = order.fileChoice(k);
         shown.choiceText[k] = file != 0 ? entry.choiceText[file] : entry.choiceText[k];
         if (file == entry.correctChoice) shown.correctChoice = k;
     }
     return shown;
+}
+
+ChoiceOrder orderFor(const QuizState& state, int q) {
+    const QuestionEntry& entry = state.questionnaire.entries[q];
+    if (!state.extras.shuffleChoices) return ChoiceOrder::inFileOrder(entry.choiceCount);
+    return shuffledOrder(entry.choiceCount,
+                         orderSeed(state.userName, state.textFileName, q, state.openedAt));
+}
+
+QuestionEntry shownEntry(const QuizState& state, int q) {
+    const QuestionEntry& entry = state.questionnaire.entries[q];
+    const ChoiceOrder& order = state.choiceOrders[q];
+    return order.shown[1] == 0 ? entry : entryInOrder(entry, order);
 }
 
 }  // namespace olmaro

@@ -1,10 +1,14 @@
 #include "quiz/question.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <QRegularExpression>
 
 #include "canvas/palette.h"
 #include "canvas/textcanvas.h"
 #include "quiz/followup.h"
+#include "quiz/order.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/quizstate.h"
@@ -56,13 +60,23 @@ void showQuestion(Context& context) {
     drawScreen(context.canvas, questionScreen(state, workingSeconds(context)));
 }
 
-// The feedback: the verdict kept for the follow-up, its screen, its face and, for a wrong answer,
-// the beep. The canvas is left ready for the next print, in white Times.
-void showFeedback(Context& context, Judgement judgement) {
+// The feedback: the verdict kept for the follow-up, its screen with what the side file says of
+// the answer, its face and, for a wrong answer, the beep. The canvas is left ready for the next
+// print, in white Times.
+void showFeedback(Context& context, Judgement judgement, const QStringList& said) {
     Window& window = context.window;
     TextCanvas& canvas = context.canvas;
     context.state.verdict = verdictLetter(judgement);
     drawScreen(canvas, feedbackScreen(judgement));
+    context.state.feedbackShown = said.join(QLatin1Char(' '));
+    if (!said.isEmpty()) {
+        canvas.printEmptyLine();
+        canvas.setTextColor(Palette::LightCyan);
+        for (const QString& paragraph : said)
+            for (const QString& line :
+                 wrapToWidth(canvas.measures(), canvas.font(), paragraph, kFeedbackWidth))
+                canvas.printText(line);
+    }
     switch (judgement) {
         case Judgement::Right:
             window.showControl(Control::Picture1, true);
@@ -115,7 +129,7 @@ void showTextAgain(Context& context) {
 
 Screen questionScreen(const QuizState& state, qint64 elapsedSeconds) {
     const int q = state.questionNo;
-    const QuestionEntry& entry = state.questionnaire.entries[q];
+    const QuestionEntry entry = shownEntry(state, q);
     Screen screen{Palette::LightBlue, kTimesNewRoman,
                   followUpLines(state, elapsedSeconds, Palette::White)};
     QList<ScreenLine>& lines = screen.lines;
@@ -164,21 +178,77 @@ Screen feedbackScreen(Judgement judgement) {
     return screen;
 }
 
+QStringList feedbackFor(const QuizState& state, int q, std::optional<double> shownChoice) {
+    if (q < 1 || q > Questionnaire::kMaxQuestions || !shownChoice) return {};
+    // An answer that names no choice gets no feedback: the same question comes again.
+    if (*shownChoice < 1 || *shownChoice > choiceCountOf(state.questionnaire.entries[q])) return {};
+    const QuestionEntry& entry = state.questionnaire.entries[q];
+    const QuestionExtras& extras = state.extras.questions[q];
+    QStringList said;
+    const double shown = *shownChoice;
+    if (shown >= 1 && shown <= choiceCountOf(entry) && shown == std::floor(shown)) {
+        ChoiceOrder order = state.choiceOrders[q];
+        if (order.shown[1] == 0) order = ChoiceOrder::inFileOrder(entry.choiceCount);
+        const int file = order.fileChoice(int(shown));
+        if (file >= 1 && file <= choiceCountOf(entry) && !extras.choiceFeedback[file].isEmpty())
+            said.append(extras.choiceFeedback[file]);
+    }
+    if (!extras.feedback.isEmpty()) said.append(extras.feedback);
+    return said;
+}
+
+QString feedbackToRead(const QuizState& state) {
+    if (state.feedbackShown.isEmpty()) return {};
+    const QString verdict = state.verdict == QLatin1String("V") ? QStringLiteral("C'est exact !")
+                                                                : QStringLiteral("Erreur !");
+    return verdict + QLatin1Char(' ') + state.feedbackShown;
+}
+
+QStringList wrapToWidth(const FontMeasures& measures, const QFont& font, const QString& text,
+                        double width) {
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString& s) { return measures.textWidth(font, s) <= width; };
+    for (QString word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && fits(line + u' ' + word)) {
+            line += u' ' + word;
+            continue;
+        }
+        if (!line.isEmpty()) lines.append(line);
+        while (word.size() > 1 && !fits(word)) {
+            qsizetype head = 1;
+            while (head + 1 < word.size() && fits(word.left(head + 1))) ++head;
+            lines.append(word.left(head));
+            word = word.mid(head);
+        }
+        line = word;
+    }
+    if (!line.isEmpty()) lines.append(line);
+    return lines;
+}
+
 void Question_Click(Context& context) {
     QuizState& state = context.state;
     if (!hasQuestionToAsk(state)) return;
-    const QuestionEntry& entry = state.questionnaire.entries[state.questionNo];
+    const int q = state.questionNo;
+    // The same order each time the question comes again: it is drawn from the run, not anew.
+    state.choiceOrders[q] = orderFor(state, q);
+    state.feedbackShown.clear();
+    const QuestionEntry entry = shownEntry(state, q);
 
     showQuestion(context);
     if (state.firstQuestionTime < 0)
         state.firstQuestionTime = secondsSinceMidnight(context.clock.now());
     const QString typed =
         context.window.askAnswer(entry, questionTitle(state), QStringLiteral("0"));
-    const Judgement judgement = judgeAnswer(AnswerValue(typed), entry);
-    if (judgement != Judgement::Invalid) state.answers[state.questionNo] = typed;
-    state.typedAnswers.append({state.questionNo, typed, verdictLetter(judgement).front(),
-                               secondsSinceMidnight(context.clock.now())});
-    showFeedback(context, judgement);
+    const std::optional<double> value = AnswerValue(typed);
+    const Judgement judgement = judgeAnswer(value, entry);
+    if (judgement != Judgement::Invalid) state.answers[q] = typed;
+    state.typedAnswers.append(
+        {q, typed, verdictLetter(judgement).front(), secondsSinceMidnight(context.clock.now())});
+    showFeedback(context, judgement,
+                 judgement == Judgement::Invalid ? QStringList{} : feedbackFor(state, q, value));
     advance(context, judgement);
 }
 

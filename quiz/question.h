@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
+
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include "canvas/screen.h"
 #include "quiz/answer.h"
 
 namespace olmaro {
 
+class FontMeasures;
 struct Context;
 struct QuestionEntry;
 struct QuizState;
@@ -29,5 +34,21 @@ QString questionTitle(const QuizState& state);
 // The feedback screen of a judgement: a message on black for a right or a wrong answer, nothing
 // for an answer that names no choice.
 Screen feedbackScreen(Judgement judgement);
+
+// What the exercise's side file says after the verdict on question q of state, for the choice
+// the pupil typed as shownChoice (a number of the order shown): that choice's feedback, then the
+// question's, one paragraph each. Nothing for an answer out of the choices; only the question's
+// for one that names no choice (1.5).
+QStringList feedbackFor(const QuizState& state, int q, std::optional<double> shownChoice);
+
+// What read-aloud reads while the verdict's feedback is on the canvas: the verdict, then the
+// feedback; empty when none is shown.
+QString feedbackToRead(const QuizState& state);
+
+// The width left of Text1 that the canvas prints the feedback in, so it never hides the text.
+inline constexpr double kFeedbackWidth = 4680 / 15.0;
+// text cut into lines no wider than width in font, at blanks (a word too long is cut).
+QStringList wrapToWidth(const FontMeasures& measures, const QFont& font, const QString& text,
+                        double width);
 
 }  // namespace olmaro

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include "files/fileerror.h"
+#include "results/renames.h"
 
 namespace olmaro::results {
 
@@ -252,7 +253,8 @@ FileRead readOrdinaryFile(int at, const char* path, std::vector<char>& buffer, s
 
 // Reads and decodes the record files names[from, to) of folder.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
-               size_t to, Detail detail, const RowMaker* makeRow, Share& share) {
+               size_t to, Detail detail, const RowMaker* makeRow, const QList<TextRename>& renames,
+               Share& share) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
     // The folder itself: where it cannot be opened so, each record is opened by its whole path.
@@ -276,6 +278,11 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
         }
         DecodedRecord decoded =
             decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
+        // A run shows under the name its text bears today; the record itself stays as written.
+        if (decoded.refusal == Refusal::None && !renames.isEmpty())
+            decoded.record.textFile =
+                currentTextName(decoded.record.textFile,
+                                QDateTime(decoded.record.date, decoded.record.start), renames);
         if (decoded.refusal == Refusal::None && makeRow) {
             JournalEntry entry{QFile::decodeName(names[i]), std::move(decoded.record), names[i]};
             std::optional<QByteArray> line = (*makeRow)(entry);
@@ -331,8 +338,8 @@ bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedF
         // business of the journal.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR) continue;
         const QByteArray name(entry->d_name);
-        // The class list lives beside the records, and is no stranger.
-        if (name == "classe.txt") continue;
+        // The class list and the texts' renamings live beside the records, and are no strangers.
+        if (name == "classe.txt" || name == "renommages.txt") continue;
         if (name.endsWith(".json") || name.endsWith(".JSON") ||
             QFile::decodeName(name).endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
             names.push_back(name);
@@ -357,12 +364,14 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
         names.size() / kPerThread, 1,
         std::min(kMostThreads, size_t(std::max(1, QThread::idealThreadCount()))));
     std::vector<Share> shares(threads);
+    // Read by its name: the log is made by the teacher's renamings, and is often missing.
+    const QList<TextRename> renames = readRenames(folder);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
         workers.emplace_back(readShare, std::cref(path), std::cref(names),
                              names.size() * t / threads, names.size() * (t + 1) / threads, detail,
-                             makeRow, std::ref(shares[t]));
-    readShare(path, names, 0, names.size() / threads, detail, makeRow, shares[0]);
+                             makeRow, std::cref(renames), std::ref(shares[t]));
+    readShare(path, names, 0, names.size() / threads, detail, makeRow, renames, shares[0]);
     for (std::thread& worker : workers) worker.join();
     for (const Share& share : shares) {
         skipped.damaged += share.skipped.damaged;

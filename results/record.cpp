@@ -44,7 +44,7 @@ QString verdictText(QChar verdict) {
 using Letter = std::optional<char>;
 
 struct QuestionFields {
-    std::optional<QString> text, typed, chosenText, rightText, verdict;
+    std::optional<QString> text, typed, chosenText, rightText, verdict, shownOrder, skill;
     Letter verdictLetter;
     std::optional<double> chosen, rightChoice;
 };
@@ -172,6 +172,9 @@ private:
         if (key == "rightText") return string(q.rightText, keepChoices_);
         if (key == "verdict")
             return general_ ? string(q.verdict) : bytes(q.verdictLetter, letterOf);
+        // Later than the first records: optional, and a skill is counted even in figures.
+        if (key == "shownOrder") return string(q.shownOrder);
+        if (key == "skill") return string(q.skill);
         return skipValue(3);
     }
 
@@ -566,6 +569,8 @@ bool decodeQuestion(QuestionFields& q, AnsweredQuestion& question, bool general)
         !wholeNumber(q.rightChoice, 1, kMaxChoices, question.rightChoice) ||
         !text(q.rightText, question.rightText) || !verdict)
         return false;
+    question.shownOrder = q.shownOrder.value_or(QString());
+    question.skill = q.skill.value_or(QString());
     if (*verdict == '\0') return question.chosen == 0;
     question.verdict = QChar(*verdict);
     if (*verdict == 'V') return question.chosen == question.rightChoice;
@@ -624,8 +629,8 @@ bool consistent(const RunRecord& r) {
 
 QByteArray encodeRecord(const RunRecord& r) {
     QJsonArray questions;
-    for (const AnsweredQuestion& q : r.questions)
-        questions.append(QJsonObject{
+    for (const AnsweredQuestion& q : r.questions) {
+        QJsonObject question{
             {QStringLiteral("text"), q.text},
             {QStringLiteral("typed"), q.typed},
             {QStringLiteral("chosen"), q.chosen},
@@ -633,7 +638,12 @@ QByteArray encodeRecord(const RunRecord& r) {
             {QStringLiteral("rightChoice"), q.rightChoice},
             {QStringLiteral("rightText"), q.rightText},
             {QStringLiteral("verdict"), verdictText(q.verdict)},
-        });
+        };
+        // Only when they say something: a record without them reads as before, in any version.
+        if (!q.shownOrder.isEmpty()) question.insert(QStringLiteral("shownOrder"), q.shownOrder);
+        if (!q.skill.isEmpty()) question.insert(QStringLiteral("skill"), q.skill);
+        questions.append(question);
+    }
     QJsonArray answers;
     for (const TypedAnswer& a : r.answers)
         answers.append(QJsonObject{

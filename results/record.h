@@ -17,6 +17,10 @@ struct AnsweredQuestion {
     int rightChoice = 0;
     QString rightText;
     QChar verdict;  // 'V' right, 'F' wrong, null when the question got no valid answer
+    // The file's choice numbers in the order the pupil was shown them (« 3 1 2 »), when the
+    // exercise mixed them; empty in the file's order (and in records written before).
+    QString shownOrder;
+    QString skill;  // the question's skill when it was run; empty when it had none
 
     bool operator==(const AnsweredQuestion&) const = default;
 };

@@ -1,8 +1,12 @@
 #include "results/renames.h"
 
+#include <cerrno>
+
+#include <QFile>
 #include <QStringDecoder>
 
 #include "files/joinpath.h"
+#include "files/replace.h"
 
 namespace olmaro::results {
 
@@ -42,6 +46,54 @@ QString currentTextName(const QString& name, const QDateTime& runAt,
 
 QString renamesPathFor(const QString& resultsFolder) {
     return joinPath(resultsFolder, QStringLiteral("renommages.txt"));
+}
+
+namespace {
+
+// A log holds one short line a renaming: anything larger is not one.
+constexpr qint64 kMaxLogBytes = 4 * 1024 * 1024;
+
+struct LogBytes {
+    bool ok = false;
+    QByteArray bytes;
+    QString reason;
+};
+
+LogBytes readLog(const QString& path) {
+    LogBytes log;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Missing: the first renaming makes it.
+        if (file.error() == QFileDevice::OpenError && !file.exists()) log.ok = true;
+        log.reason = file.errorString();
+        return log;
+    }
+    log.bytes = file.read(kMaxLogBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        log.reason = file.errorString();
+        return log;
+    }
+    if (log.bytes.size() > kMaxLogBytes) {
+        log.reason = QStringLiteral("il est trop grand pour être une liste de renommages");
+        return log;
+    }
+    log.ok = true;
+    return log;
+}
+
+}  // namespace
+
+RenameKept keepRename(const QString& resultsFolder, const TextRename& rename) {
+    const QString path = renamesPathFor(resultsFolder);
+    const LogBytes log = readLog(path);
+    if (!log.ok) return {false, log.reason};
+    const FileWrite written = replaceFile(path, withRename(log.bytes, rename));
+    return {written.ok, written.reason};
+}
+
+QList<TextRename> readRenames(const QString& resultsFolder) {
+    const LogBytes log = readLog(renamesPathFor(resultsFolder));
+    return log.ok ? parseRenames(log.bytes) : QList<TextRename>();
 }
 
 }  // namespace olmaro::results

@@ -31,4 +31,16 @@ QString currentTextName(const QString& name, const QDateTime& runAt,
 // The log of the results folder.
 QString renamesPathFor(const QString& resultsFolder);
 
+// What keeping a renaming gave; on failure, reason to follow « … : ».
+struct RenameKept {
+    bool ok = false;
+    QString reason;
+};
+// Adds rename to the log of the results folder: the log is read by its name (the folder is never
+// listed: pupils may not be allowed to), made when missing, and replaced whole.
+RenameKept keepRename(const QString& resultsFolder, const TextRename& rename);
+
+// The renamings of the results folder's log; none when it is missing or cannot be read.
+QList<TextRename> readRenames(const QString& resultsFolder);
+
 }  // namespace olmaro::results

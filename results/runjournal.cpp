@@ -133,11 +133,17 @@ RunRecord recordOfRun(const QuizState& state, const QDateTime& moment, bool fini
         answered.text = entry.questionText;
         answered.rightChoice = std::clamp(entry.correctChoice, 1, QuestionEntry::kMaxChoices);
         answered.rightText = entry.choiceText[answered.rightChoice];
+        answered.skill = state.extras.questions[q].skill;
+        // The pupil typed a number of the order shown; the record keeps the file's.
+        const ChoiceOrder& order = state.choiceOrders[q];
+        if (order.isShuffled()) answered.shownOrder = order.asText();
         if (q <= verdicts.size()) {
             answered.verdict = verdicts[q - 1];
             answered.typed = state.answers[q];
+            const int named = choiceNamed(answered.typed, choiceCount);
             answered.chosen = answered.verdict == u'V' ? answered.rightChoice
-                                                       : choiceNamed(answered.typed, choiceCount);
+                              : order.shown[1] != 0    ? order.fileChoice(named)
+                                                       : named;
             if (answered.verdict == u'F' && answered.chosen == answered.rightChoice)
                 answered.chosen = 0;
             if (answered.chosen > 0) answered.chosenText = entry.choiceText[answered.chosen];

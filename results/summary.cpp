@@ -2,7 +2,11 @@
 
 #include "state/classlist.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +259,50 @@ QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& d
 
 QString decimalText(double value, int decimals) {
     return QString::number(value, 'f', decimals).replace(u'.', u',');
+}
+
+SkillTable summariseSkills(const QList<JournalEntry>& entries) {
+    SkillTable table;
+    QMap<QString, QString> pupilNames;  // folded name → as first typed
+    QMap<QString, QMap<QString, SkillCount>> byPupil;
+    QMap<QString, SkillCount> byClass;
+    QSet<QString> skills;
+    for (const JournalEntry& entry : entries) {
+        const RunRecord& record = entry.record;
+        const QString pupil = foldedName(record.pupil);
+        for (const AnsweredQuestion& question : record.questions) {
+            if (question.skill.isEmpty() || question.verdict.isNull()) continue;
+            skills.insert(question.skill);
+            if (!pupilNames.contains(pupil)) pupilNames.insert(pupil, record.pupil);
+            SkillCount& own = byPupil[pupil][question.skill];
+            SkillCount& all = byClass[question.skill];
+            ++own.answered;
+            ++all.answered;
+            if (question.verdict == u'V') {
+                ++own.right;
+                ++all.right;
+            }
+        }
+    }
+    table.skills = QStringList(skills.begin(), skills.end());
+    QCollator french(QLocale(QLocale::French, QLocale::France));
+    std::sort(table.skills.begin(), table.skills.end(),
+              [&french](const QString& a, const QString& b) { return french.compare(a, b) < 0; });
+    for (auto it = byPupil.cbegin(); it != byPupil.cend(); ++it) {
+        SkillTable::PupilRow row{pupilNames.value(it.key()), {}};
+        for (const QString& skill : table.skills) row.bySkill.append(it.value().value(skill));
+        table.pupils.append(row);
+    }
+    for (const QString& skill : table.skills) table.classBySkill.append(byClass.value(skill));
+    return table;
+}
+
+QString skillShareText(const SkillCount& count) {
+    if (count.answered == 0) return QString();
+    return QStringLiteral("%1 / %2 (%3 %)")
+        .arg(count.right)
+        .arg(count.answered)
+        .arg(100 * count.right / count.answered);
 }
 
 }  // namespace olmaro::results

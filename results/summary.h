@@ -109,6 +109,28 @@ QList<QByteArray> filesOfPupil(const QList<JournalEntry>& entries, const QString
 QList<QByteArray> filesOfText(const QList<JournalEntry>& entries, const QString& textFile);
 QList<QByteArray> filesBefore(const QList<JournalEntry>& entries, const QDate& day);
 
+// Right answers among the answered questions of one skill.
+struct SkillCount {
+    int right = 0;
+    int answered = 0;  // questions with a verdict, right or wrong
+    bool operator==(const SkillCount&) const = default;
+};
+// The share of right answers by skill, for each pupil and for the class: the skills the runs'
+// questions carried when they were run, in French order; a question without a skill counts for
+// none.
+struct SkillTable {
+    QStringList skills;
+    struct PupilRow {
+        QString name;               // as first typed
+        QList<SkillCount> bySkill;  // as skills
+    };
+    QList<PupilRow> pupils;          // by folded name
+    QList<SkillCount> classBySkill;  // as skills
+};
+SkillTable summariseSkills(const QList<JournalEntry>& entries);
+// « 7 / 10 (70 %) », or nothing when no question of the skill was answered.
+QString skillShareText(const SkillCount& count);
+
 // A number with the given decimals and a decimal comma: decimalText(12.5, 2) is "12,50".
 QString decimalText(double value, int decimals);
 

@@ -274,7 +274,8 @@ void SignIn(Context& context) {
     state.teacherSignedIn = who == Who::Teacher;
     window.setMenuEnabled(MenuItem::Save, state.teacherSignedIn);
     window.setMenuEnabled(MenuItem::Edite, state.teacherSignedIn);
-    for (MenuItem item : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier})
+    for (MenuItem item : {MenuItem::NouvelExercice, MenuItem::QuestionsTexte, MenuItem::Verifier,
+                          MenuItem::Publier, MenuItem::Renommer})
         window.setMenuEnabled(item, state.teacherSignedIn);
     if (state.teacherSignedIn) {
         window.showControl(Control::File1, true);

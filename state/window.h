@@ -19,7 +19,9 @@ enum class MenuItem {
     ImprResultats,
     NouvelExercice,  // the teacher's workshop: a new exercise,
     QuestionsTexte,  // the questions of the text opened,
-    Verifier,        // the library check
+    Verifier,        // the library check,
+    Publier,         // offering a draft to pupils,
+    Renommer,        // and renaming an exercise's files together
 };
 
 // The window as the handlers see it. The real window implements it with widgets, tests with a

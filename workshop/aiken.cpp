@@ -1,5 +1,7 @@
 // Banks in the Aiken format: a question on one line (or several), its choices "A. ..." or
 // "A) ...", then "ANSWER: X" with the letter of the right one.
+#include <algorithm>
+
 #include "files/textfile.h"
 #include "workshop/bank.h"
 
@@ -144,6 +146,11 @@ BankExport exportAiken(const Questions& questions) {
             bank::warnOfLostChoice(question.choices[j], int(j + 1), number, result.warnings);
         if (question.choices.size() > 26)
             warn(QStringLiteral("plus de 26 choix ne peuvent pas porter de lettre"));
+        const bool hasFeedback =
+            !question.feedback.isEmpty() ||
+            std::any_of(question.choiceFeedback.begin(), question.choiceFeedback.end(),
+                        [](const QString& text) { return !text.isEmpty(); });
+        if (hasFeedback) warn(QStringLiteral("ses retours ne s'écrivent pas en Aiken"));
 
         result.text += question.text + QLatin1Char('\n');
         for (qsizetype j = 0; j < question.choices.size() && j < 26; ++j)

@@ -15,6 +15,7 @@
 
 #include "files/fileerror.h"
 #include "files/textfile.h"
+#include "library/extras.h"
 #include "library/paths.h"
 #include "library/questionfile.h"
 
@@ -43,6 +44,37 @@ QString linesAfterMessage(int count, int from, int to) {
 }
 
 namespace {
+
+// What the side file of the question file at path says that this program cannot use; pupils do
+// the exercise all the same, as its question file says.
+void checkExtras(const QString& path, const Questionnaire& questionnaire,
+                 QList<LibraryProblem>& problems) {
+    const QString extrasPath = extrasPathFor(path);
+    const ExtrasRead read = readExtras(extrasPath);
+    switch (read.kind) {
+        case ExtrasRead::Kind::Absent:
+            return;
+        case ExtrasRead::Kind::Damaged:
+            problems.append({extrasPath, 1,
+                             QStringLiteral("le complément d'exercice ne peut pas être lu : %1 ; "
+                                            "les élèves font l'exercice sans ses retours.")
+                                 .arg(read.problem)});
+            return;
+        case ExtrasRead::Kind::Newer:
+            problems.append({extrasPath, 1,
+                             QStringLiteral("le complément d'exercice n'est pas lu : %1 ; les "
+                                            "élèves font l'exercice sans ses retours.")
+                                 .arg(read.problem)});
+            return;
+        case ExtrasRead::Kind::Read:
+            break;
+    }
+    for (const QString& mismatch : extrasMismatches(read.extras, questionnaire))
+        problems.append({extrasPath, 1,
+                         QStringLiteral("le complément d'exercice ne va pas avec le fichier de "
+                                        "questions : %1 ; les élèves ne le voient pas.")
+                             .arg(mismatch)});
+}
 
 // What a question file holds that pupils cannot use. localPath, when given, is path's bytes as
 // its folder gave them.
@@ -76,6 +108,7 @@ void checkQuestionFile(const QString& path, QList<LibraryProblem>& problems,
         problems.append(
             {path, read.extraFrom,
              linesAfterMessage(read.questionnaire.questionCount, read.extraFrom, read.extraTo)});
+    if (read.ok) checkExtras(path, read.questionnaire, problems);
 }
 
 // The question file name that a text's name asks for, in lower case.

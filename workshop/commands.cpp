@@ -9,6 +9,7 @@
 #include "files/outcome.h"
 #include "files/replace.h"
 #include "files/textfile.h"
+#include "library/extras.h"
 #include "workshop/bank.h"
 #include "workshop/check.h"
 #include "workshop/questions.h"
@@ -131,6 +132,16 @@ int runImport(const QString& bank, const QString& output, const QString& format,
     const BankFormat kind = format == QLatin1String("aiken")  ? BankFormat::Aiken
                             : format == QLatin1String("gift") ? BankFormat::Gift
                                                               : guessBankFormat(bank, read.bytes);
+    // The side file of a question file that is replaced keeps the exercise's own settings; one
+    // this program cannot read is never written over.
+    const QString extrasPath = extrasPathFor(output);
+    const ExtrasRead oldExtras = readExtras(extrasPath);
+    if (oldExtras.kind == ExtrasRead::Kind::Damaged || oldExtras.kind == ExtrasRead::Kind::Newer) {
+        fail(err, QStringLiteral("le complément d'exercice %1 ne peut pas être remplacé : %2 ; "
+                                 "rien n'est importé.")
+                      .arg(extrasPath, oldExtras.problem));
+        return 2;
+    }
     const BankImport result = importBank(read.bytes, kind);
     {
         LineWriter lines(out);
@@ -142,10 +153,28 @@ int runImport(const QString& bank, const QString& output, const QString& format,
         fail(err, QStringLiteral("%1 : %2.").arg(bank, result.reason));
         return read.bytes.size() > kMaxBankBytes ? 2 : 1;
     }
+    const ExerciseExtras extras = extrasOf(result.questions, oldExtras.extras);
     const FileWrite written = replaceFile(output, result.questionFile);
     if (!written.ok) {
         fail(err, QStringLiteral("le fichier de questions %1 n'a pas pu être écrit : %2.")
                       .arg(output, written.reason));
+        return 2;
+    }
+    // Written right after the question file, so that the two describe the same questions.
+    if (!extras.isEmpty()) {
+        const FileWrite side = replaceFile(extrasPath, serializeExtras(extras));
+        if (!side.ok) {
+            fail(err, QStringLiteral("le complément d'exercice %1 n'a pas pu être écrit : %2 ; "
+                                     "les questions sont importées sans leurs retours ni leurs "
+                                     "noms.")
+                          .arg(extrasPath, side.reason));
+            return 2;
+        }
+        print(out, QStringLiteral("Noms et retours des questions dans %1.\n").arg(extrasPath));
+    } else if (oldExtras.kind == ExtrasRead::Kind::Read && !QFile::remove(extrasPath)) {
+        fail(err, QStringLiteral("le complément d'exercice %1, qui décrit les questions "
+                                 "remplacées, n'a pas pu être supprimé.")
+                      .arg(extrasPath));
         return 2;
     }
     print(out,
@@ -169,10 +198,21 @@ int runExport(const QString& questionFile, const QString& format, const QString&
                       .arg(questionFile, file.reason));
         return 2;
     }
-    const QuestionsRead read = questionsFromText(file.text, questionFile);
+    QuestionsRead read = questionsFromText(file.text, questionFile);
     if (!read.ok) {
         fail(err, read.reason);
         return 2;
+    }
+    const QString extrasPath = extrasPathFor(questionFile);
+    const ExtrasRead extras = readExtras(extrasPath);
+    bool extrasLost = false;
+    if (extras.kind == ExtrasRead::Kind::Read) {
+        takeExtras(read.questions, extras.extras);
+    } else if (extras.kind != ExtrasRead::Kind::Absent) {
+        fail(err, QStringLiteral("le complément d'exercice %1 n'est pas lu : %2 ; les questions "
+                                 "sont écrites sans leurs noms ni leurs retours.")
+                      .arg(extrasPath, extras.problem));
+        extrasLost = true;
     }
     const BankExport bank =
         format == QLatin1String("aiken") ? exportAiken(read.questions) : exportGift(read.questions);
@@ -188,7 +228,7 @@ int runExport(const QString& questionFile, const QString& format, const QString&
             return 2;
         }
     }
-    return bank.warnings.isEmpty() ? 0 : 1;
+    return bank.warnings.isEmpty() && !extrasLost ? 0 : 1;
 }
 
 }  // namespace olmaro

@@ -402,6 +402,31 @@ QStringView answerText(QStringView body) {
     return hash < 0 ? body : body.first(hash);
 }
 
+// An answer's feedback, after its first "#" up to the next one; empty when it has none.
+QStringView answerFeedback(QStringView body, int which = 0) {
+    qsizetype hash = findUnescaped(body, 0, QLatin1Char('#'));
+    for (; hash >= 0 && which > 0; --which) hash = findUnescaped(body, hash + 1, QLatin1Char('#'));
+    if (hash < 0) return {};
+    const qsizetype next = findUnescaped(body, hash + 1, QLatin1Char('#'));
+    return next < 0 ? body.sliced(hash + 1) : body.sliced(hash + 1, next - hash - 1);
+}
+
+// Where the question's general feedback, after "####", starts in answers; -1 when it has none.
+qsizetype generalFeedbackAt(QStringView answers) {
+    for (qsizetype at = findUnescaped(answers, 0, QLatin1Char('#')); at >= 0;
+         at = findUnescaped(answers, at + 1, QLatin1Char('#')))
+        if (answers.sliced(at).startsWith(u"####")) return at;
+    return -1;
+}
+
+// A feedback or a name as the side file holds it: a pupil is shown no control character, and a
+// blank that one left at an end goes, as a bank's reader would take it off.
+QString showable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+    return trimBlanks(text).toString();
+}
+
 // The format that a tag such as "html" names, if it names one.
 std::optional<Format> formatNamed(QStringView tag) {
     if (tag.size() < 4 || tag.size() > 8) return std::nullopt;
@@ -413,20 +438,22 @@ std::optional<Format> formatNamed(QStringView tag) {
     return std::nullopt;
 }
 
-// Skips a question's name ("::name::") and its format tag ("[html]", only read when the texts
-// are wanted) from pos on; a reason when the name is not closed.
-std::optional<QString> skipNameAndFormat(QStringView block, bool wantTexts, qsizetype& pos,
+// Reads a question's name ("::name::") into question and skips its format tag ("[html]", only read
+// when there is a question to fill) from pos on; a reason when the name is not closed.
+std::optional<QString> skipNameAndFormat(QStringView block, Question* question, qsizetype& pos,
                                          Format& format) {
     while (pos < block.size() && isSpace(block[pos])) ++pos;
     if (pos + 1 < block.size() && block[pos] == QLatin1Char(':') &&
         block[pos + 1] == QLatin1Char(':')) {
         const qsizetype end = findUnescaped(block, pos + 2, u"::");
         if (end < 0) return QStringLiteral("le nom de la question n'est pas fermé par « :: »");
+        if (question)
+            question->name = showable(cleaned(block.sliced(pos + 2, end - pos - 2), Format::Plain));
         pos = end + 2;
         while (pos < block.size() && isSpace(block[pos])) ++pos;
     }
     // The format only changes the texts; a tag holds neither a brace nor a backslash.
-    if (wantTexts && pos < block.size() && block[pos] == QLatin1Char('[')) {
+    if (question && pos < block.size() && block[pos] == QLatin1Char('[')) {
         // A tag names one of four formats, at most eight letters long.
         const qsizetype close = block.first(std::min(block.size(), pos + 10)).indexOf(u']', pos);
         if (close > pos) {
@@ -524,13 +551,19 @@ std::optional<QString> notOneRightAnswer(const AnswerList& list) {
 }
 
 // The answers of a true-or-false question ("T", "false"…): Vrai and Faux; a reason otherwise.
-std::optional<QString> readTrueFalse(QStringView answers, Question* question) {
+std::optional<QString> readTrueFalse(QStringView answers, Format format, Question* question) {
     const QStringView truth = trimSpaces(answerText(answers));
     for (const char* word : {"t", "true", "f", "false"}) {
         if (truth.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
             if (question) {
                 question->choices = {QStringLiteral("Vrai"), QStringLiteral("Faux")};
                 question->right = word[0] == 't' ? 1 : 2;
+                // The first feedback is for the wrong answer, the second for the right one.
+                const QString wrong = showable(cleaned(answerFeedback(answers, 0), format));
+                const QString right = showable(cleaned(answerFeedback(answers, 1), format));
+                if (!wrong.isEmpty() || !right.isEmpty())
+                    question->choiceFeedback = question->right == 1 ? QStringList{right, wrong}
+                                                                    : QStringList{wrong, right};
             }
             return std::nullopt;
         }
@@ -545,7 +578,7 @@ std::optional<QString> readTrueFalse(QStringView answers, Question* question) {
 std::optional<QString> readQuestion(QStringView block, Question* question) {
     qsizetype pos = 0;
     Format format = Format::Plain;
-    if (std::optional<QString> reason = skipNameAndFormat(block, question != nullptr, pos, format))
+    if (std::optional<QString> reason = skipNameAndFormat(block, question, pos, format))
         return reason;
 
     const qsizetype open = findUnescaped(block, pos, QLatin1Char('{'));
@@ -566,7 +599,11 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
         return QStringLiteral("elle a plusieurs groupes de réponses entre accolades");
     if (question) question->text = questionText(head, tail, format);
 
-    const QStringView answers = trimSpaces(block.sliced(open + 1, close - open - 1));
+    QStringView answers = trimSpaces(block.sliced(open + 1, close - open - 1));
+    if (const qsizetype general = generalFeedbackAt(answers); general >= 0) {
+        if (question) question->feedback = showable(cleaned(answers.sliced(general + 4), format));
+        answers = trimSpaces(answers.first(general));
+    }
     if (answers.isEmpty())
         return QStringLiteral(
             "c'est une question ouverte, à réponse rédigée, pas une question "
@@ -574,15 +611,19 @@ std::optional<QString> readQuestion(QStringView block, Question* question) {
     if (answers.front() == QLatin1Char('#'))
         return QStringLiteral("c'est une question numérique, pas une question à choix");
     if (answers.front() != QLatin1Char('=') && answers.front() != QLatin1Char('~'))
-        return readTrueFalse(answers, question);
+        return readTrueFalse(answers, format, question);
 
     const AnswerList list = splitAnswers(answers);
     if (std::optional<QString> reason = notOneRightAnswer(list)) return reason;
     if (question) {
+        bool anyFeedback = false;
         for (const Answer& answer : list.read) {
             question->choices.append(cleaned(answerText(answer.body), format));
             if (answer.sign == QLatin1Char('=')) question->right = int(question->choices.size());
+            question->choiceFeedback.append(showable(cleaned(answerFeedback(answer.body), format)));
+            anyFeedback = anyFeedback || !question->choiceFeedback.back().isEmpty();
         }
+        if (!anyFeedback) question->choiceFeedback.clear();
     }
     return std::nullopt;
 }
@@ -710,6 +751,11 @@ QString escaped(const QString& text) {
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
+        // A line break in a feedback would end the question at a blank line.
+        if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\\n");
+            continue;
+        }
         if (QStringView(u"=~#{}\\:").contains(c)) out += QLatin1Char('\\');
         out += c;
     }
@@ -738,15 +784,22 @@ BankExport exportGift(const Questions& questions) {
                          .arg(j + 1));
         }
 
-        result.text += QStringLiteral("::Q%1:: ").arg(number);
+        result.text += question.name.isEmpty()
+                           ? QStringLiteral("::Q%1:: ").arg(number)
+                           : QStringLiteral("::%1:: ").arg(escaped(question.name));
         // A text that starts with "[" would be taken for a format tag.
         if (question.text.startsWith(QLatin1Char('['))) result.text += QLatin1String("[plain]");
         result.text += escaped(question.text) + QLatin1String(" {\n");
         for (qsizetype j = 0; j < question.choices.size(); ++j) {
             result.text += QLatin1Char('\t');
             result.text += j + 1 == question.right ? QLatin1Char('=') : QLatin1Char('~');
-            result.text += escaped(question.choices[j]) + QLatin1Char('\n');
+            result.text += escaped(question.choices[j]);
+            if (j < question.choiceFeedback.size() && !question.choiceFeedback[j].isEmpty())
+                result.text += QLatin1Char('#') + escaped(question.choiceFeedback[j]);
+            result.text += QLatin1Char('\n');
         }
+        if (!question.feedback.isEmpty())
+            result.text += QLatin1String("\t####") + escaped(question.feedback) + QLatin1Char('\n');
         result.text += QLatin1String("}\n\n");
     }
     return result;

@@ -14,6 +14,7 @@
 
 #include "files/fileerror.h"
 #include "files/textfile.h"
+#include "library/extras.h"
 #include "library/lookalike.h"
 #include "library/paths.h"
 #include "workshop/questions.h"
@@ -192,9 +193,11 @@ QString folderRefusal(const ExercisePlan& plan, const QString& textsFolder) {
                    : QStringLiteral("Le dossier des textes %1 n'existe pas.").arg(textsFolder);
     }
     const QString questionFolder = joinPath(textsFolder, kQuestionFolderName);
+    const QString extrasName = QFileInfo(extrasPathFor(plan.questionPath)).fileName();
     const bool clash = existsInAnyCase(textsFolder, QFileInfo(plan.textPath).fileName()) ||
                        (QFileInfo(questionFolder).isDir() &&
-                        existsInAnyCase(questionFolder, QFileInfo(plan.questionPath).fileName()));
+                        (existsInAnyCase(questionFolder, QFileInfo(plan.questionPath).fileName()) ||
+                         existsInAnyCase(questionFolder, extrasName)));
     return clash ? alreadyThere(plan, textsFolder) : QString();
 }
 
@@ -243,6 +246,22 @@ NewExercise createExercise(const QString& textsFolder, const QString& title,
                       .arg(plan.questionPath, questionFile.reason);
         return result;
     }
+    // A draft until the teacher publishes it: pupils are not offered it before.
+    const QString extrasPath = extrasPathFor(plan.questionPath);
+    ExerciseExtras draft;
+    draft.draft = true;
+    const NewFile extrasFile = createFileOnce(extrasPath, serializeExtras(draft));
+    if (!extrasFile.ok) {
+        QFile::remove(plan.questionPath);
+        QFile::remove(plan.textPath);
+        result.reason =
+            extrasFile.existed
+                ? alreadyThere(plan, textsFolder)
+                : QStringLiteral("Le complément d'exercice %1 n'a pas pu être créé : %2.")
+                      .arg(extrasPath, extrasFile.reason);
+        return result;
+    }
+    result.extrasPath = extrasPath;
     result.ok = true;
     return result;
 }

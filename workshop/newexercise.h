@@ -37,14 +37,15 @@ ExercisePlan planExercise(const QString& textsFolder, const QString& title);
 struct ExerciseMade {
     QString textPath;
     QString questionPath;
+    QString extrasPath;  // its side file, which says it is a draft
 };
 using NewExercise = Outcome<ExerciseMade>;  // on failure, the reason in French names the file
 // Makes textsFolder/NAME.txt, holding the title as its first line, and textsFolder/qcm/NAME.qst,
-// the question file of an exercise with no questions yet, both Windows-1252 with CR LF line ends.
-// Each file appears whole or not at all, and neither replaces a file that exists, whatever the
-// case of its name: the teacher is told to choose another title instead. Once cancelled is set
-// (the window stopped waiting for a share that did not answer), nothing more is made, and a text
-// already made goes again.
+// the question file of an exercise with no questions yet, both Windows-1252 with CR LF line ends,
+// and the side file beside it, which says the exercise is a draft. Each file appears whole or not
+// at all, and neither replaces a file that exists, whatever the case of its name: the teacher is
+// told to choose another title instead. Once cancelled is set (the window stopped waiting for a
+// share that did not answer), nothing more is made, and a text already made goes again.
 NewExercise createExercise(const QString& textsFolder, const QString& title,
                            const std::atomic<bool>* cancelled = nullptr);
 

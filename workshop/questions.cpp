@@ -22,6 +22,42 @@ Questions questionsOf(const Questionnaire& questionnaire) {
     return questions;
 }
 
+void takeExtras(Questions& questions, const ExerciseExtras& extras) {
+    for (qsizetype i = 0; i < questions.size() && i < Questionnaire::kMaxQuestions; ++i) {
+        Question& question = questions[i];
+        const QuestionExtras& from = extras.questions[i + 1];
+        question.name = from.name;
+        question.skill = from.skill;
+        question.feedback = from.feedback;
+        question.otherKeys = from.otherKeys;
+        question.choiceFeedback.clear();
+        // As long as the last feedback, even past the question's choices: a save keeps it.
+        int last = 0;
+        for (int j = 1; j <= QuestionEntry::kMaxChoices; ++j)
+            if (!from.choiceFeedback[j].isEmpty()) last = j;
+        for (int j = 1; j <= last; ++j) question.choiceFeedback.append(from.choiceFeedback[j]);
+    }
+}
+
+ExerciseExtras extrasOf(const Questions& questions, const ExerciseExtras& base) {
+    ExerciseExtras extras;
+    extras.shuffleChoices = base.shuffleChoices;
+    extras.draft = base.draft;
+    extras.otherKeys = base.otherKeys;
+    for (qsizetype i = 0; i < questions.size() && i < Questionnaire::kMaxQuestions; ++i) {
+        const Question& question = questions[i];
+        QuestionExtras& into = extras.questions[i + 1];
+        into.name = question.name;
+        into.skill = question.skill;
+        into.feedback = question.feedback;
+        into.otherKeys = question.otherKeys;
+        for (qsizetype j = 0; j < question.choiceFeedback.size() && j < QuestionEntry::kMaxChoices;
+             ++j)
+            into.choiceFeedback[j + 1] = question.choiceFeedback[j];
+    }
+    return extras;
+}
+
 namespace {
 
 QuestionFileBytes refusal(int line, const QString& message) {

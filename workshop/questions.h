@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "files/outcome.h"
+#include "library/extras.h"
 #include "state/quizstate.h"
 
 namespace olmaro {
@@ -18,6 +20,14 @@ struct Question {
     int right = 0;  // the right choice, counted from 1; 0 while none is chosen
     int line = 0;   // where it was read from (a bank or a question file), for messages
 
+    // What the side file holds for it; a question file never carries these.
+    QString name;                // the name a bank gave it
+    QString skill;               // one of the library's skill names, or empty
+    QString feedback;            // shown after the verdict, whatever the choice
+    QStringList choiceFeedback;  // by choice, from the first; may be shorter than choices
+    QJsonObject otherKeys;       // the side file's keys this version does not know
+
+    // Only what a question file holds: a question read back from one is the same question.
     bool operator==(const Question& other) const {
         return text == other.text && choices == other.choices && right == other.right;
     }
@@ -26,6 +36,14 @@ using Questions = QList<Question>;
 
 // The questions of a questionnaire, in order.
 Questions questionsOf(const Questionnaire& questionnaire);
+
+// The side file's part of each question put into questions, by number; what describes no question
+// of the list is left out (extrasMismatches names it).
+void takeExtras(Questions& questions, const ExerciseExtras& extras);
+// The side file for questions: the exercise's own settings and unknown keys from base, each
+// question's part from questions (a feedback past the tenth choice or a question past the
+// twentieth cannot be written and is left out).
+ExerciseExtras extrasOf(const Questions& questions, const ExerciseExtras& base = {});
 
 // What writing questions as a question file gave.
 // On failure, the reason, in French, names the question.

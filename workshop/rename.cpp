@@ -55,7 +55,7 @@ int renameNoReplace(const QString& from, const QString& to) {
     return done == 0 ? 0 : errno;
 }
 
-RenamePlan planRename(const ExerciseFiles& files, const QString& newTitle) {
+RenamePlan planRename(const ExerciseOnDisk& files, const QString& newTitle) {
     const ExerciseName name = exerciseName(newTitle);
     if (!name.ok) return refusal(name.reason);
     RenamePlan plan;
@@ -92,7 +92,7 @@ RenamePlan planRename(const ExerciseFiles& files, const QString& newTitle) {
 RenameDone renameExercise(const QString& textsFolder, const QString& textFileName,
                           const QString& newTitle, const RenameCall& rename) {
     RenameDone done;
-    ExerciseFiles files;
+    ExerciseOnDisk files;
     files.textsFolder = textsFolder;
     files.textFileName = textFileName;
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;

@@ -25,7 +25,7 @@ using RenamePlan = Outcome<Renames>;  // on refusal, the reason in French
 
 // What is on disk for the plan: the names in the texts folder and in its question folder, and
 // the paths of the text's question file and side file (empty when the exercise has none).
-struct ExerciseFiles {
+struct ExerciseOnDisk {
     QString textsFolder;
     QString textFileName;  // « castor.txt »
     QString questionPath;
@@ -37,7 +37,7 @@ struct ExerciseFiles {
 // Plans the renaming of files to the name made from newTitle (as a new exercise's). A name that
 // another file already bears, in any case, is refused; the exercise's own files may change the
 // case of their name.
-RenamePlan planRename(const ExerciseFiles& files, const QString& newTitle);
+RenamePlan planRename(const ExerciseOnDisk& files, const QString& newTitle);
 
 // What renaming gave.
 // On failure, the reason in French; every file then bears its old name again.

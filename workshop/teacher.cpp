@@ -12,19 +12,148 @@
 #include "library/editing.h"
 #include "library/exercise.h"
 #include "library/paths.h"
+#include "results/renames.h"
 #include "state/clock.h"
 #include "state/context.h"
 #include "state/settings.h"
 #include "state/window.h"
 #include "workshop/newexercise.h"
+#include "workshop/publish.h"
+#include "workshop/rename.h"
 
 namespace olmaro {
 
 namespace {
 
 const QString kNewExerciseTitle = QStringLiteral("Olmaro: nouvel exercice");
+const QString kPublishTitle = QStringLiteral("Olmaro: publier");
+const QString kRenameTitle = QStringLiteral("Olmaro: renommer");
+
+bool refuseToPupil(Context& context, const QString& what) {
+    if (context.state.teacherSignedIn) return false;
+    context.window.messageBox(
+        what + QStringLiteral(" est une procédure réservée à l'enseignant. Demande le Régent"),
+        kApplicationTitle);
+    return true;
+}
+
+// The text the teacher means: the one selected in the file list (a question file stands for its
+// text), or else the one open.
+struct ChosenText {
+    QString folder;
+    QString name;
+};
+std::optional<ChosenText> chosenText(Context& context) {
+    const QString selected = context.window.selectedFileName();
+    if (!selected.isEmpty()) {
+        const QString path = joinPath(context.window.fileFolder(), selected);
+        const QString text = isQuestionFilePath(path) ? textOfQuestionFile(path) : path;
+        if (!text.isEmpty()) return ChosenText{QFileInfo(text).path(), QFileInfo(text).fileName()};
+    }
+    if (!context.state.textPath.isEmpty())
+        return ChosenText{QFileInfo(context.state.textPath).path(),
+                          QFileInfo(context.state.textPath).fileName()};
+    context.window.messageBox(
+        QStringLiteral("Choisissez d'abord un texte dans la liste des fichiers."),
+        kApplicationTitle);
+    return std::nullopt;
+}
 
 }  // namespace
+
+void publier_Click(Context& context) {
+    Window& window = context.window;
+    if (refuseToPupil(context, QStringLiteral("Publier"))) return;
+    const std::optional<ChosenText> chosen = chosenText(context);
+    if (!chosen) return;
+    const QString questionPath = findQuestionFile(chosen->folder, chosen->name);
+    const std::optional<PublishDone> done =
+        runWithin(kFileWaitLimit, [questionPath]() { return publishExercise(questionPath); });
+    if (!done) {
+        window.messageBox(QStringLiteral("L'exercice %1 n'a pas pu être publié : %2.")
+                              .arg(chosen->name, serverSilentReason(kFileWaitLimit)),
+                          kPublishTitle);
+        return;
+    }
+    switch (done->kind) {
+        case PublishDone::Kind::Published:
+            window.setFileFolder(window.fileFolder());
+            window.messageBox(QStringLiteral("L'exercice « %1 » est publié : les élèves le "
+                                             "trouvent maintenant dans la liste des textes.")
+                                  .arg(chosen->name),
+                              kPublishTitle);
+            return;
+        case PublishDone::Kind::NotADraft:
+            window.messageBox(QStringLiteral("L'exercice « %1 » n'est pas un brouillon : les "
+                                             "élèves le voient déjà.")
+                                  .arg(chosen->name),
+                              kPublishTitle);
+            return;
+        case PublishDone::Kind::Refused:
+            window.messageBox(QStringLiteral("L'exercice « %1 » n'a pas pu être publié : %2.")
+                                  .arg(chosen->name, done->reason),
+                              kPublishTitle);
+            return;
+    }
+}
+
+void renommer_Click(Context& context) {
+    Window& window = context.window;
+    QuizState& state = context.state;
+    if (refuseToPupil(context, QStringLiteral("Renommer"))) return;
+    const std::optional<ChosenText> chosen = chosenText(context);
+    if (!chosen) return;
+    const QString oldName = chosen->name;
+    const QString title = window.inputBox(
+        QStringLiteral("Nouveau titre de l'exercice « %1 » :\r(il donne aussi le nom de ses "
+                       "fichiers)")
+            .arg(oldName),
+        kRenameTitle, QFileInfo(oldName).completeBaseName());
+    if (title.trimmed().isEmpty()) return;  // Cancel
+
+    const QString folder = chosen->folder;
+    const std::optional<RenameDone> done = runWithin(kFileWaitLimit, [folder, oldName, title]() {
+        return renameExercise(folder, oldName, title);
+    });
+    if (!done || !done->ok) {
+        window.messageBox(
+            done ? done->reason
+                 : QStringLiteral("Le texte %1 n'a pas pu être renommé : %2.")
+                       .arg(joinPath(folder, oldName), serverSilentReason(kFileWaitLimit)),
+            kRenameTitle);
+        return;
+    }
+    const QString newName = done->newFileName;
+
+    // The text open, and the one chosen in the list, go on under their new name.
+    const QString oldPath = joinPath(folder, oldName);
+    const QString newPath = joinPath(folder, newName);
+    if (state.textPath == oldPath) {
+        state.textPath = newPath;
+        state.questionPath = findQuestionFile(folder, newName);
+    }
+    if (state.openedFile.path == oldPath) state.openedFile.path = newPath;
+    if (state.textFileName == oldName) state.textFileName = newName;
+    window.setFileFolder(window.fileFolder());
+
+    QString told = QStringLiteral(
+                       "Le texte « %1 » s'appelle maintenant « %2 », avec ses "
+                       "questions.")
+                       .arg(oldName, newName);
+    const QString results = context.settings.resultsFolder;
+    if (!results.isEmpty()) {
+        const results::TextRename rename{context.clock.now().toUTC(), oldName, newName};
+        const std::optional<results::RenameKept> kept = runWithin(
+            kFileWaitLimit, [results, rename]() { return results::keepRename(results, rename); });
+        if (!kept || !kept->ok)
+            told += QStringLiteral(
+                        "\rMais le renommage n'a pas pu être noté dans %1 : %2. Les "
+                        "résultats de la classe montrent ses travaux passés sous l'ancien nom.")
+                        .arg(results::renamesPathFor(results),
+                             kept ? kept->reason : serverSilentReason(kFileWaitLimit));
+    }
+    window.messageBox(told, kRenameTitle);
+}
 
 void nouvelExercice_Click(Context& context) {
     Window& window = context.window;
@@ -86,7 +215,8 @@ QString textOfQuestionFile(const QString& questionPath) {
     return {};
 }
 
-void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath) {
+void StartTrial(Context& context, const Questionnaire& questions, const QString& textPath,
+                const ExerciseExtras& extras) {
     Window& window = context.window;
     TextCanvas& canvas = context.canvas;
     QuizState& state = context.state;
@@ -118,6 +248,13 @@ void StartTrial(Context& context, const Questionnaire& questions, const QString&
     canvas.printText(QStringLiteral(" rien n'est enregistré ni imprimé."));
 
     state.questionnaire = questions;
+    // The questions being edited, with their own side file, not that of the exercise opened
+    // before them.
+    state.extras = extras;
+    state.choiceOrders = {};
+    const QDateTime now = context.clock.now();
+    state.openedAt = QDateTime(now.date(), now.time(), Qt::UTC).toSecsSinceEpoch();
+    state.feedbackShown.clear();
     state.trial = true;
     state.finished = false;
     state.questionNo = 1;

@@ -339,6 +339,7 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
     addRunsPage();
     addTextsPage();
     addPupilsPage();
+    addSkillsPage();
 
     // The class list, and the runs whose names it does not give.
     classList_ = new ClassListPage(
@@ -407,6 +408,14 @@ void ClassResultsDialog::addTextsPage() {
 }
 
 // Per pupil, with the chart of their progress.
+// Right answers by skill: a row per pupil, then the class's.
+void ClassResultsDialog::addSkillsPage() {
+    skills_ = new QStandardItemModel(this);
+    QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
+    skillsTable->setAccessibleName(QStringLiteral("Compétences"));
+    tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
+}
+
 void ClassResultsDialog::addPupilsPage() {
     pupils_ = new QStandardItemModel(this);
     auto* pupilsProxy = new QSortFilterProxyModel(this);
@@ -507,6 +516,7 @@ void ClassResultsDialog::reload() {
     fillRuns();
     fillTexts();
     fillPupils();
+    fillSkills();
     classList_->reload(read_.entries);
 }
 
@@ -661,6 +671,34 @@ void ClassResultsDialog::fillPupils() {
     pupilsTable_->resizeColumnsToContents();
     // The chart waits for a pupil to be chosen.
     showProgressOf(-1);
+}
+
+void ClassResultsDialog::fillSkills() {
+    const SkillTable table = summariseSkills(read_.entries);
+    skills_->clear();
+    QStringList headers{QStringLiteral("Élève")};
+    headers += table.skills;
+    skills_->setHorizontalHeaderLabels(headers);
+    if (table.skills.isEmpty()) {
+        skills_->appendRow(cell(QStringLiteral(
+            "Aucune question n'a encore de compétence : on la choisit dans l'éditeur de "
+            "questions.")));
+        return;
+    }
+    auto row = [](const QString& name, const QList<SkillCount>& counts) {
+        QList<QStandardItem*> cells{cell(name)};
+        for (const SkillCount& count : counts)
+            cells.append(numberCell(count.answered > 0 ? double(count.right) / count.answered : -1,
+                                    skillShareText(count)));
+        return cells;
+    };
+    for (const SkillTable::PupilRow& pupil : table.pupils)
+        skills_->appendRow(row(pupil.name, pupil.bySkill));
+    QList<QStandardItem*> whole = row(QStringLiteral("Toute la classe"), table.classBySkill);
+    QFont bold = whole.first()->font();
+    bold.setBold(true);
+    for (QStandardItem* item : whole) item->setFont(bold);
+    skills_->appendRow(whole);
 }
 
 void ClassResultsDialog::setFilter(const QString& text) {

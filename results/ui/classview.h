@@ -85,12 +85,14 @@ private:
     void addRunsPage();
     void addTextsPage();
     void addPupilsPage();
+    void addSkillsPage();
     QHBoxLayout* buttonRow();
     void nameForScreenReaders();
 
     void fillRuns();
     void fillTexts();
     void fillPupils();
+    void fillSkills();
     void showQuestionsOf(int textRow);
     void showProgressOf(int pupilRow);
     void deleteFiles(QList<QByteArray> files, const QString& what);
@@ -114,6 +116,7 @@ private:
     QStandardItemModel* texts_ = nullptr;
     QStandardItemModel* questions_ = nullptr;
     QStandardItemModel* pupils_ = nullptr;
+    QStandardItemModel* skills_ = nullptr;
     QTableView* runsTable_ = nullptr;
     QTableView* textsTable_ = nullptr;
     QTableView* questionsTable_ = nullptr;

@@ -85,6 +85,7 @@ private slots:
     void readsSelectionOrFromCursor_data();
     void readsSelectionOrFromCursor();
     void readsOpenQuestionWithChoices();
+    void readsFeedbackUnderVerdict();
     void itemSaysWhyItCannotRead();
     void itemGreyedWithoutSound();
     void answerBoxLeavesOnlyTheTextReadable();
@@ -193,6 +194,23 @@ void AidsInWindowTest::readsOpenQuestionWithChoices() {
     // Answering stops the reading.
     QCOMPARE(heard.value(1), QStringLiteral("<stop>"));
     QVERIFY(!w.form.aids().readAloud().isActive());
+}
+
+// While a feedback stands under the verdict, F5 reads it, unless a part of the text is selected.
+void AidsInWindowTest::readsFeedbackUnderVerdict() {
+    QStringList heard;
+    Window w(&heard);
+    w.form.setText(QStringLiteral("Le hérisson dort."));
+    w.form.state().verdict = QStringLiteral("F");
+    w.form.state().feedbackShown = QStringLiteral("Relis le paragraphe 2.");
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QTextCursor cursor = w.text1->textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    w.text1->setTextCursor(cursor);
+    QTest::keyClick(w.text1, Qt::Key_F5);
+    QCOMPARE(heard, (QStringList{"Erreur ! Relis le paragraphe 2.", "<stop>", "hérisson"}));
 }
 
 void AidsInWindowTest::answerBoxLeavesOnlyTheTextReadable() {
@@ -454,7 +472,7 @@ void AidsInWindowTest::everyMenuItemIsDescribed() {
                 undescribed.append(action->objectName());
         }
     }
-    QCOMPARE(items, 14);
+    QCOMPARE(items, 16);
     QCOMPARE(undescribed, QStringList());
 }
 

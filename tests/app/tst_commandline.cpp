@@ -62,6 +62,7 @@ private slots:
     void import();
     void importRefusals();
     void exportBothWays();
+    void feedbackBothWays();
     void outputNotAFile_data();
     void outputNotAFile();
     void settingsNotAFile_data();
@@ -364,9 +365,10 @@ void CommandLineTest::import() {
     QCOMPARE(result.err, QString());
     QCOMPARE(result.out,
              QStringLiteral("%1:4: c'est une question numérique, pas une question à choix\n"
+                            "Noms et retours des questions dans %3.\n"
                             "2 questions importées dans %2 (banque GIFT en UTF-8, 1 question "
                             "laissée de côté).\n")
-                 .arg(bank, output));
+                 .arg(bank, output, home.filePath(QStringLiteral("loup.exercice.json"))));
     QCOMPARE(result.status, 1);
     QCOMPARE(bytesOf(output), QByteArray("2\r\nO\xF9 vit le loup ?\r\n2\r\nDans la for\xEAt\r\n"
                                          "Dans la mer\r\n1\r\nLe loup est un animal "
@@ -469,6 +471,88 @@ void CommandLineTest::exportBothWays() {
                            home.path());
     QCOMPARE(broken.status, 2);
     QCOMPARE(broken.out, QString());
+}
+
+void CommandLineTest::feedbackBothWays() {
+    QTemporaryDir home;
+    const QString bank = home.filePath(QStringLiteral("castor.gift"));
+    const QByteArray gift(
+        "::Castor 1:: O\xC3\xB9 vit le castor ? {\n"
+        "\t=Pr\xC3\xA8s de l'eau#Bravo !\n"
+        "\t~Dans le d\xC3\xA9sert#Il y ferait trop chaud.\n"
+        "\t####Le castor construit des barrages.\n"
+        "}\n\n"
+        "::Castor 2:: Le castor mange du bois. {\n"
+        "\t=Vrai#Oui, l'\xC3\xA9"
+        "corce des arbres.\n"
+        "\t~Faux#Relis le paragraphe 3.\n"
+        "}\n\n");
+    write(bank, gift);
+    const QString qst = home.filePath(QStringLiteral("castor.qst"));
+    const Run imported =
+        run({QStringLiteral("--import"), bank, QStringLiteral("--output"), qst}, home.path());
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.status, 0);
+    QCOMPARE(bytesOf(qst), QByteArray("2\r\nO\xF9 vit le castor ?\r\n2\r\nPr\xE8s de l'eau\r\n"
+                                      "Dans le d\xE9sert\r\n1\r\nLe castor mange du bois.\r\n2\r\n"
+                                      "Vrai\r\nFaux\r\n1\r\n"));
+    const QString side = home.filePath(QStringLiteral("castor.exercice.json"));
+    QCOMPARE(bytesOf(side), QByteArray("{\n"
+                                       "    \"format\": \"olmaro-exercice\",\n"
+                                       "    \"questions\": {\n"
+                                       "        \"1\": {\n"
+                                       "            \"nom\": \"Castor 1\",\n"
+                                       "            \"retour\": \"Le castor construit des "
+                                       "barrages.\",\n"
+                                       "            \"retoursChoix\": {\n"
+                                       "                \"1\": \"Bravo !\",\n"
+                                       "                \"2\": \"Il y ferait trop chaud.\"\n"
+                                       "            }\n"
+                                       "        },\n"
+                                       "        \"2\": {\n"
+                                       "            \"nom\": \"Castor 2\",\n"
+                                       "            \"retoursChoix\": {\n"
+                                       "                \"1\": \"Oui, l'\xC3\xA9"
+                                       "corce des "
+                                       "arbres.\",\n"
+                                       "                \"2\": \"Relis le paragraphe 3.\"\n"
+                                       "            }\n"
+                                       "        }\n"
+                                       "    },\n"
+                                       "    \"version\": 1\n"
+                                       "}\n"));
+
+    // Exported again, the bank is the one imported, byte for byte.
+    const Run exported =
+        run({QStringLiteral("--export"), qst, QStringLiteral("--format"), QStringLiteral("gift")},
+            home.path());
+    QCOMPARE(exported.err, QString());
+    QCOMPARE(exported.status, 0);
+    QCOMPARE(exported.out.toUtf8(), gift);
+
+    // Aiken has no feedback: the export says so.
+    const Run aiken =
+        run({QStringLiteral("--export"), qst, QStringLiteral("--format"), QStringLiteral("aiken")},
+            home.path());
+    QCOMPARE(aiken.status, 1);
+    QCOMPARE(aiken.err, QStringLiteral("olmaro : question 1 : ses retours ne s'écrivent pas en "
+                                       "Aiken.\nolmaro : question 2 : ses retours ne s'écrivent "
+                                       "pas en Aiken.\n"));
+
+    // A side file of a later version is named, and the bank is written without it.
+    write(side, "{\"format\": \"olmaro-exercice\", \"version\": 7}");
+    const Run newer =
+        run({QStringLiteral("--export"), qst, QStringLiteral("--format"), QStringLiteral("gift")},
+            home.path());
+    QCOMPARE(newer.status, 1);
+    QVERIFY2(newer.err.contains(QStringLiteral("version plus récente")), qPrintable(newer.err));
+    QVERIFY(newer.out.startsWith(QStringLiteral("::Q1:: O\u00F9 vit le castor ? {\n\t=Pr")));
+    // and an import never writes over it.
+    const Run refused = run({QStringLiteral("--import"), bank, QStringLiteral("--output"), qst,
+                             QStringLiteral("--force")},
+                            home.path());
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(bytesOf(side), QByteArray("{\"format\": \"olmaro-exercice\", \"version\": 7}"));
 }
 
 // An output that exists and is no ordinary file (or a link to one) is left as it is: replaced,

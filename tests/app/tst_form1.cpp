@@ -482,6 +482,8 @@ void Form1Test::everyEventReachesItsHandler_data() {
     item("nouvelExercice", "nouvelExercice_Click");
     item("questionsTexte", "questionsTexte_Click");
     item("verifier", "verifier_Click");
+    item("publier", "publier_Click");
+    item("renommer", "renommer_Click");
     item("quit", "quit_Click");
     item("imprésultats", "impresultats_Click");
     item("Aide", "Aide_Click");
@@ -560,8 +562,8 @@ void Form1Test::everyMenuItemIsRouted() {
             QCOMPARE(reached.size(), items.size());
         }
     QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
-                                 "verifier", "lire", "contraste", "quit", "imprésultats", "Aide",
-                                 "resolution", "Manuel", "vers"}));
+                                 "verifier", "publier", "renommer", "lire", "contraste", "quit",
+                                 "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 // While a handler waits on a file, its event loop running underneath, an event that comes then (a
@@ -793,7 +795,9 @@ void Form1Test::showHideAndCaptions() {
         {MenuItem::ImprResultats, "imprésultats"},
         {MenuItem::NouvelExercice, "nouvelExercice"},
         {MenuItem::QuestionsTexte, "questionsTexte"},
-        {MenuItem::Verifier, "verifier"}};
+        {MenuItem::Verifier, "verifier"},
+        {MenuItem::Publier, "publier"},
+        {MenuItem::Renommer, "renommer"}};
     for (const auto& [item, name] : items) {
         form().setMenuEnabled(item, false);
         QVERIFY(!form().isMenuEnabled(item));

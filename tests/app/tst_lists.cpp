@@ -160,8 +160,9 @@ void ListsTest::longPlaceLabelsKeepBothEnds() {
     drive1->hidePopup();
 }
 
-// A text whose question file holds no question yet is not offered to pupils; the teacher's list
-// shows it, to write its questions.
+// A text whose question file holds no question yet, or whose side file says it is a draft, is not
+// offered to pupils; the teacher's list shows it, to write its questions, and says which are
+// drafts.
 void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("textes"));
@@ -175,6 +176,13 @@ void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
         {"seul.txt", "Sans fichier de questions.\r\n"},
         {"faux.txt", "Des questions fausses.\r\n"},
         {"qcm/faux.qst", "1\r\nQui ?\r\n"},
+        {"brouillon.txt", "Pas encore publié.\r\n"},
+        {"qcm/brouillon.qst", "1\r\nQui ?\r\n1\r\nLe loup\r\n1\r\n"},
+        {"qcm/brouillon.exercice.json", R"({"format": "olmaro-exercice", "version": 1,
+                                            "brouillon": true})"},
+        {"publie.txt", "Publié.\r\n"},
+        {"QCM/PUBLIE.QST", "1\r\nQui ?\r\n1\r\nLe loup\r\n1\r\n"},
+        {"QCM/PUBLIE.exercice.json", R"({"format": "olmaro-exercice", "version": 1})"},
     };
     for (const auto& [name, bytes] : files) {
         QVERIFY(QDir().mkpath(QFileInfo(folder + '/' + name).path()));
@@ -192,9 +200,13 @@ void ListsTest::pupilsListLeavesOutWhatIsNotReady() {
         return shown;
     };
     form.setFileFolder(folder, FileListing::ReadyExercises);
-    QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "seul.txt"}));
+    QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "publie.txt", "seul.txt"}));
     form.setFileFolder(folder);
-    QCOMPARE(names(), (QStringList{"conte.txt", "faux.txt", "neuf.txt", "seul.txt", "vide.txt"}));
+    QCOMPARE(names(), (QStringList{"brouillon.txt (brouillon)", "conte.txt", "faux.txt", "neuf.txt",
+                                   "publie.txt", "seul.txt", "vide.txt"}));
+    // A draft chosen in the list is known by its file's name.
+    file1->setCurrentRow(0);
+    QCOMPARE(form.selectedFileName(), QStringLiteral("brouillon.txt"));
 }
 
 // The teacher adds a file to the folder shown, then chooses that folder again in Dir1: the file

@@ -945,6 +945,22 @@ class Scenario:
         desk.wait_gone(editor)
         check(qst.read_bytes() == expected, "closing the editor without saving changed the file")
         log("the editor's boxes: a question without text not saved, closing asked first")
+
+        # A new exercise is a draft until the teacher publishes it: « Fichier » › « Publier ».
+        side = self.library / "textes/qcm" / f"{title}.exercice.json"
+        check(b'"brouillon": true' in side.read_bytes(), f"the new exercise is no draft: {side}")
+        desk.activate(self.main)
+        before = set(desk.windows())
+        desk.key("alt+f")
+        time.sleep(0.3)
+        desk.key("b")  # « Publier »
+        told = desk.wait_title("Olmaro: publier", exclude=before)
+        desk.shot("new-exercise-published")
+        desk.activate(told)
+        desk.key("Return")
+        desk.wait_gone(told)
+        check(b"brouillon" not in side.read_bytes(), f"the exercise was not published: {side}")
+        log("the new exercise published for pupils")
         # The text stays open in the text box for the next step's unsaved edit.
         self.edited_path = text
         self.new_exercise = (title, qst)

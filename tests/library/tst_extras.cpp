@@ -35,6 +35,11 @@ void ExtrasTest::parsing_data() {
     QTest::newRow("nothing") << QByteArray() << Kind::Absent << QString();
     QTest::newRow("format and version only")
         << QByteArray(R"({"format":"olmaro-exercice","version":1})") << Kind::Read << QString();
+    QTest::newRow("with a byte order mark, as some editors write it")
+        << QByteArray(
+               "\xEF\xBB\xBF"
+               R"({"format":"olmaro-exercice","version":1})")
+        << Kind::Read << QString();
     QTest::newRow("newer version")
         << QByteArray(R"({"format":"olmaro-exercice","version":3,"questions":[]})") << Kind::Newer
         << QStringLiteral("version 3 ; celle-ci lit la version 1");

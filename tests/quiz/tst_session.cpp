@@ -41,6 +41,7 @@ class SessionTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void pupilSession();
+    void feedbackAndOrder();
     void leavingAsksOnlyMidRun_data();
     void leavingAsksOnlyMidRun();
     void pupilsMessagesHoldNothingTechnical();
@@ -110,6 +111,62 @@ void SessionTest::pupilSession() {
     QCOMPARE(h.state.questionNo, 1);
     QVERIFY(!h.window.isMenuEnabled(MenuItem::ImprResultats));
     QCOMPARE(h.state.questionnaire.questionCount, 3);
+}
+
+// Two pupils on an exercise whose side file mixes the choices and has a feedback for a wrong
+// choice: each sees another order, types the numbers shown, and is judged on the file's choices.
+void SessionTest::feedbackAndOrder() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(copyFolder(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), root.path() + "/textes"));
+    QFile side(root.path() + "/textes/qcm/le-herisson.exercice.json");
+    QVERIFY(side.open(QIODevice::WriteOnly));
+    side.write(R"({"format": "olmaro-exercice", "version": 1, "melangerChoix": true,
+        "questions": {"1": {"retour": "Piquot aime les fruits.",
+                            "retoursChoix": {"1": "Relis le début : c'est un fruit rouge.",
+                                             "2": "Oui, une belle pomme rouge."}}}})");
+    side.close();
+
+    Harness h;
+    h.settings.libraryRoot = root.path();
+    const auto firstPrompt = [&](const QString& pupil, const QString& typed) {
+        h.window.answer(pupil);
+        SignIn(h.context);
+        h.window.selectFile(QStringLiteral("le-herisson.txt"));
+        File1_DblClick(h.context);
+        h.window.answer(typed);
+        Question_Click(h.context);
+        return h.window.dialogs.last().text;
+    };
+
+    // Noé is shown the pear third and types 3: wrong, with the pear's feedback and the question's.
+    QCOMPARE(firstPrompt(QStringLiteral("Noé"), QStringLiteral("3")),
+             QStringLiteral("Que trouve Piquot sous le pommier ?\r 1- une noisette\r 2- une "
+                            "pomme rouge\r 3- une poire\r"));
+    QCOMPARE(h.state.verdict, QStringLiteral("F"));
+    QCOMPARE(h.state.answers[1], QStringLiteral("3"));
+    const QStringList shown = canvasLines(h.canvas);
+    QCOMPARE(shown.mid(5),
+             (QStringList{"               ERREUR !", "", "Relis le début : c'est un fruit",
+                          "rouge.", "Piquot aime les fruits."}));
+    QCOMPARE(feedbackToRead(h.state),
+             QStringLiteral("Erreur ! Relis le début : c'est un fruit rouge. Piquot aime les "
+                            "fruits."));
+    QCOMPARE(h.state.choiceOrders[1].asText(), QStringLiteral("3 2 1"));
+
+    // Hugo is shown another order; the apple is his 1, and he is right.
+    QCOMPARE(firstPrompt(QStringLiteral("Hugo"), QStringLiteral("1")),
+             QStringLiteral("Que trouve Piquot sous le pommier ?\r 1- une pomme rouge\r 2- une "
+                            "poire\r 3- une noisette\r"));
+    QCOMPARE(h.state.verdict, QStringLiteral("V"));
+    QCOMPARE(canvasLines(h.canvas).mid(6),
+             (QStringList{"    C'est exact!....  BRAVO.", "", "Oui, une belle pomme rouge.",
+                          "Piquot aime les fruits."}));
+
+    // The next question, without a feedback, shows none; the last feedback is not read again.
+    h.window.answer(QStringLiteral("1"));
+    Question_Click(h.context);
+    QCOMPARE(feedbackToRead(h.state), QString());
 }
 
 void SessionTest::leavingAsksOnlyMidRun_data() {

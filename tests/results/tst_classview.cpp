@@ -711,12 +711,12 @@ void ClassViewTest::keyboardAndNames() {
         names.append(face->text(QAccessible::Name));
     }
     names.sort();
-    QCOMPARE(names,
-             (QStringList{"Ajouter un élève…", "Attribuer à un élève de la liste…",
-                          "Coller une colonne d'un tableur", "Exporter pour un tableur…", "Fermer",
-                          "Filtrer les séances", "Imprimer le résumé", "Questions du texte choisi",
-                          "Relire le dossier", "Renommer…", "Retirer", "Supprimer", "Séances",
-                          "Textes", "Voir la feuille de réponses", "Élèves"}));
+    QCOMPARE(names, (QStringList{"Ajouter un élève…", "Attribuer à un élève de la liste…",
+                                 "Coller une colonne d'un tableur", "Compétences",
+                                 "Exporter pour un tableur…", "Fermer", "Filtrer les séances",
+                                 "Imprimer le résumé", "Questions du texte choisi",
+                                 "Relire le dossier", "Renommer…", "Retirer", "Supprimer",
+                                 "Séances", "Textes", "Voir la feuille de réponses", "Élèves"}));
 }
 
 #include "tst_classview.moc"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "results/journal.h"
+#include "results/renames.h"
 #include "results/summary.h"
 #include "tests/results/resultsfiles.h"
 #include "tests/support/unprivileged.h"
@@ -67,6 +68,7 @@ private slots:
     void hostName();
     void writesAndReadsBack();
     void sameSecondSameComputer();
+    void pastRunsUnderTodaysName();
     void missingFolder();
     void readOnlyFolder();
     void fixtureFolder();
@@ -130,6 +132,28 @@ void JournalTest::writesAndReadsBack() {
     QCOMPARE(read.entries.size(), 1);
     QCOMPARE(read.entries[0].fileName, files[0]);
     QVERIFY(read.entries[0].record == oneRun(QStringLiteral("Léa")));
+}
+
+// A text renamed in the workshop: its runs before the renaming show under its new name; a run
+// after it of a text that took up the old name stays under that name. The log is no stranger.
+void JournalTest::pastRunsUnderTodaysName() {
+    QTemporaryDir dir;
+    RunRecord before = oneRun(QStringLiteral("Léa"));
+    RunRecord after = oneRun(QStringLiteral("Tom"));
+    after.date = QDate(2026, 3, 5);
+    QVERIFY(writeRecord(dir.path(), before, kMoment).ok);
+    QVERIFY(writeRecord(dir.path(), after, kMoment.addDays(3)).ok);
+    QVERIFY(keepRename(dir.path(), {QDateTime(QDate(2026, 3, 3), QTime(12, 0), Qt::UTC),
+                                    QStringLiteral("conte.txt"), QStringLiteral("Le loup.txt")})
+                .ok);
+
+    const JournalRead read = readJournal(dir.path(), Detail::Figures);
+    QCOMPARE(read.skipped, SkippedFiles{});
+    QCOMPARE(read.entries.size(), 2);
+    QCOMPARE(read.entries[0].record.pupil, QStringLiteral("Léa"));
+    QCOMPARE(read.entries[0].record.textFile, QStringLiteral("Le loup.txt"));
+    QCOMPARE(read.entries[1].record.textFile, QStringLiteral("conte.txt"));
+    QCOMPARE(summariseTexts(read.entries).size(), 2);
 }
 
 void JournalTest::sameSecondSameComputer() {

@@ -80,6 +80,7 @@ private slots:
     void writtenBytes();
     void readsBack();
     void figuresOnly();
+    void orderAndSkill();
     void refused_data();
     void refused();
     void quickAsGeneral_data();
@@ -155,6 +156,24 @@ void RecordTest::figuresOnly() {
     badText.replace("\"text\":\"Qui ?\"", "\"text\":7");
     QCOMPARE(decodeRecord(badText, Detail::Figures).refusal, Refusal::Damaged);
     QCOMPARE(decodeRecord(badText, Detail::Numbers).refusal, Refusal::Damaged);
+}
+
+// A run whose choices were mixed keeps the order shown and the skill; a record without them (as
+// every record before) reads with none.
+void RecordTest::orderAndSkill() {
+    RunRecord r = smallRun();
+    r.questions[0].shownOrder = QStringLiteral("3 1 2");
+    r.questions[0].skill = QStringLiteral("Comprendre un mot");
+    const QByteArray bytes = encodeRecord(r);
+    QVERIFY(
+        bytes.contains("\"shownOrder\":\"3 1 2\",\"skill\":\"Comprendre un mot\","
+                       "\"text\":\"Qui ?\""));
+    QCOMPARE(bytes.count("shownOrder"), 1);
+    QVERIFY(decodeRecord(bytes).record == r);
+    const RunRecord figures = decodeRecord(bytes, Detail::Figures).record;
+    QCOMPARE(figures.questions[0].skill, QStringLiteral("Comprendre un mot"));
+    QCOMPARE(figures.questions[0].shownOrder, QStringLiteral("3 1 2"));
+    QCOMPARE(decodeRecord(kSmallRunJson).record.questions[0].skill, QString());
 }
 
 void RecordTest::refused_data() {

@@ -101,6 +101,7 @@ private slots:
     }
 
     void finishedRun();
+    void mixedOrderKeepsFileNumbers();
     void leftWithF1();
     void leftWithF12AfterAFraction();
     void onlyInvalidAnswersKeepNothing();
@@ -157,6 +158,32 @@ void RunJournalTest::finishedRun() {
                                             {2, QStringLiteral("0"), u'?', 40},
                                             {2, QStringLiteral(" 2"), u'F', 60},
                                             {3, QStringLiteral("3)"), u'V', 80}}));
+}
+
+void RunJournalTest::mixedOrderKeepsFileNumbers() {
+    QTemporaryDir library;
+    QVERIFY(copyTree(QStringLiteral(OLMARO_FIXTURES "/quiz/textes"), library.filePath("textes")));
+    QFile side(library.filePath("textes/qcm/le-herisson.exercice.json"));
+    QVERIFY(side.open(QIODevice::WriteOnly));
+    side.write(R"({"format": "olmaro-exercice", "version": 1, "melangerChoix": true,
+                   "questions": {"1": {"competence": "Repérer une information"}}})");
+    side.close();
+    QTemporaryDir results;
+    RunJournal journal(results.path());
+    // Noé is shown « noisette, pomme rouge, poire » first: his 3 is the file's pear, 1.
+    Run run(library.path(), QStringLiteral("Noé"));
+    run.answer({"3"});
+    beforeLeaving(run.h.context, journal);
+
+    const QList<RunRecord> records = recordsIn(results.path());
+    QCOMPARE(records.size(), 1);
+    AnsweredQuestion first = answered("Que trouve Piquot sous le pommier ?", "3", 1, "une poire", 2,
+                                      "une pomme rouge", u'F');
+    first.shownOrder = QStringLiteral("3 2 1");
+    first.skill = QStringLiteral("Repérer une information");
+    QCOMPARE(records[0].questions.value(0), first);
+    // Question 2 was not asked: no order of its own is recorded.
+    QCOMPARE(records[0].questions.value(1).shownOrder, QString());
 }
 
 void RunJournalTest::leftWithF1() {

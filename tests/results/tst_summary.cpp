@@ -26,6 +26,7 @@ private slots:
     void folding();
     void perText();
     void perPupil();
+    void bySkill();
     void progress();
     void filter_data();
     void filter();
@@ -138,6 +139,37 @@ void SummaryTest::perPupil() {
 
     QCOMPARE(pupils[2].name, QStringLiteral("Zoé"));
     QCOMPARE(pupils[2].lastDate, QDate(2026, 3, 5));
+}
+
+// Right answers by skill, per pupil (names folded) and for the class; questions without a skill,
+// and questions not answered, count for none.
+void SummaryTest::bySkill() {
+    auto run = [](const char* pupil, QList<std::pair<const char*, QChar>> questions) {
+        JournalEntry entry;
+        entry.record.pupil = QString::fromUtf8(pupil);
+        for (const auto& [skill, verdict] : questions) {
+            AnsweredQuestion question;
+            question.skill = QString::fromUtf8(skill);
+            question.verdict = verdict;
+            entry.record.questions.append(question);
+        }
+        return entry;
+    };
+    const QList<JournalEntry> entries = {
+        run("Léa", {{"Repérer une information", u'V'}, {"Comprendre un mot", u'F'}, {"", u'V'}}),
+        run("Tom", {{"Repérer une information", u'F'}, {"Faire une inférence", QChar()}}),
+        run("LÉA", {{"Repérer une information", u'V'}, {"Comprendre un mot", u'V'}}),
+    };
+    const SkillTable table = summariseSkills(entries);
+    QCOMPARE(table.skills, (QStringList{"Comprendre un mot", "Repérer une information"}));
+    QCOMPARE(table.pupils.size(), 2);
+    QCOMPARE(table.pupils[0].name, QStringLiteral("Léa"));
+    QCOMPARE(table.pupils[0].bySkill, (QList<SkillCount>{{1, 2}, {2, 2}}));
+    QCOMPARE(table.pupils[1].name, QStringLiteral("Tom"));
+    QCOMPARE(table.pupils[1].bySkill, (QList<SkillCount>{{0, 0}, {0, 1}}));
+    QCOMPARE(table.classBySkill, (QList<SkillCount>{{1, 2}, {2, 3}}));
+    QCOMPARE(skillShareText({2, 3}), QStringLiteral("2 / 3 (66 %)"));
+    QCOMPARE(skillShareText({0, 0}), QString());
 }
 
 // A pupil's runs over the dates, with the reading speed where the record kept it.

@@ -51,6 +51,8 @@ class TestBank : public QObject {
 private slots:
     void gift_data();
     void gift();
+    void besidesTheFile_data();
+    void besidesTheFile();
     void unusable_data();
     void unusable();
     void longMarkedTexts_data();
@@ -69,6 +71,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void exportWarnings();
+    void exportFeedback();
     void mixedBanks_data();
     void mixedBanks();
 };
@@ -98,7 +101,7 @@ void TestBank::gift_data() {
            "champs\r\nDu pain\r\nUne galette et un petit pot de beurre\r\n3\r\nQui la mange "
            "?\r\n2\r\nLe chasseur\r\nLe loup\r\n2\r\n"
         << QStringList{};
-    QTest::newRow("feedback is dropped, general feedback too")
+    QTest::newRow("feedback and general feedback leave the question file as it is")
         << "Où vit le castor ? {\n=Près de l'eau#Bravo !\n~Dans le désert#Il y ferait trop "
            "chaud.\n####Le castor construit des barrages.}\n"
         << "1\r\nOù vit le castor ?\r\n2\r\nPrès de l'eau\r\nDans le désert\r\n1\r\n"
@@ -255,6 +258,63 @@ void TestBank::gift() {
     } else {
         QCOMPARE(result.questionFile, windows1252(questionFile));
     }
+}
+
+void TestBank::besidesTheFile_data() {
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<QStringList>("choiceFeedback");
+
+    QTest::newRow("a feedback for each answer and a general one")
+        << "::Castor 1::Où vit le castor ? {\n=Près de l'eau#Bravo !\n~Dans le désert#Il y "
+           "ferait trop chaud.\n####Le castor construit des barrages.}\n"
+        << "Castor 1"
+        << "Le castor construit des barrages." << QStringList{"Bravo !", "Il y ferait trop chaud."};
+    QTest::newRow("feedback for some answers only")
+        << "Qui ? {~Le loup ~Le chat#Relis le paragraphe 2. =Le renard}\n"
+        << ""
+        << "" << QStringList{"", "Relis le paragraphe 2.", ""};
+    QTest::newRow("no feedback at all") << "::N:: Qui ? {=a ~b}\n"
+                                        << "N"
+                                        << "" << QStringList{};
+    QTest::newRow("true: the first feedback is the wrong answer's")
+        << "La baleine est un mammifère.{TRUE#Si, elle allaite ses petits.#Oui !}\n"
+        << ""
+        << "" << QStringList{"Oui !", "Si, elle allaite ses petits."};
+    QTest::newRow("false: the second feedback is the right answer's")
+        << "Les poules ont des dents. {F#Regarde le bec.#Exact.####Le bec n'a pas de dents.}\n"
+        << ""
+        << "Le bec n'a pas de dents." << QStringList{"Regarde le bec.", "Exact."};
+    QTest::newRow("escaped signs in a name and a feedback")
+        << "::Le 1\\:2:: Et ? {=oui#c\\'est \\# \\= ça ~non}\n"
+        << "Le 1:2"
+        << "" << QStringList{"c\\'est # = ça", ""};
+    QTest::newRow("html feedback as the text it shows")
+        << "[html]Qui ? {=<b>a</b>#<i>Bien</i>&nbsp;! ~b#Non\n  vraiment}\n"
+        << ""
+        << "" << QStringList{"Bien\u00A0!", "Non vraiment"};
+    QTest::newRow("a control character at an end of a feedback goes")
+        << "Qui ? {=a#\x12Relis. ~b}\n"
+        << ""
+        << "" << QStringList{"Relis.", ""};
+    QTest::newRow("a tab in a feedback becomes a space") << "Qui ? {=a#un\tdeux ~b}\n"
+                                                         << ""
+                                                         << "" << QStringList{"un deux", ""};
+}
+
+void TestBank::besidesTheFile() {
+    QFETCH(QString, bank);
+    QFETCH(QString, name);
+    QFETCH(QString, feedback);
+    QFETCH(QStringList, choiceFeedback);
+    const BankImport imported = importBank(bank.toUtf8(), BankFormat::Gift);
+    QVERIFY2(imported.ok, qPrintable(imported.reason));
+    QCOMPARE(imported.questions.size(), 1);
+    const Question& question = imported.questions.front();
+    QCOMPARE(question.name, name);
+    QCOMPARE(question.feedback, feedback);
+    QCOMPARE(question.choiceFeedback, choiceFeedback);
 }
 
 void TestBank::unusable_data() {
@@ -701,6 +761,23 @@ void TestBank::exportWarnings() {
                  "3: la question n'a pas de texte",
                  "3: le choix 2 est vide",
              }));
+}
+
+void TestBank::exportFeedback() {
+    Question withAll;
+    withAll.text = QStringLiteral("Où vit le castor ?");
+    withAll.choices = {QStringLiteral("Près de l'eau"), QStringLiteral("Dans le désert")};
+    withAll.right = 1;
+    withAll.name = QStringLiteral("Castor: 1");
+    withAll.feedback = QStringLiteral("Il construit des barrages.\nSur les rivières.");
+    withAll.choiceFeedback = {QString(), QStringLiteral("Il y ferait trop chaud #1.")};
+    const Questions questions = {withAll};
+    QCOMPARE(exportGift(questions).text,
+             QStringLiteral("::Castor\\: 1:: Où vit le castor ? {\n\t=Près de l'eau\n"
+                            "\t~Dans le désert#Il y ferait trop chaud \\#1.\n"
+                            "\t####Il construit des barrages.\\nSur les rivières.\n}\n\n"));
+    QCOMPARE(problemLines(exportAiken(questions).warnings),
+             QStringList{"1: ses retours ne s'écrivent pas en Aiken"});
 }
 
 void TestBank::mixedBanks_data() {

@@ -70,6 +70,8 @@ private slots:
     void checkNamesNotUtf8();
     void checkOnePath_data();
     void checkOnePath();
+    void checkSideFile_data();
+    void checkSideFile();
 };
 
 void TestFiles::lookAlikes_data() {
@@ -265,8 +267,16 @@ void TestFiles::newExercise() {
                                                   "ur du loup\xA0!\r\n"));
     QCOMPARE(fileBytes(made.questionPath), QByteArray("0\r\n"));
     QCOMPARE(findQuestionFile(texts, QStringLiteral("Le cœur du loup !.txt")), made.questionPath);
+    // A draft until it is published.
+    QCOMPARE(made.extrasPath, texts + QStringLiteral("/qcm/Le cœur du loup !.exercice.json"));
+    QCOMPARE(fileBytes(made.extrasPath), QByteArray("{\n"
+                                                    "    \"brouillon\": true,\n"
+                                                    "    \"format\": \"olmaro-exercice\",\n"
+                                                    "    \"version\": 1\n"
+                                                    "}\n"));
     QCOMPARE(listing(texts),
-             (QStringList{"Le cœur du loup !.txt", "qcm", "qcm/Le cœur du loup !.qst"}));
+             (QStringList{"Le cœur du loup !.txt", "qcm", "qcm/Le cœur du loup !.exercice.json",
+                          "qcm/Le cœur du loup !.qst"}));
     QCOMPARE(QFileInfo(made.textPath).permissions() & QFileDevice::ReadOther,
              QFileDevice::ReadOther);
 }
@@ -277,6 +287,7 @@ void TestFiles::newExerciseClash_data() {
     QTest::newRow("the text in another case") << "textes/LE LOUP.TXT";
     QTest::newRow("the question file") << "textes/qcm/Le loup.qst";
     QTest::newRow("the question file in another case") << "textes/qcm/le loup.QST";
+    QTest::newRow("a side file left behind") << "textes/qcm/LE LOUP.exercice.json";
 }
 
 void TestFiles::newExerciseClash() {
@@ -303,7 +314,8 @@ void TestFiles::newExerciseStaysInside() {
     const NewExercise made = createExercise(texts, QStringLiteral("../../qcm/../x"));
     QVERIFY2(made.ok, qPrintable(made.reason));
     QCOMPARE(listing(library.path()),
-             (QStringList{"textes", "textes/qcm", "textes/qcm x.txt", "textes/qcm/qcm x.qst"}));
+             (QStringList{"textes", "textes/qcm", "textes/qcm x.txt",
+                          "textes/qcm/qcm x.exercice.json", "textes/qcm/qcm x.qst"}));
 
     const NewExercise none = createExercise(texts, QStringLiteral("../.."));
     QVERIFY(!none.ok);
@@ -432,6 +444,59 @@ void TestFiles::checkOnePath() {
         expected.append(root + "/" + QString(line).replace("ROOT", root));
     QCOMPARE(lines, expected);
     if (!ran) QCOMPARE(check.reason, root + QStringLiteral("/absent n'existe pas"));
+}
+
+void TestFiles::checkSideFile_data() {
+    QTest::addColumn<QByteArray>("side");
+    QTest::addColumn<QStringList>("problems");  // after « ROOT/textes/qcm/bon.exercice.json:1: »
+    const QString unused = QStringLiteral(" ; les élèves font l'exercice sans ses retours.");
+    QTest::newRow("one that fits")
+        << QByteArray(
+               "{\"format\": \"olmaro-exercice\", \"version\": 1, \"questions\": "
+               "{\"1\": {\"retoursChoix\": {\"1\": \"Non.\", \"2\": \"Oui.\"}}}}")
+        << QStringList{};
+    QTest::newRow("damaged")
+        << QByteArray("{\"format\": \"olmaro-exercice\", \"version\": 1,")
+        << QStringList{
+               QStringLiteral("le complément d'exercice ne peut pas être lu : il n'est pas un "
+                              "fichier JSON lisible") +
+               unused};
+    QTest::newRow("newer") << QByteArray("{\"format\": \"olmaro-exercice\", \"version\": 2}")
+                           << QStringList{
+                                  QStringLiteral("le complément d'exercice n'est pas lu : il a "
+                                                 "été écrit par une version plus récente du "
+                                                 "programme (version 2 ; celle-ci lit la version "
+                                                 "1) : il est laissé tel quel") +
+                                  unused};
+    QTest::newRow("a feedback for a third choice, a second question")
+        << QByteArray(
+               "{\"format\": \"olmaro-exercice\", \"version\": 1, \"questions\": "
+               "{\"1\": {\"retoursChoix\": {\"3\": \"?\"}}, \"2\": {\"retour\": \"?\"}}}")
+        << QStringList{
+               "le complément d'exercice ne va pas avec le fichier de questions : la question 1 "
+               "a un retour pour le choix 3, alors qu'elle a 2 choix ; les élèves ne le voient "
+               "pas.",
+               "le complément d'exercice ne va pas avec le fichier de questions : il décrit une "
+               "question 2, alors que le fichier de questions en a 1 ; les élèves ne le voient "
+               "pas."};
+}
+
+void TestFiles::checkSideFile() {
+    QFETCH(QByteArray, side);
+    QFETCH(QStringList, problems);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    write(root + "/textes/bon.txt", "Un bon texte.\r\n");
+    write(root + "/textes/qcm/bon.qst", "1\r\nQ ?\r\n2\r\na\r\nb\r\n2\r\n");
+    write(root + "/textes/qcm/bon.exercice.json", side);
+    const LibraryCheck check = olmaro::checkLibrary(root);
+    QVERIFY(check.ok);
+    QStringList lines;
+    for (const LibraryProblem& problem : check.problems) lines.append(problem.text());
+    QStringList expected;
+    for (const QString& problem : problems)
+        expected.append(root + "/textes/qcm/bon.exercice.json:1: " + problem);
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

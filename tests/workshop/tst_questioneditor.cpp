@@ -135,6 +135,8 @@ private slots:
     void keyboardOnly();
     void faultsBlockTheSave();
     void removingAndMoving();
+    void sideFileInStep();
+    void sideFileNeverWrittenOver();
     void lookAlikesAndUnwritable();
     void textTab();
     void importQuestions();
@@ -728,6 +730,90 @@ void TestQuestionEditor::linesAfterTheLastQuestion() {
     QTest::keySequence(&editor, QKeySequence::Save);
     QCOMPARE(fileBytes(path), QByteArray("1\r\nUne\r\n1\r\na\r\n1\r\n"));
     QCOMPARE(script.asked.size(), 2);
+}
+
+// The feedbacks, the skill and the mixed choices are edited in the form; moving a choice moves
+// its feedback; the side file is written right after the question file, keeping what this
+// version does not know.
+void TestQuestionEditor::sideFileInStep() {
+    Opened opened(QStringLiteral("castor.qst"),
+                  "1\r\nO\xF9 vit le castor ?\r\n3\r\nPr\xE8s de l'eau\r\nDans le d\xE9sert\r\n"
+                  "Sur la lune\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    const QString side = dir.filePath(QStringLiteral("castor.exercice.json"));
+    write(side, R"({"format": "olmaro-exercice", "version": 1, "plusTard": 7,
+                    "questions": {"1": {"nom": "Castor 1",
+                                        "retoursChoix": {"2": "Il y ferait trop chaud."}}}})");
+    QVERIFY(opened.loadAndShow());
+    auto* name = editor.findChild<QLabel*>(QStringLiteral("questionName"));
+    QCOMPARE(name->text(), QStringLiteral("Nom dans la banque : Castor 1"));
+    auto* second = editor.findChild<QLineEdit*>(QStringLiteral("choiceFeedback2"));
+    QCOMPARE(second->text(), QStringLiteral("Il y ferait trop chaud."));
+
+    type(editor.findChild<QLineEdit*>(QStringLiteral("choiceFeedback3")),
+         QStringLiteral("Relis la fin."));
+    type(editor.findChild<QLineEdit*>(QStringLiteral("questionFeedback")),
+         QStringLiteral("Le castor nage."));
+    auto* skill = editor.findChild<QComboBox*>(QStringLiteral("skill"));
+    QCOMPARE(skill->itemText(0), QStringLiteral("(aucune)"));
+    const int at = skill->findText(QStringLiteral("Repérer une information"));
+    QVERIFY(at > 0);
+    skill->setCurrentIndex(at);
+    emit skill->activated(at);
+    editor.findChild<QCheckBox*>(QStringLiteral("shuffle"))->setChecked(true);
+    // « Sur la lune » up one place: its feedback goes with it.
+    editor.choiceText(2)->setFocus();
+    click(editor, EditorButton::ChoiceUp);
+    // The rows of before go once the event loop runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(editor.findChild<QLineEdit*>(QStringLiteral("choiceFeedback2"))->text(),
+             QStringLiteral("Relis la fin."));
+
+    click(editor, EditorButton::Save);
+    QCOMPARE(script.told, QStringList());
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nO\xF9 vit le castor ?\r\n3\r\nPr\xE8s de l'eau\r\n"
+                                         "Sur la lune\r\nDans le d\xE9sert\r\n1\r\n"));
+    QCOMPARE(fileBytes(side), QByteArray("{\n"
+                                         "    \"format\": \"olmaro-exercice\",\n"
+                                         "    \"melangerChoix\": true,\n"
+                                         "    \"plusTard\": 7,\n"
+                                         "    \"questions\": {\n"
+                                         "        \"1\": {\n"
+                                         "            \"competence\": \"Rep\xC3\xA9rer une "
+                                         "information\",\n"
+                                         "            \"nom\": \"Castor 1\",\n"
+                                         "            \"retour\": \"Le castor nage.\",\n"
+                                         "            \"retoursChoix\": {\n"
+                                         "                \"2\": \"Relis la fin.\",\n"
+                                         "                \"3\": \"Il y ferait trop chaud.\"\n"
+                                         "            }\n"
+                                         "        }\n"
+                                         "    },\n"
+                                         "    \"version\": 1\n"
+                                         "}\n"));
+    QVERIFY(!editor.modified());
+}
+
+// A side file of a later version is named when the file opens, and a save writes the questions
+// but never over it.
+void TestQuestionEditor::sideFileNeverWrittenOver() {
+    Opened opened(QStringLiteral("conte.qst"), "1\r\nQui ?\r\n2\r\nLe loup\r\nLe chat\r\n1\r\n");
+    auto& [dir, path, script, editor] = opened;
+    const QString side = dir.filePath(QStringLiteral("conte.exercice.json"));
+    const QByteArray newer = R"({"format": "olmaro-exercice", "version": 4})";
+    write(side, newer);
+    QVERIFY(opened.loadAndShow());
+    QVERIFY2(editor.statusLabel()->text().contains(QStringLiteral("version plus récente")),
+             qPrintable(editor.statusLabel()->text()));
+    QVERIFY(!editor.findChild<QCheckBox*>(QStringLiteral("shuffle"))->isEnabled());
+    type(editor.choiceText(1), QStringLiteral(" noir"));
+    click(editor, EditorButton::Save);
+    QCOMPARE(fileBytes(path), QByteArray("1\r\nQui ?\r\n2\r\nLe loup\r\nLe chat noir\r\n1\r\n"));
+    QCOMPARE(script.told.size(), 1);
+    QVERIFY2(script.told.first().startsWith(
+                 QStringLiteral("Les questions sont enregistrées, mais pas leurs retours")),
+             qPrintable(script.told.first()));
+    QCOMPARE(fileBytes(side), newer);
 }
 
 QTEST_MAIN(TestQuestionEditor)

@@ -75,7 +75,7 @@ void RenameTest::plans() {
     QFETCH(QStringList, questionNames);
     QFETCH(QString, reason);
     QFETCH(QStringList, targets);
-    ExerciseFiles files;
+    ExerciseOnDisk files;
     files.textsFolder = QStringLiteral("/b/textes");
     files.textFileName = QStringLiteral("castor.txt");
     files.questionPath = QStringLiteral("/b/textes/qcm/castor.qst");

@@ -72,6 +72,10 @@ private slots:
     void newExerciseRefused();
     void pupilRefused();
     void textOfQuestionFile();
+    void newExerciseIsADraftUntilPublished();
+    void publishRefused_data();
+    void publishRefused();
+    void renameKeepsTheRuns();
     void trial();
     void trialKeepsUnsavedText();
 };
@@ -150,6 +154,106 @@ void TestTeacher::pupilRefused() {
     QCOMPARE(listing(cancelled.dir.path()), (QStringList{"textes", "textes/qcm"}));
 }
 
+void TestTeacher::newExerciseIsADraftUntilPublished() {
+    Teacher t;
+    t.h.window.answer(QStringLiteral("La cigogne"));
+    nouvelExercice_Click(t.h.context);
+    const QString side = t.texts() + QStringLiteral("/qcm/La cigogne.exercice.json");
+    QVERIFY(fileBytes(side).contains("\"brouillon\": true"));
+    // The text is open: « Publier » publishes it.
+    publier_Click(t.h.context);
+    QCOMPARE(t.h.window.messages().value(0),
+             QStringLiteral("L'exercice « La cigogne.txt » est publié : les élèves le trouvent "
+                            "maintenant dans la liste des textes."));
+    QCOMPARE(fileBytes(side),
+             QByteArray("{\n    \"format\": \"olmaro-exercice\",\n    \"version\": 1\n}\n"));
+    publier_Click(t.h.context);
+    QCOMPARE(t.h.window.messages().value(1),
+             QStringLiteral("L'exercice « La cigogne.txt » n'est pas un brouillon : les élèves le "
+                            "voient déjà."));
+}
+
+void TestTeacher::publishRefused_data() {
+    QTest::addColumn<QByteArray>("side");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a newer side file")
+        << QByteArray(R"({"format": "olmaro-exercice", "version": 3, "brouillon": true})")
+        << "L'exercice « conte.txt » n'a pas pu être publié : son complément d'exercice "
+           "TEXTES/qcm/conte.exercice.json n'est pas lu : il a été écrit par une version plus "
+           "récente du programme (version 3 ; celle-ci lit la version 1) : il est laissé tel "
+           "quel.";
+    QTest::newRow("a damaged one") << QByteArray("{\"brouillon\": true")
+                                   << "L'exercice « conte.txt » n'a pas pu être publié : son "
+                                      "complément d'exercice TEXTES/qcm/conte.exercice.json "
+                                      "n'est pas lu : il n'est pas un fichier JSON lisible.";
+}
+
+void TestTeacher::publishRefused() {
+    QFETCH(QByteArray, side);
+    QFETCH(QString, told);
+    Teacher t;
+    write(t.texts() + QStringLiteral("/conte.txt"), "Il était une fois.\r\n");
+    write(t.texts() + QStringLiteral("/qcm/conte.qst"), "1\r\nQui ?\r\n1\r\nLe loup\r\n1\r\n");
+    write(t.texts() + QStringLiteral("/qcm/conte.exercice.json"), side);
+    t.h.window.setFileFolder(t.texts());
+    t.h.window.selectFile(QStringLiteral("conte.txt"));
+    publier_Click(t.h.context);
+    QCOMPARE(t.h.window.messages(), QStringList{QString(told).replace("TEXTES", t.texts())});
+    QCOMPARE(fileBytes(t.texts() + QStringLiteral("/qcm/conte.exercice.json")), side);
+
+    // A pupil cannot publish.
+    t.h.state.teacherSignedIn = false;
+    publier_Click(t.h.context);
+    QCOMPARE(t.h.window.messages().value(1),
+             QStringLiteral("Publier est une procédure réservée à l'enseignant. Demande le "
+                            "Régent"));
+}
+
+void TestTeacher::renameKeepsTheRuns() {
+    Teacher t;
+    QTemporaryDir results;
+    t.h.settings.resultsFolder = results.path();
+    write(t.texts() + QStringLiteral("/conte.txt"), "Il était une fois.\r\n");
+    write(t.texts() + QStringLiteral("/qcm/conte.qst"), "1\r\nQui ?\r\n1\r\nLe loup\r\n1\r\n");
+    write(t.texts() + QStringLiteral("/qcm/conte.exercice.json"),
+          R"({"format": "olmaro-exercice", "version": 1})");
+    write(t.texts() + QStringLiteral("/Loup.txt"), "Un autre.\r\n");
+    t.h.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0), Qt::UTC));
+    t.h.window.setFileFolder(t.texts());
+    t.h.window.selectFile(QStringLiteral("conte.txt"));
+
+    // A name another text bears, in any case, is refused, and nothing changes.
+    t.h.window.answer(QStringLiteral("LOUP"));
+    renommer_Click(t.h.context);
+    QCOMPARE(t.h.window.dialogs.value(0).text,
+             QStringLiteral("Nouveau titre de l'exercice « conte.txt » :\r(il donne aussi le nom "
+                            "de ses fichiers)"));
+    QVERIFY2(t.h.window.messages().value(0).startsWith(
+                 QStringLiteral("Le texte %1/conte.txt n'a pas été renommé").arg(t.texts())),
+             qPrintable(t.h.window.messages().value(0)));
+    QVERIFY(!QFileInfo::exists(results.filePath(QStringLiteral("renommages.txt"))));
+
+    t.h.window.answer(QStringLiteral("Le conte du loup"));
+    renommer_Click(t.h.context);
+    QCOMPARE(t.h.window.messages().value(1),
+             QStringLiteral("Le texte « conte.txt » s'appelle maintenant « Le conte du loup.txt "
+                            "», avec ses questions."));
+    QCOMPARE(listing(t.texts()),
+             (QStringList{"Le conte du loup.txt", "Loup.txt", "qcm",
+                          "qcm/Le conte du loup.exercice.json", "qcm/Le conte du loup.qst"}));
+    QCOMPARE(fileBytes(results.filePath(QStringLiteral("renommages.txt"))),
+             QByteArray("2026-03-02T10:00:00Z\tconte.txt\tLe conte du loup.txt\n"));
+
+    // A second renaming is added after the first.
+    t.h.window.selectFile(QStringLiteral("Le conte du loup.txt"));
+    t.h.clock.advance(60);
+    t.h.window.answer(QStringLiteral("Conte"));
+    renommer_Click(t.h.context);
+    QCOMPARE(fileBytes(results.filePath(QStringLiteral("renommages.txt"))),
+             QByteArray("2026-03-02T10:00:00Z\tconte.txt\tLe conte du loup.txt\n"
+                        "2026-03-02T10:01:00Z\tLe conte du loup.txt\tConte.txt\n"));
+}
+
 void TestTeacher::textOfQuestionFile() {
     Teacher t;
     write(t.texts() + QStringLiteral("/conte.txt"), "x");
@@ -184,8 +288,22 @@ void TestTeacher::trial() {
     questions.entries[2].choiceText[2] = QStringLiteral("Une pomme");
     questions.entries[2].correctChoice = 1;
 
+    // The side file of an exercise opened before has no say in the trial.
+    t.h.state.extras.shuffleChoices = true;
+    t.h.state.extras.questions[1].choiceFeedback[2] = QStringLiteral("Relis la fable.");
     t.h.clock.setTime(10, 0, 0);
     StartTrial(t.h.context, questions, t.texts() + QStringLiteral("/fable.txt"));
+    QVERIFY(t.h.state.extras.isEmpty());
+    // The form's own feedback is shown in the trial.
+    ExerciseExtras formExtras;
+    formExtras.questions[1].choiceFeedback[2] = QStringLiteral("Regarde en haut.");
+    Teacher again;
+    again.h.state.editMode = 1;
+    StartTrial(again.h.context, questions, QString(), formExtras);
+    again.h.window.answer(QStringLiteral("2"));
+    Question_Click(again.h.context);
+    QVERIFY2(canvasLines(again.h.canvas).contains(QStringLiteral("Regarde en haut.")),
+             qPrintable(canvasLines(again.h.canvas).join('|')));
     QCOMPARE(t.h.window.text(), QStringLiteral("Maître corbeau, sur un arbre perché.\r\n"));
     QVERIFY(t.h.window.isControlShown(Control::Question));
     QVERIFY(!t.h.window.isControlShown(Control::File1));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include "files/textfile.h"
 #include "library/lookalike.h"
 #include "library/ondisk.h"
+#include "library/skills.h"
 #include "workshop/bank.h"
 #include "workshop/check.h"
 
@@ -151,16 +154,41 @@ QLayout* QuestionEditor::buildQuestionForm(QWidget* form) {
     questionText_->setObjectName(QStringLiteral("questionText"));
     auto* textLabel = new QLabel(QStringLiteral("Texte de la q&uestion :"), form);
     textLabel->setBuddy(questionText_);
+    nameLabel_ = new QLabel(form);
+    nameLabel_->setObjectName(QStringLiteral("questionName"));
+    nameLabel_->setTextFormat(Qt::PlainText);
     choiceArea_ = new QWidget(form);
     choiceRows_ = new QVBoxLayout(choiceArea_);
     choiceRows_->setContentsMargins(0, 0, 0, 0);
-    auto* choicesLabel =
-        new QLabel(QStringLiteral("Choix (de 1 à 10 ; cochez la bonne réponse) :"), form);
+    auto* choicesLabel = new QLabel(
+        QStringLiteral("Choix (de 1 à 10 ; cochez la bonne réponse), et ce que l'élève lit "
+                       "s'il le donne :"),
+        form);
+    choicesLabel->setWordWrap(true);
+    questionFeedback_ = new QLineEdit(form);
+    questionFeedback_->setObjectName(QStringLiteral("questionFeedback"));
+    questionFeedback_->setPlaceholderText(QStringLiteral("Montré après chaque réponse"));
+    auto* feedbackLabel = new QLabel(QStringLiteral("Ret&our pour la question :"), form);
+    feedbackLabel->setBuddy(questionFeedback_);
+    skill_ = new QComboBox(form);
+    skill_->setObjectName(QStringLiteral("skill"));
+    auto* skillLabel = new QLabel(QStringLiteral("Com&pétence :"), form);
+    skillLabel->setBuddy(skill_);
+    shuffle_ = new QCheckBox(QStringLiteral("&Mélanger les choix pour chaque élève"), form);
+    shuffle_->setObjectName(QStringLiteral("shuffle"));
+    auto* skillRow = new QHBoxLayout;
+    skillRow->addWidget(skillLabel);
+    skillRow->addWidget(skill_, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(textLabel);
     right->addWidget(questionText_);
+    right->addWidget(nameLabel_);
     right->addWidget(choicesLabel);
     right->addWidget(choiceArea_);
+    right->addWidget(feedbackLabel);
+    right->addWidget(questionFeedback_);
+    right->addLayout(skillRow);
+    right->addWidget(shuffle_);
     right->addStretch(1);
     auto* choiceButtons = new QHBoxLayout;
     choiceButtons->addWidget(
@@ -200,6 +228,22 @@ void QuestionEditor::connectButtons() {
     auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
+    connect(questionFeedback_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (current_ < 0) return;
+        questions_[current_].feedback = text;
+        changed();
+    });
+    connect(skill_, &QComboBox::activated, this, [this](int index) {
+        if (current_ < 0 || showing_) return;
+        // The first item is « (aucune) ».
+        questions_[current_].skill = index <= 0 ? QString() : skill_->itemText(index);
+        changed();
+    });
+    connect(shuffle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (showing_) return;
+        extras_.extras.shuffleChoices = on;
+        changed();
+    });
     connect(addQuestion_, &QPushButton::clicked, this, &QuestionEditor::addQuestion);
     connect(removeQuestion_, &QPushButton::clicked, this, &QuestionEditor::removeQuestion);
     connect(questionUp_, &QPushButton::clicked, this, [this] { moveQuestion(-1); });
@@ -322,7 +366,8 @@ bool QuestionEditor::load(QString* message) {
                            .arg(kMaxEditedBytes / 1024);
         return false;
     }
-    const QuestionsRead read = questionsFromText(file.text, path_);
+    QuestionsRead read = questionsFromText(file.text, path_);
+    if (read.ok) loadExtras(read.questions);
     stamp_ = file.stamp;
     noteRead(read);
     showing_ = true;
@@ -357,6 +402,7 @@ bool QuestionEditor::load(QString* message) {
         showing_ = false;
         showFaults(read.reason);
     }
+    if (read.ok && !extrasNote_.isEmpty()) status_->setText(extrasNote_);
     return true;
 }
 
@@ -462,6 +508,7 @@ void QuestionEditor::removeChoice() {
                        ? currentChoice_
                        : int(question.choices.size()) - 1;
     question.choices.removeAt(at);
+    if (at < question.choiceFeedback.size()) question.choiceFeedback.removeAt(at);
     // The right choice follows its text; it goes with it.
     if (question.right == at + 1)
         question.right = 0;
@@ -479,6 +526,10 @@ void QuestionEditor::moveChoice(int by) {
     const int to = from + by;
     if (from < 0 || to < 0 || to >= question.choices.size()) return;
     question.choices.move(from, to);
+    // Its feedback goes with it.
+    while (question.choiceFeedback.size() <= qMax(from, to))
+        question.choiceFeedback.append(QString());
+    question.choiceFeedback.move(from, to);
     if (question.right == from + 1)
         question.right = to + 1;
     else if (question.right == to + 1)
@@ -624,9 +675,11 @@ void QuestionEditor::refreshList() {
 void QuestionEditor::showQuestion() {
     showing_ = true;
     for (QLineEdit* edit : choiceEdits_) edit->deleteLater();
+    for (QLineEdit* edit : choiceFeedbackEdits_) edit->deleteLater();
     for (QRadioButton* radio : choiceRadios_) radio->deleteLater();
     while (QLayoutItem* item = choiceRows_->takeAt(0)) delete item;
     choiceEdits_.clear();
+    choiceFeedbackEdits_.clear();
     choiceRadios_.clear();
 
     const bool has = current_ >= 0 && current_ < questions_.size();
@@ -656,23 +709,146 @@ void QuestionEditor::showQuestion() {
                 currentChoice_ = index;
                 changed();
             });
+            auto* feedback = new QLineEdit(question.choiceFeedback.value(j), choiceArea_);
+            feedback->setObjectName(QStringLiteral("choiceFeedback%1").arg(j + 1));
+            feedback->setAccessibleName(QStringLiteral("Retour du choix %1").arg(j + 1));
+            feedback->setPlaceholderText(QStringLiteral("Retour si ce choix est donné"));
+            connect(feedback, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+                if (current_ < 0) return;
+                QStringList& feedbacks = questions_[current_].choiceFeedback;
+                while (feedbacks.size() <= index) feedbacks.append(QString());
+                feedbacks[index] = text;
+                changed();
+            });
             row->addWidget(radio);
-            row->addWidget(edit, 1);
+            row->addWidget(edit, 3);
+            row->addWidget(feedback, 2);
             // Shown now, not when the layout next runs, so that focus can go to them at once.
             radio->setVisible(true);
             edit->setVisible(true);
+            feedback->setVisible(true);
             choiceRows_->addLayout(row);
             choiceEdits_.append(edit);
+            choiceFeedbackEdits_.append(feedback);
             choiceRadios_.append(radio);
             setTabOrder(previous, radio);
             setTabOrder(radio, edit);
             previous = edit;
         }
+        // The feedbacks after the choices: typing the choices goes from one to the next.
+        for (QLineEdit* feedback : choiceFeedbackEdits_) {
+            setTabOrder(previous, feedback);
+            previous = feedback;
+        }
         setTabOrder(previous, addChoice_);
     }
     if (currentChoice_ >= choiceEdits_.size()) currentChoice_ = int(choiceEdits_.size()) - 1;
+    showExtras();
     showing_ = false;
     refreshFaults();
+}
+
+void QuestionEditor::showExtras() {
+    const bool has = current_ >= 0 && current_ < questions_.size();
+    const Question* question = has ? &questions_[current_] : nullptr;
+    nameLabel_->setText(question && !question->name.isEmpty()
+                            ? QStringLiteral("Nom dans la banque : %1").arg(question->name)
+                            : QString());
+    nameLabel_->setVisible(!nameLabel_->text().isEmpty());
+    questionFeedback_->setEnabled(has);
+    questionFeedback_->setText(question ? question->feedback : QString());
+    skill_->clear();
+    skill_->addItem(QStringLiteral("(aucune)"));
+    skill_->addItems(skills_);
+    // A skill no longer in the list stays the question's until another is chosen.
+    if (question && !question->skill.isEmpty() && !skills_.contains(question->skill))
+        skill_->addItem(question->skill);
+    skill_->setCurrentIndex(
+        question && !question->skill.isEmpty() ? skill_->findText(question->skill) : 0);
+    skill_->setEnabled(has);
+    const QSignalBlocker blocker(shuffle_);
+    shuffle_->setChecked(extras_.extras.shuffleChoices);
+    // Settings this program cannot write back are not offered.
+    shuffle_->setEnabled(extras_.kind == ExtrasRead::Kind::Absent ||
+                         extras_.kind == ExtrasRead::Kind::Read);
+}
+
+void QuestionEditor::loadExtras(Questions& questions) {
+    const QString path = extrasPathFor(path_);
+    const QString skillsPath = libraryRoot_.isEmpty() ? QString() : skillsPathFor(libraryRoot_);
+    struct Read {
+        ExtrasRead extras;
+        SkillList skills;
+    };
+    const std::optional<Read> read = runWithin(kFileWaitLimit, [path, skillsPath]() {
+        return Read{readExtras(path), skillsPath.isEmpty() ? SkillList{startingSkills(), {}, false}
+                                                           : readSkills(skillsPath)};
+    });
+    skills_ = read ? read->skills.skills : startingSkills();
+    if (!read) {
+        extras_ = {};
+        extras_.kind = ExtrasRead::Kind::Damaged;
+        extras_.problem = serverSilentReason(kFileWaitLimit);
+    } else {
+        extras_ = read->extras;
+    }
+    QStringList told;
+    switch (extras_.kind) {
+        case ExtrasRead::Kind::Absent:
+            break;
+        case ExtrasRead::Kind::Read: {
+            takeExtras(questions, extras_.extras);
+            Questionnaire questionnaire;
+            questionnaire.questionCount = int(questions.size());
+            for (qsizetype i = 0; i < questions.size() && i < Questionnaire::kMaxQuestions; ++i)
+                questionnaire.entries[i + 1].choiceCount = int(questions[i].choices.size());
+            for (const QString& mismatch : extrasMismatches(extras_.extras, questionnaire))
+                told << QStringLiteral(
+                            "Le complément d'exercice ne va pas avec les questions : "
+                            "%1 ; l'enregistrement retire ce qui ne va pas.")
+                            .arg(mismatch);
+            break;
+        }
+        case ExtrasRead::Kind::Damaged:
+        case ExtrasRead::Kind::Newer:
+            told << QStringLiteral(
+                        "Le complément d'exercice %1 n'est pas lu : %2. Il ne sera "
+                        "pas réécrit : les retours et compétences ne s'enregistrent "
+                        "pas.")
+                        .arg(QFileInfo(path).fileName(), extras_.problem);
+            break;
+    }
+    extrasNote_ = told.join(QLatin1Char('\n'));
+}
+
+bool QuestionEditor::writeExtras(const Questions& questions) {
+    const QString path = extrasPathFor(path_);
+    if (extras_.kind == ExtrasRead::Kind::Damaged || extras_.kind == ExtrasRead::Kind::Newer) {
+        dialogs_.inform(QStringLiteral("Les questions sont enregistrées, mais pas leurs retours "
+                                       "ni leurs compétences : le complément d'exercice %1 n'est "
+                                       "pas lu (%2), et il n'est pas remplacé.")
+                            .arg(path, extras_.problem));
+        return false;
+    }
+    // What describes no choice of the form is what the teacher was told goes.
+    Questions fitting = questions;
+    for (Question& question : fitting)
+        if (question.choiceFeedback.size() > question.choices.size())
+            question.choiceFeedback.resize(question.choices.size());
+    const ExerciseExtras extras = extrasOf(fitting, extras_.extras);
+    // No side file is made for nothing; one that exists is kept in step.
+    if (extras.isEmpty() && extras_.kind == ExtrasRead::Kind::Absent) return true;
+    const FileWrite written = replaceFileWithin(path, serializeExtras(extras), libraryRoot_);
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("Les questions sont enregistrées, mais pas leurs retours "
+                                       "ni leurs compétences : le complément d'exercice %1 n'a "
+                                       "pas pu être écrit : %2.")
+                            .arg(path, written.reason));
+        return false;
+    }
+    extras_.kind = ExtrasRead::Kind::Read;
+    extras_.extras = extras;
+    return true;
 }
 
 void QuestionEditor::refreshFaults() {
@@ -869,8 +1045,10 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
     }
     stamp_ = back->stamp;
     questions_ = expected;
-    modified_ = false;
     extraFrom_ = extraTo_ = 0;
+    // Right after the question file, so that the two describe the same questions.
+    const bool extrasWritten = writeExtras(questions_);
+    modified_ = !extrasWritten && extras_.kind == ExtrasRead::Kind::Read;
     refreshList();
     showQuestion();
     showStatus(savedNote(path_));

@@ -8,10 +8,13 @@
 #include <QWidget>
 
 #include "files/filetypes.h"
+#include "library/extras.h"
 #include "state/quizstate.h"
 #include "workshop/bank.h"
 #include "workshop/questions.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -78,6 +81,8 @@ public:
     // « bibliothèque en lecture seule ».
     void setLibraryRoot(const QString& root) { libraryRoot_ = root; }
     const Questions& questions() const { return questions_; }
+    // The side file the form would write now, for a trial.
+    ExerciseExtras extras() const { return extrasOf(questions_, extras_.extras); }
     // The faults that block the save, one line each, naming the question; empty when none.
     QStringList faults() const;
     bool modified() const { return modified_; }
@@ -146,8 +151,19 @@ private:
     void connectButtons();
     void connectEdits();
 
+    // Reads the side file into questions (as read from the question file) and the exercise's own
+    // settings, its problems named in extrasNote_.
+    void loadExtras(Questions& questions);
+    // Writes the side file for questions right after the question file; false, said, when it
+    // could not be written (or is one this program must not write over).
+    bool writeExtras(const Questions& questions);
+    void showExtras();
+
     QString path_;
     QString libraryRoot_;
+    ExtrasRead extras_;   // the side file as last read or written
+    QStringList skills_;  // the library's skill names
+    QString extrasNote_;  // what the side file as read holds that is wrong, for the teacher
     EditorDialogs dialogs_;
     Questions questions_;
     int current_ = -1;        // the question shown, -1 when none
@@ -167,6 +183,11 @@ private:
     QVBoxLayout* choiceRows_ = nullptr;
     QList<QLineEdit*> choiceEdits_;
     QList<QRadioButton*> choiceRadios_;
+    QList<QLineEdit*> choiceFeedbackEdits_;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* questionFeedback_ = nullptr;
+    QComboBox* skill_ = nullptr;
+    QCheckBox* shuffle_ = nullptr;
     QWidget* choiceArea_ = nullptr;
     QLabel* faultLabel_ = nullptr;
     QLabel* status_ = nullptr;  // what the last save did
