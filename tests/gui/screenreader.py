@@ -153,7 +153,9 @@ class Voices:
         # as it comes, so the log is opened line by line in Orca's process.
         (self.dir / "sitecustomize.py").write_text(LINE_BUFFERED_LOG)
         env = dict(self.desk.env, PYTHONPATH=str(self.dir), OLMARO_ORCA_LOG=str(self.log))
-        self.spawn(["orca", "--replace", f"--debug-file={self.log}"], stdout=self.out, env=env)
+        # Not --replace: that kills every other Orca of this account with SIGKILL, the screen
+        # reader of a developer's own desktop and the one of a second run of this test alike.
+        self.spawn(["orca", f"--debug-file={self.log}"], stdout=self.out, env=env)
         self.orca = self.procs[-1]
         speech = Speech(self.log)
         speech.wait_for(r"^Screen reader on\.$", timeout=60)
