@@ -941,6 +941,18 @@ QString QuestionEditor::extraLinesNote() const {
     return QStringLiteral("Attention : ") + linesAfterMessage(announced_, extraFrom_, extraTo_);
 }
 
+bool QuestionEditor::replaceOnDisk(const QByteArray& bytes) {
+    if (!mayReplaceOnDisk()) return false;
+    const FileWrite written = replaceFileWithin(path_, bytes, libraryRoot_);
+    if (!written.ok) {
+        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
+                                       "%2.")
+                            .arg(path_, written.reason));
+        return false;
+    }
+    return true;
+}
+
 bool QuestionEditor::mayReplaceOnDisk() {
     const QString path = path_;
     const FileStamp stamp = stamp_;
@@ -1021,14 +1033,7 @@ bool QuestionEditor::writeQuestions(const Questions& questions) {
                             .arg(path_, file.reason));
         return false;
     }
-    if (!mayReplaceOnDisk()) return false;
-    const FileWrite written = replaceFileWithin(path_, file.bytes, libraryRoot_);
-    if (!written.ok) {
-        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
-                                       "%2.")
-                            .arg(path_, written.reason));
-        return false;
-    }
+    if (!replaceOnDisk(file.bytes)) return false;
     // Read back as a pupil's run will read it.
     const QString path = path_;
     const std::optional<TextFileRead> back =
@@ -1081,14 +1086,7 @@ bool QuestionEditor::saveRaw() {
                             .arg(describeCharacter(encoded.badCharacter)));
         return false;
     }
-    if (!mayReplaceOnDisk()) return false;
-    const FileWrite written = replaceFileWithin(path_, encoded.bytes, libraryRoot_);
-    if (!written.ok) {
-        dialogs_.inform(QStringLiteral("Le fichier de questions %1 n'a pas pu être enregistré : "
-                                       "%2.")
-                            .arg(path_, written.reason));
-        return false;
-    }
+    if (!replaceOnDisk(encoded.bytes)) return false;
     const QString path = path_;
     const QByteArray bytes = encoded.bytes;
     stamp_ = runWithin(kFileWaitLimit, [path, bytes]() {

@@ -139,6 +139,8 @@ private:
     // Whether the file may be replaced: it is as it was read or last written, or the teacher
     // chose to replace it all the same.
     bool mayReplaceOnDisk();
+    // Replaces the file with bytes once it may be; a refusal or a failure is said to the teacher.
+    bool replaceOnDisk(const QByteArray& bytes);
     // The lines after the last question that a save of the form drops, named; empty when none.
     QString extraLinesNote() const;
     void noteRead(const QuestionsRead& read);
