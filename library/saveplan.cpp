@@ -3,6 +3,7 @@
 #include "files/sharedfiles.h"
 #include "files/textcodec.h"
 #include "library/lookalike.h"
+#include "library/ondisk.h"
 #include "library/paths.h"
 #include "state/window.h"
 
@@ -158,19 +159,12 @@ SavePlan planSave(const OpenedFile& opened, const QString& shown,
                                           "puis sauvez de nouveau.")
                                .arg(path));
         case DiskCheck::Kind::Changed:
-            return asking(QStringLiteral("Le fichier %1 a été modifié sur le disque depuis "
-                                         "que vous l'avez ouvert (sur un autre ordinateur "
-                                         "ou par un autre programme). Si vous le "
-                                         "remplacez, ces modifications-là seront perdues.")
-                              .arg(path),
+            return asking(changedOnDiskQuestion(path),
                           {{QStringLiteral("Remplacer"), planEncoding(opened, shown)},
                            {QStringLiteral("Annuler"), cancelled()}},
                           1);
         case DiskCheck::Kind::Removed:
-            return asking(QStringLiteral("Le fichier %1 a été supprimé ou déplacé depuis "
-                                         "que vous l'avez ouvert. L'enregistrer de nouveau "
-                                         "à cette place ?")
-                              .arg(path),
+            return asking(removedFromDiskQuestion(path),
                           {{QStringLiteral("Enregistrer"), planEncoding(opened, shown)},
                            {QStringLiteral("Annuler"), cancelled()}},
                           1);
