@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,9 +369,11 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
     const QList<TextRename> renames = readRenames(folder);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(readShare, std::cref(path), std::cref(names),
-                             names.size() * t / threads, names.size() * (t + 1) / threads, detail,
-                             makeRow, std::cref(renames), std::ref(shares[t]));
+        workers.emplace_back([&, t] {
+            (void)::unshare(CLONE_FILES);
+            readShare(path, names, names.size() * t / threads, names.size() * (t + 1) / threads,
+                      detail, makeRow, renames, shares[t]);
+        });
     readShare(path, names, 0, names.size() / threads, detail, makeRow, renames, shares[0]);
     for (std::thread& worker : workers) worker.join();
     for (const Share& share : shares) {
