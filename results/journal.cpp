@@ -258,6 +258,10 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
                Share& share) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    if (makeRow)
+        share.rows.reserve(qsizetype(to - from));
+    else
+        share.entries.reserve(qsizetype(to - from));
     // The folder itself: where it cannot be opened so, each record is opened by its whole path.
     const int at = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (size_t i = from; i < to; ++i) {
@@ -401,12 +405,16 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     std::vector<QByteArray> names;
     if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
-    for (Share& share : readShares(folder, names, detail, nullptr, read.skipped))
-        read.entries.append(std::move(share.entries));
-    std::sort(
-        read.entries.begin(), read.entries.end(), [](const JournalEntry& a, const JournalEntry& b) {
-            return earlier(a, b, a.record.date, b.record.date, a.record.start, b.record.start);
-        });
+    std::vector<Share> shares = readShares(folder, names, detail, nullptr, read.skipped);
+    // Sorted by where each entry lies, then each moved once to its place: an entry is large.
+    std::vector<JournalEntry*> order;
+    for (Share& share : shares)
+        for (JournalEntry& entry : share.entries) order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [](const JournalEntry* a, const JournalEntry* b) {
+        return earlier(*a, *b, a->record.date, b->record.date, a->record.start, b->record.start);
+    });
+    read.entries.reserve(qsizetype(order.size()));
+    for (JournalEntry* entry : order) read.entries.append(std::move(*entry));
     return read;
 }
 
