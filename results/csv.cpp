@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <utility>
 
 #include "results/summary.h"
@@ -46,7 +47,7 @@ void twoDigits(char* out, int value) {
 // csvField(value).toUtf8() appended to line, straight for what names and titles are: no control
 // character, separator, quote or surrogate, and a first character that shows (printable ASCII
 // but the space, or a Latin-1 letter), which starts a formula only when it is =, +, - or @.
-void appendField(QByteArray& line, const QString& value) {
+void appendField(std::string& line, const QString& value) {
     const char16_t* text = reinterpret_cast<const char16_t*>(value.constData());
     const qsizetype size = value.size();
     if (size == 0) return;
@@ -58,12 +59,13 @@ void appendField(QByteArray& line, const QString& value) {
                    (u < 0xD800 || u > 0xDFFF);
     }
     if (!straight) {
-        line += csvField(value).toUtf8();
+        const QByteArray field = csvField(value).toUtf8();
+        line.append(field.constData(), size_t(field.size()));
         return;
     }
     if (first == u'=' || first == u'+' || first == u'-' || first == u'@') line += '\'';
-    qsizetype at = line.size();
-    line.resize(at + 3 * size);
+    size_t at = line.size();
+    line.resize(at + 3 * size_t(size));
     char* out = line.data();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = text[i];
@@ -83,7 +85,7 @@ void appendField(QByteArray& line, const QString& value) {
 
 // As toString("dd/MM/yyyy") and toString("HH:mm:ss") give them, a hundred thousand times
 // faster than the formats are read and followed for each run.
-void appendDay(QByteArray& line, const QDate& date) {
+void appendDay(std::string& line, const QDate& date) {
     if (!date.isValid() || date.year() < 1000 || date.year() > 9999) {
         appendField(line, date.toString(QStringLiteral("dd/MM/yyyy")));
         return;
@@ -96,7 +98,7 @@ void appendDay(QByteArray& line, const QDate& date) {
     line.append(text, 10);
 }
 
-void appendTime(QByteArray& line, const QTime& time) {
+void appendTime(std::string& line, const QTime& time) {
     if (!time.isValid()) {
         appendField(line, time.toString(QStringLiteral("HH:mm:ss")));
         return;
@@ -109,16 +111,16 @@ void appendTime(QByteArray& line, const QTime& time) {
 }
 
 // appendField(QString::number(value)): a minus in front is taken for a formula.
-void appendNumber(QByteArray& line, qint64 value) {
+void appendNumber(std::string& line, qint64 value) {
     if (value < 0) line += '\'';
     char digits[24];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, end - digits);
+    line.append(digits, size_t(end - digits));
 }
 
 // decimalText(seconds / 60.0, 2): the hundredths of a minute, rounded. A whole number of seconds
 // is k/3 hundredths past a hundredth, never halfway, so this and the double's rounding agree.
-void appendMinutes(QByteArray& line, int seconds) {
+void appendMinutes(std::string& line, int seconds) {
     if (seconds < 0) {
         appendField(line, decimalText(seconds / 60.0, 2));
         return;
@@ -187,7 +189,7 @@ int questionColumns(int questionCount) {
 
 // A run's line without its line end, in runHeaders' order, with the answer columns of its own
 // questions only; written straight as UTF-8, field by field.
-void appendRunLine(QByteArray& line, const RunRecord& r) {
+void appendRunLine(std::string& line, const RunRecord& r) {
     appendField(line, r.pupil);
     line += ';';
     appendField(line, r.textFile);
@@ -224,10 +226,10 @@ void appendRunLine(QByteArray& line, const RunRecord& r) {
 
 QByteArray runLine(const RunRecord& r) {
     // Made in room kept for the thread's lines, then copied once at its size.
-    thread_local QByteArray room;
+    thread_local std::string room;
     room.clear();
     appendRunLine(room, r);
-    return QByteArray(room.constData(), room.size());
+    return QByteArray(room.data(), qsizetype(room.size()));
 }
 
 // The heading for the most questions, then each line made as long with empty answer columns,
@@ -278,26 +280,38 @@ QByteArray runsCsv(const QList<JournalEntry>& entries) {
 }
 
 RowMaker runRow(const RunFilter& filter) {
-    return [filter](const JournalEntry& e) -> std::optional<QByteArray> {
-        if (!filter.keeps(e.record)) return std::nullopt;
-        return runLine(e.record);
+    return [filter](const JournalEntry& e, std::string& lines) {
+        if (!filter.keeps(e.record)) return false;
+        appendRunLine(lines, e.record);
+        return true;
     };
 }
 
 QByteArray runsCsv(const JournalRows& rows) {
     return runsTable(mostQuestions(rows), rows.rows.size(), [&](qsizetype i) {
-        return std::pair(rows.rows[i].line, rows.rows[i].questionCount);
+        return std::pair(rows.line(rows.rows[i]), rows.rows[i].questionCount);
     });
 }
 
 bool writeRunsCsv(const JournalRows& rows, std::FILE* out) {
+    // Gathered into blocks, each written at once: a hundred thousand lines are not as many calls.
+    constexpr qsizetype kBlock = 64 * 1024;
+    QByteArray block;
+    block.reserve(2 * kBlock);
     bool written = true;
+    auto flush = [&] {
+        written = written && std::fwrite(block.constData(), 1, size_t(block.size()), out) ==
+                                 size_t(block.size());
+        block.resize(0);
+    };
     runsTable(
         mostQuestions(rows), rows.rows.size(),
-        [&](qsizetype i) { return std::pair(rows.rows[i].line, rows.rows[i].questionCount); },
+        [&](qsizetype i) { return std::pair(rows.line(rows.rows[i]), rows.rows[i].questionCount); },
         [&](const char* bytes, qsizetype size) {
-            written = written && std::fwrite(bytes, 1, size_t(size), out) == size_t(size);
+            block.append(bytes, size);
+            if (block.size() >= kBlock) flush();
         });
+    flush();
     return written;
 }
 

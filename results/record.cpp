@@ -1,6 +1,7 @@
 #include "results/record.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -79,19 +80,6 @@ struct RecordFields {
     std::vector<AnswerFields>* answers = nullptr;
 };
 
-// The lists a thread reads records' questions and answers into, and the answers it checks and
-// does not keep.
-template <typename Fields>
-std::vector<Fields>& threadList() {
-    thread_local std::vector<Fields> list;
-    return list;
-}
-
-QList<TypedAnswer>& unkeptAnswers() {
-    thread_local QList<TypedAnswer> answers;
-    return answers;
-}
-
 constexpr size_t kListRoomKept = 64;
 
 struct TextHash {
@@ -104,16 +92,28 @@ struct TextHash {
 // freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
 using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
 
-SharedTexts& sharedTexts() {
-    thread_local SharedTexts texts;
-    return texts;
+// What a thread keeps from one record to the next: the texts it read lately, the lists it reads
+// records' questions and answers into, and the answers it checks and does not keep. Reached
+// once a record (a thread's own variable, in a library, is a call to reach).
+struct ThreadRoom {
+    SharedTexts texts;
+    std::vector<QuestionFields> questions;
+    std::vector<AnswerFields> answers;
+    QList<TypedAnswer> unkeptAnswers;
+
+    std::vector<QuestionFields>& list(QuestionFields*) { return questions; }
+    std::vector<AnswerFields>& list(AnswerFields*) { return answers; }
+};
+
+ThreadRoom& threadRoom() {
+    thread_local ThreadRoom room;
+    return room;
 }
 
-QString shared(std::string_view utf8) {
+QString shared(SharedTexts& texts, std::string_view utf8) {
     constexpr size_t kLongest = 256;
     constexpr size_t kMost = 4096;
     if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    SharedTexts& texts = sharedTexts();
     if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
     if (texts.size() >= kMost) texts.clear();
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -124,7 +124,26 @@ QString shared(std::string_view utf8) {
 // The members of each object, in the order the program writes them (its JSON writer sorts
 // them). The quick reader expects the next few of them at each key and reads the key as a text
 // only when it is none of them; either way, a member is handled by its place here.
-using Keys = std::span<const std::string_view>;
+// Each key also as the sixteen bytes that follow the opening quote where it is written (its name,
+// the closing quote, then bytes not looked at), to be found without a call to memcmp.
+struct Key {
+    std::string_view name;
+    quint64 word[2] = {};
+    quint64 mask[2] = {};
+};
+
+constexpr Key key(std::string_view name) {
+    if (name.size() > 14) throw "a key and its closing quote must fit in sixteen bytes";
+    Key k{name};
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const quint64 byte = uchar(i < name.size() ? name[i] : '"');
+        k.word[i / 8] |= byte << (8 * (i % 8));
+        k.mask[i / 8] |= quint64(0xFF) << (8 * (i % 8));
+    }
+    return k;
+}
+
+using Keys = std::span<const Key>;
 
 enum RecordKey {
     kAnswers,
@@ -149,11 +168,13 @@ enum RecordKey {
     kWorkingSeconds,
     kWrong,
 };
-constexpr std::string_view kRecordKeys[] = {
-    "answers", "date",           "end",   "finished",      "followUp",  "format",
-    "invalid", "percent",        "pupil", "questionCount", "questions", "readingSeconds",
-    "right",   "signedInAs",     "start", "textFile",      "textTitle", "version",
-    "words",   "workingSeconds", "wrong",
+constexpr Key kRecordKeys[] = {
+    key("answers"),   key("date"),          key("end"),       key("finished"),
+    key("followUp"),  key("format"),        key("invalid"),   key("percent"),
+    key("pupil"),     key("questionCount"), key("questions"), key("readingSeconds"),
+    key("right"),     key("signedInAs"),    key("start"),     key("textFile"),
+    key("textTitle"), key("version"),       key("words"),     key("workingSeconds"),
+    key("wrong"),
 };
 static_assert(std::size(kRecordKeys) == kWrong + 1);
 
@@ -168,25 +189,31 @@ enum QuestionKey {
     kQuestionTyped,
     kQuestionVerdict,
 };
-constexpr std::string_view kQuestionKeys[] = {
-    "chosen", "chosenText", "rightChoice", "rightText", "shownOrder",
-    "skill",  "text",       "typed",       "verdict",
+constexpr Key kQuestionKeys[] = {
+    key("chosen"), key("chosenText"), key("rightChoice"), key("rightText"), key("shownOrder"),
+    key("skill"),  key("text"),       key("typed"),       key("verdict"),
 };
 static_assert(std::size(kQuestionKeys) == kQuestionVerdict + 1);
 
 enum AnswerKey { kQuestion, kSeconds, kAnswerTyped, kAnswerVerdict };
-constexpr std::string_view kAnswerKeys[] = {"question", "seconds", "typed", "verdict"};
+constexpr Key kAnswerKeys[] = {
+    key("question"),
+    key("seconds"),
+    key("typed"),
+    key("verdict"),
+};
 static_assert(std::size(kAnswerKeys) == kAnswerVerdict + 1);
 
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
 public:
-    Parser(const QByteArray& bytes, Detail detail, bool general)
+    Parser(const QByteArray& bytes, Detail detail, bool general, ThreadRoom& room)
         : p_(bytes.constData()),
           end_(bytes.constData() + bytes.size()),
           keepTexts_(detail == Detail::Full),
           keepChoices_(detail != Detail::Numbers),
-          general_(general) {}
+          general_(general),
+          room_(room) {}
 
     // False when the bytes are not one JSON value; isObject tells whether it was an object.
     bool record(RecordFields& fields, bool& isObject) {
@@ -299,7 +326,7 @@ private:
     bool objects(std::vector<Fields>*& out, Keys keys, bool (Parser::*member)(int, Fields&)) {
         out = nullptr;
         if (p_ == end_ || *p_ != '[') return skipValue(1);
-        std::vector<Fields>& list = threadList<Fields>();
+        std::vector<Fields>& list = room_.list(static_cast<Fields*>(nullptr));
         // The room of a record's lists is kept, not that of a file of thousands of items.
         if (list.capacity() > kListRoomKept) std::vector<Fields>().swap(list);
         list.clear();
@@ -332,8 +359,22 @@ private:
     // quote): its place, and p_ after it; -1 otherwise, p_ left.
     int expectedKey(Keys keys, size_t next) {
         constexpr size_t kLookahead = 3;  // optional members the program leaves out
-        for (size_t k = next; k < keys.size() && k < next + kLookahead; ++k) {
-            const std::string_view name = keys[k];
+        const size_t last = std::min(keys.size(), next + kLookahead);
+        if (std::endian::native == std::endian::little && end_ - p_ > 16) {
+            quint64 word[2];
+            std::memcpy(word, p_ + 1, 16);
+            for (size_t k = next; k < last; ++k) {
+                const Key& key = keys[k];
+                if (((word[0] ^ key.word[0]) & key.mask[0]) == 0 &&
+                    ((word[1] ^ key.word[1]) & key.mask[1]) == 0) {
+                    p_ += key.name.size() + 2;
+                    return int(k);
+                }
+            }
+            return -1;
+        }
+        for (size_t k = next; k < last; ++k) {
+            const std::string_view name = keys[k].name;
             if (size_t(end_ - p_) > name.size() + 1 && p_[name.size() + 1] == '"' &&
                 std::memcmp(p_ + 1, name.data(), name.size()) == 0) {
                 p_ += name.size() + 2;
@@ -359,7 +400,9 @@ private:
                 std::string_view name;
                 QByteArray unescaped;
                 if (!rawString(name, unescaped)) return false;
-                key = int(std::find(keys.begin(), keys.end(), name) - keys.begin());
+                key = int(std::find_if(keys.begin(), keys.end(),
+                                       [&](const Key& k) { return k.name == name; }) -
+                          keys.begin());
                 if (key == int(keys.size())) key = -1;
             }
             if (key >= 0) next = size_t(key) + 1;
@@ -433,7 +476,7 @@ private:
         else if (general_)
             out = QString::fromUtf8(text.data(), qsizetype(text.size()));
         else
-            out = shared(text);
+            out = shared(room_.texts, text);
         return true;
     }
 
@@ -687,6 +730,7 @@ private:
     bool keepTexts_;
     bool keepChoices_;
     bool general_;
+    ThreadRoom& room_;  // the thread's
 };
 
 // Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
@@ -866,7 +910,8 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
         return {Refusal::Damaged, {}};
     RecordFields f;
     bool isObject = false;
-    if (!Parser(bytes, detail, general).record(f, isObject)) {
+    ThreadRoom& room = threadRoom();
+    if (!Parser(bytes, detail, general, room).record(f, isObject)) {
         // Cut short or mangled JSON is a damaged record when it began as one of ours.
         return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
     }
@@ -909,7 +954,7 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
     // Checked, the answers typed are no part of the figures: the runs' spreadsheet of a hundred
     // thousand records would hold a million of them for nothing. They are then read into the
     // thread's list, and left there.
-    QList<TypedAnswer>& unkept = unkeptAnswers();
+    QList<TypedAnswer>& unkept = room.unkeptAnswers;
     if (unkept.capacity() > qsizetype(kListRoomKept)) unkept = {};
     QList<TypedAnswer>& answers = detail == Detail::Numbers ? unkept : r.answers;
     answers.resize(f.answers && version >= 2 ? qsizetype(f.answers->size()) : 0);
@@ -927,10 +972,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
 }
 
 void forgetSharedTexts() {
-    SharedTexts().swap(sharedTexts());
-    std::vector<QuestionFields>().swap(threadList<QuestionFields>());
-    std::vector<AnswerFields>().swap(threadList<AnswerFields>());
-    unkeptAnswers() = {};
+    threadRoom() = ThreadRoom();
 }
 
 DecodedRecord decodeRecordGeneral(const QByteArray& bytes, Detail detail) {
