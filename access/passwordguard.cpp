@@ -27,13 +27,13 @@ QAccessible::UpdateHandler before = nullptr;
 
 // Sends event on as Qt would have without the guard. Qt hands an event to the platform's screen
 // reader bridge itself only while no handler is installed, so the guard steps aside for that one
-// call. Nothing the bridge does while sending calls back into Qt's accessibility updates; were it
-// to, that event would pass unguarded.
+// call. While sending, the AT-SPI bridge only reads the object (its name, state, text, children)
+// and never calls back into Qt's accessibility updates; an update it did send would pass unguarded.
 //
 // A table's model change is the one event Qt acts on before any handler: it moves the table's
-// accessible cells to their new rows and columns. Sent round again it would move them twice (the
-// header that was « Ana » would answer « Bob », the object a screen reader knew as one row would
-// be another's), and the bridge does nothing with it: it has reached all that use it.
+// accessible headers to their new rows and columns. Sent round again it would move them twice (the
+// header that was « Ana » would answer « Bob », the object a screen reader knew as one row's would
+// be another's), and the AT-SPI bridge does nothing with it: it has reached all that use it.
 void passOn(QAccessibleEvent* event) {
     if (before) {
         before(event);

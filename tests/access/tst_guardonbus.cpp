@@ -59,17 +59,13 @@ void GuardOnBusTest::tableFollowsItsModel_data() {
     // Children of the table, row by row: the corner and the column headers, then each row's
     // header and cells.
     QTest::newRow("a row inserted first")
-        << int(Change::RowInsertedFirst) << 15
-        << Places{{"Ana", 6}, {"Bob", 9}, {"Cléo", 12}};
+        << int(Change::RowInsertedFirst) << 15 << Places{{"Ana", 6}, {"Bob", 9}, {"Cléo", 12}};
     QTest::newRow("the first row removed")
-        << int(Change::FirstRowRemoved) << 9
-        << Places{{"Ana", -1}, {"Bob", 3}, {"Cléo", 6}};
+        << int(Change::FirstRowRemoved) << 9 << Places{{"Ana", -1}, {"Bob", 3}, {"Cléo", 6}};
     QTest::newRow("a column inserted first")
-        << int(Change::ColumnInsertedFirst) << 16
-        << Places{{"Lecture", 2}, {"Calcul", 3}};
+        << int(Change::ColumnInsertedFirst) << 16 << Places{{"Lecture", 2}, {"Calcul", 3}};
     QTest::newRow("the first column removed")
-        << int(Change::FirstColumnRemoved) << 8
-        << Places{{"Lecture", -1}, {"Calcul", 1}};
+        << int(Change::FirstColumnRemoved) << 8 << Places{{"Lecture", -1}, {"Calcul", 1}};
 }
 
 void GuardOnBusTest::tableFollowsItsModel() {
