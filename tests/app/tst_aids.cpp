@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "access/readingfont.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/form1.h"
@@ -105,6 +106,7 @@ private slots:
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
     void zoomKeysResizeTheWholeWindow();
+    void spacedTextKeepsItsPlaceAtAnotherSize();
 
 private:
     struct Window {
@@ -651,6 +653,23 @@ void AidsInWindowTest::zoomKeysResizeTheWholeWindow() {
                      QStringLiteral("La fenêtre est à sa plus petite taille."));
     }
     setZoomFactor(1.0);
+}
+
+// A face read with its lines apart, given again at another zoom: the same document, the cursor
+// where the pupil left it.
+void AidsInWindowTest::spacedTextKeepsItsPlaceAtAnotherSize() {
+    QPlainTextEdit text;
+    text.setPlainText(QStringLiteral("Le castor\nconstruit\nsa hutte."));
+    applyReadingFont(&text, {QFont(QStringLiteral("Liberation Sans"), 12), 150});
+    const QTextDocument* spaced = text.document();
+    QTextCursor cursor = text.textCursor();
+    cursor.setPosition(13);
+    text.setTextCursor(cursor);
+    applyReadingFont(&text, {QFont(QStringLiteral("Liberation Sans"), 24), 150});
+    QCOMPARE(text.document(), spaced);
+    QCOMPARE(text.textCursor().position(), 13);
+    QCOMPARE(text.font().pointSize(), 24);
+    QCOMPARE(text.toPlainText(), QStringLiteral("Le castor\nconstruit\nsa hutte."));
 }
 
 QTEST_MAIN(AidsInWindowTest)
