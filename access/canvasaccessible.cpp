@@ -93,7 +93,9 @@ QRect CanvasAccessible::characterRect(int offset) const {
         const int end = start + int(lines[i].size());
         if (offset >= start && offset <= end) {
             const QFontMetricsF metrics(canvas->font(), widget());
-            const QRect local(0, qRound(tops[i]), widget()->width(), qRound(metrics.height()));
+            const double zoom = canvasWidget()->zoom();
+            const QRect local(0, qRound(tops[i] * zoom), widget()->width(),
+                              qRound(metrics.height() * zoom));
             return QRect(widget()->mapToGlobal(local.topLeft()), local.size());
         }
         start = end + 1;

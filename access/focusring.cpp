@@ -1,10 +1,14 @@
 #include "access/focusring.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+
+#include "access/zoom.h"
 
 namespace olmaro {
 
@@ -14,6 +18,10 @@ FocusRing::FocusRing(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
+}
+
+int FocusRing::ringWidth() {
+    return std::max(kRingWidth, zoomed(kRingWidth));
 }
 
 void FocusRing::follow(QWidget* target) {
@@ -33,7 +41,7 @@ void FocusRing::place() {
         hide();
         return;
     }
-    const int margin = 2 * kRingWidth;
+    const int margin = 2 * ringWidth();
     const QRect around(target_->mapTo(window, QPoint(0, 0)), target_->size());
     setGeometry(around.adjusted(-margin, -margin, margin, margin).intersected(window->rect()));
     raise();
@@ -62,8 +70,9 @@ void FocusRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The rings lie outside the control, whose own drawing stays whole.
     const QRect control(target_->mapTo(parentWidget(), QPoint(0, 0)) - pos(), target_->size());
-    QRect inner = control.adjusted(-kRingWidth, -kRingWidth, kRingWidth, kRingWidth);
-    QRect outer = inner.adjusted(-kRingWidth, -kRingWidth, kRingWidth, kRingWidth);
+    const int width = ringWidth();
+    QRect inner = control.adjusted(-width, -width, width, width);
+    QRect outer = inner.adjusted(-width, -width, width, width);
     QRegion ring = QRegion(outer).subtracted(QRegion(inner));
     painter.setClipRegion(ring);
     painter.fillRect(outer, kOuter);

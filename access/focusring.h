@@ -20,6 +20,9 @@ public:
     static inline const QColor kInner = Qt::black;
     static inline const QColor kOuter = Qt::white;
 
+    // Each ring's width at the program's zoom: kRingWidth at factor 1, wider when larger.
+    static int ringWidth();
+
     explicit FocusRing(QWidget* window);
     // Goes round target (a widget of this ring's window), or hides for none.
     void follow(QWidget* target);

@@ -78,6 +78,12 @@ const QHash<QString, AccessibleLabel>& labels() {
          {QString(),
           QStringLiteral("Des couleurs plus claires sur le tableau, plus faciles à lire, "
                          "jusqu'à la fin du programme (touche F7).")}},
+        {QStringLiteral("agrandir"),
+         {QString(), QStringLiteral("Tout agrandir dans la fenêtre, jusqu'à la fin du programme "
+                                    "(touches Ctrl et +).")}},
+        {QStringLiteral("reduire"),
+         {QString(), QStringLiteral("Tout rapetisser dans la fenêtre, jusqu'à la fin du "
+                                    "programme (touches Ctrl et -).")}},
         {QStringLiteral("lire"),
          {QString(),
           QStringLiteral("Lit le texte choisi, ou le texte à partir du curseur ; pendant une "

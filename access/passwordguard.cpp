@@ -1,8 +1,5 @@
 #include "access/passwordguard.h"
 
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,11 +22,31 @@ QString masked(const QLineEdit* field, qsizetype length) {
     return QString(length, mask);
 }
 
-void toPlatform(QAccessibleEvent* event) {
-    if (!QAccessible::isActive()) return;
-    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
-        if (QPlatformAccessibility* accessibility = integration->accessibility())
-            accessibility->notifyAccessibilityUpdate(event);
+// The handler that was there before the guard, if any: it, not the guard, sends on to the platform.
+QAccessible::UpdateHandler before = nullptr;
+
+// Sends event on as Qt would have without the guard. Qt hands an event to the platform's screen
+// reader bridge itself only while no handler is installed, so the guard steps aside for that one
+// call. While sending, the AT-SPI bridge only reads the object (its name, state, text, children)
+// and never calls back into Qt's accessibility updates; an update it did send would pass unguarded.
+//
+// A table's model change is the one event Qt acts on before any handler: it moves the table's
+// accessible headers to their new rows and columns. Sent round again it would move them twice (the
+// header that was « Ana » would answer « Bob », the object a screen reader knew as one row's would
+// be another's), and the AT-SPI bridge does nothing with it: it has reached all that use it.
+void passOn(QAccessibleEvent* event) {
+    if (before) {
+        before(event);
+        return;
+    }
+    if (event->type() == QAccessible::TableModelChanged) return;
+    const QAccessible::UpdateHandler mine = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(mine);
+}
+
+void guard(QAccessibleEvent* event) {
+    if (!movesInEmptyFieldBeforeFocus(event)) forwardMasked(event, &passOn);
 }
 
 }  // namespace
@@ -86,9 +103,7 @@ void keepPasswordsOffTheBus() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-        if (!movesInEmptyFieldBeforeFocus(event)) forwardMasked(event, &toPlatform);
-    });
+    before = QAccessible::installUpdateHandler(&guard);
 }
 
 }  // namespace olmaro

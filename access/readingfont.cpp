@@ -48,7 +48,11 @@ QRectF SpacedTextLayout::blockBoundingRect(const QTextBlock& block) const {
 }
 
 void applyReadingFont(QPlainTextEdit* text, const ReadingFont& reading) {
-    if (reading.lineSpacingPercent != 100) {
+    // Given again at another zoom, the spaced document stays: the text keeps its cursor and
+    // where it was scrolled.
+    const auto* spaced = qobject_cast<const SpacedTextLayout*>(text->document()->documentLayout());
+    if (reading.lineSpacingPercent != 100 &&
+        (!spaced || !qFuzzyCompare(spaced->factor(), reading.lineSpacingPercent / 100.0))) {
         // The box lays its text out through the document it was given: a new document with the
         // spaced layout, holding what the old one held.
         auto* document = new QTextDocument(text);

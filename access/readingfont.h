@@ -46,6 +46,7 @@ class SpacedTextLayout : public QPlainTextDocumentLayout {
 public:
     SpacedTextLayout(QTextDocument* document, int percent);
     QRectF blockBoundingRect(const QTextBlock& block) const override;
+    double factor() const { return factor_; }
 
 private:
     double factor_;

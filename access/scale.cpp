@@ -38,6 +38,19 @@ double windowScale(const QString& setting, const QSize& screen, const QSize& win
     return asked ? std::min(*asked, fitting) : fitting;
 }
 
+double largerScale(double current, double fitting) {
+    for (double scale : windowScales())
+        if (scale > current + 1e-9) return std::max(current, std::min(scale, fitting));
+    return current;
+}
+
+double smallerScale(double current) {
+    double smaller = 1.0;
+    for (double scale : windowScales())
+        if (scale < current - 1e-9) smaller = scale;
+    return smaller;
+}
+
 QSize unscaledWindowSize(const QSize& clientArea) {
     // A menu bar of about 25 pixels, a title bar of about 30 and borders of a few pixels.
     return clientArea + QSize(16, 64);

@@ -28,6 +28,12 @@ double fittingScale(const QSize& window, const QSize& available);
 double windowScale(const QString& setting, const QSize& screen, const QSize& window,
                    const QSize& available);
 
+// The factor Ctrl + goes to from current: the next one offered, or the largest that fits
+// (fitting, as fittingScale gives it) when that is less; current when nothing larger fits.
+double largerScale(double current, double fitting);
+// The factor Ctrl − goes to: the offered one just below current; 1 stays 1.
+double smallerScale(double current);
+
 // The window's outer size at factor 1, as fittingScale wants it: the client area, the menu bar
 // and a window manager's frame (known only once the window is shown, so a generous allowance).
 QSize unscaledWindowSize(const QSize& clientArea);

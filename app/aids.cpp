@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
@@ -22,6 +24,7 @@
 #include "access/soundcheck.h"
 #include "access/speechengine.h"
 #include "access/speechvoice.h"
+#include "access/zoom.h"
 #include "app/faces.h"
 #include "app/textbox.h"
 #include "canvas/textcanvas.h"
@@ -51,6 +54,19 @@ ReadingAids::ReadingAids(QMainWindow* window, CanvasWidget* canvas, TextBox* tex
     contrastAction_->setShortcut(QKeySequence(Qt::Key_F7));
     contrastAction_->setShortcutContext(Qt::ApplicationShortcut);
     menu->insertAction(before, contrastAction_);
+
+    zoomIn_ = new QAction(QStringLiteral("A&grandir"), window);
+    zoomIn_->setObjectName(QStringLiteral("agrandir"));
+    // Ctrl + and, for a keyboard where + needs Shift, Ctrl =; Ctrl − on the keypad too.
+    zoomIn_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomIn_->setShortcutContext(Qt::ApplicationShortcut);
+    menu->insertAction(before, zoomIn_);
+    zoomOut_ = new QAction(QStringLiteral("Ré&duire"), window);
+    zoomOut_->setObjectName(QStringLiteral("reduire"));
+    zoomOut_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    zoomOut_->setShortcutContext(Qt::ApplicationShortcut);
+    menu->insertAction(before, zoomOut_);
     menu->insertSeparator(before);
     menu->setToolTipsVisible(true);
     connect(readAloud_, &ReadAloud::availabilityChanged, this,
@@ -96,9 +112,49 @@ void ReadingAids::setVoiceFactory(ReadAloud::VoiceFactory factory) {
     systemVoice_ = false;
 }
 
+std::optional<QFont> ReadingAids::readingFace() const {
+    if (!readingFont_) return std::nullopt;
+    return readingFont_->font;
+}
+
+namespace {
+
+// The percentage a factor shows as: « 150 % ».
+QString percent(double factor) {
+    return QLocale(QLocale::French).toString(qRound(factor * 100)) + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void ReadingAids::zoomChanged() {
+    if (readingFont_)
+        applyReadingFont(text1_, {zoomed(readingFont_->font), readingFont_->lineSpacingPercent});
+    if (openBox_) {
+        // A new width for the new size, in the same place if it still fits.
+        const QScreen* where = window_->screen();
+        const QRect room = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QFont reading = text1_->font();
+        openBox_->layOut(reading, AnswerBox::widthFor(openBoxTitle_, reading, room), room);
+        const QList<QRect> clear = keepClear();
+        openBox_->placeClearOf(clear, boxAnchor(clear));
+        boxPlace_.reset();
+    }
+    if (notice_) notice_->say(QStringLiteral("Taille ") + percent(zoomFactor()));
+}
+
+void ReadingAids::zoomRefused(bool larger) {
+    QApplication::beep();
+    if (!notice_) return;
+    notice_->say(larger ? QStringLiteral("La fenêtre ne peut pas être plus grande sur cet écran "
+                                         "(taille ") +
+                              percent(zoomFactor()) + QStringLiteral(").")
+                        : QStringLiteral("La fenêtre est à sa plus petite taille."));
+}
+
 void ReadingAids::windowShown() {
     // After the window gave Text1 its own font.
-    if (readingFont_) applyReadingFont(text1_, *readingFont_);
+    if (readingFont_)
+        applyReadingFont(text1_, {zoomed(readingFont_->font), readingFont_->lineSpacingPercent});
     labelForScreenReaders(window_);
     sayCurrentItemOnEntry();
     if (!announcer_) {
@@ -158,11 +214,18 @@ QList<QRect> ReadingAids::keepClear() const {
                 QRectF(run.topLeft, QSizeF(metrics.horizontalAdvance(run.text), metrics.height()));
         }
     }
-    const QRect question = printed.toAlignedRect().intersected(canvas_->rect());
+    const QRect question = canvas_->toWidget(printed).intersected(canvas_->rect());
     QList<QRect> rects = {text};
     if (!question.isEmpty())
         rects.append(QRect(canvas_->mapToGlobal(question.topLeft()), question.size()));
     return rects;
+}
+
+QPoint ReadingAids::boxAnchor(const QList<QRect>& clear) const {
+    // Below the question the canvas shows, at the canvas's left.
+    QPoint anchor = canvas_->mapToGlobal(QPoint(0, 0));
+    if (clear.size() > 1) anchor.setY(clear.last().bottom() + 8);
+    return anchor;
 }
 
 namespace {
@@ -196,8 +259,7 @@ QString ReadingAids::askAnswer(const QuestionEntry& entry, const QString& title,
         box.placeAt(boxPlace_->topLeft, room);
     } else {
         const QList<QRect> clear = keepClear();
-        QPoint anchor = canvas_->mapToGlobal(QPoint(0, 0));
-        if (clear.size() > 1) anchor.setY(clear.last().bottom() + 8);
+        const QPoint anchor = boxAnchor(clear);
         // Where the tallest box of the run fits too, so that none has to move.
         int tallest = 0;
         for (const QuestionEntry& other : runEntries) {
@@ -209,7 +271,10 @@ QString ReadingAids::askAnswer(const QuestionEntry& entry, const QString& title,
         boxPlace_ = BoxPlace{run, screenName, width, box.pos()};
     }
     answering_ = parsed;
-    const QString answer = box.ask(text1_, {readAction_, contrastAction_});
+    openBox_ = &box;
+    openBoxTitle_ = title;
+    const QString answer = box.ask(text1_, {readAction_, contrastAction_, zoomIn_, zoomOut_});
+    openBox_ = nullptr;
     answering_.reset();
     readAloud_->stop();
     return answer;

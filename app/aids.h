@@ -20,6 +20,7 @@ class QMenu;
 
 namespace olmaro {
 
+class AnswerBox;
 class CanvasAnnouncer;
 class CanvasWidget;
 class TextBox;
@@ -57,6 +58,16 @@ public:
     // setHighContrast): the classroom's setting is where it starts.
     QAction* contrastAction() const { return contrastAction_; }
     void setHighContrast(bool on);
+    // Ctrl + and Ctrl − (menu items too), which the window routes to its zoom.
+    QAction* zoomInAction() const { return zoomIn_; }
+    QAction* zoomOutAction() const { return zoomOut_; }
+    // After the window took a new zoom: Text1's line spacing and an open answer box follow it,
+    // and screen readers are told the new size.
+    void zoomChanged();
+    // The window could not zoom further that way: said, and the key beeps.
+    void zoomRefused(bool larger);
+    // Text1's face and size at factor 1 when the classroom chose one; otherwise the window's own.
+    std::optional<QFont> readingFace() const;
     // The read-aloud item or F5: reads what textToReadNow() gives, or stops reading.
     void pressReadAloud();
     // What the read-aloud key would read now.
@@ -69,12 +80,19 @@ private:
     void becameUnavailable(const QString& reason);
     void checkEngineInstalled();
     QList<QRect> keepClear() const;
+    // Where an answer box goes, clear of clear (what keepClear gives).
+    QPoint boxAnchor(const QList<QRect>& clear) const;
 
     QMainWindow* window_;
     CanvasWidget* canvas_;
     TextBox* text1_;
     QAction* readAction_;
     QAction* contrastAction_;
+    QAction* zoomIn_;
+    QAction* zoomOut_;
+    // The answer box while it is open, laid out again when the zoom changes.
+    AnswerBox* openBox_ = nullptr;
+    QString openBoxTitle_;
     ReadAloud* readAloud_;
     CanvasAnnouncer* announcer_ = nullptr;
     ScreenReaderNotice* notice_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "access/labels.h"
+#include "access/scale.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/dialogs.h"
@@ -60,22 +61,14 @@ QFont comicSans12() {
     return QFont(QStringLiteral("Comic Sans MS"), 12);
 }
 
-// A picture box at its place, hidden; it takes its picture when the window first shows.
-QLabel* pictureBox(const QString& name, const QRect& place, QWidget* parent) {
+// A picture box at its place, hidden; it takes its picture when the window first shows (and
+// sizes itself to it; without the picture it keeps its place and shows nothing).
+QLabel* pictureBox(const QString& name, const QRect& place, QWidget* parent, WindowZoom& zoom) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setGeometry(place);
+    zoom.place(label, place);
     label->hide();
     return label;
-}
-
-// The box sizes itself to its picture; without the picture it keeps its place and shows nothing.
-void loadPicture(QLabel* box, const QString& resource) {
-    // Drawn twice as large for a scaled window, at the same logical size.
-    const QPixmap picture = sharpPicture(resource, box->devicePixelRatioF());
-    if (picture.isNull()) return;
-    box->setPixmap(picture);
-    box->resize(picture.deviceIndependentSize().toSize());
 }
 
 }  // namespace
@@ -102,8 +95,7 @@ Form1::Form1(const SettingsSource& settings, const Clock& clock, ReportPrinterFa
     QTimer::singleShot(0, this, &Form1::applyWindowIcon);
     canvasWidget_->setObjectName(QStringLiteral("canvas"));
     canvasWidget_->setCanvas(&canvas_);
-    canvasWidget_->setFixedSize(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
-                                qRound(double(kClientHeightTwips) / kTwipsPerPixel));
+    sizeCanvas();
     setCentralWidget(canvasWidget_);
     createControls();
     createMenus();
@@ -128,11 +120,11 @@ void Form1::createControls() {
 
     drive1_ = new PlaceList([this] { return browsePlaces(settings_); }, client);
     drive1_->setObjectName(QStringLiteral("Drive1"));
-    drive1_->setGeometry(twips(0, 6120, 2410, 280));
+    zoom_.place(drive1_, twips(0, 6120, 2410, 280));
 
     text1_ = new TextBox(client);
     text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(twips(4680, 720, 7215, 7450));
+    zoom_.place(text1_, twips(4680, 720, 7215, 7450));
     QPalette textColours = text1_->palette();
     textColours.setColor(QPalette::Base, Qt::black);
     textColours.setColor(QPalette::Text, Qt::white);
@@ -144,27 +136,27 @@ void Form1::createControls() {
 
     file1_ = new FileList(client);
     file1_->setObjectName(QStringLiteral("File1"));
-    file1_->setGeometry(twips(0, 720, 4695, 5060));
+    zoom_.place(file1_, twips(0, 720, 4695, 5060));
 
     dir1_ = new DirList(client);
     dir1_->setObjectName(QStringLiteral("Dir1"));
-    dir1_->setGeometry(twips(2520, 6120, 2052, 2115));
+    zoom_.place(dir1_, twips(2520, 6120, 2052, 2115));
 
     fin_ = new QPushButton(QStringLiteral("Fin"), client);
     fin_->setObjectName(QStringLiteral("fin"));
-    fin_->setGeometry(twips(720, 4440, 2652, 492));
+    zoom_.place(fin_, twips(720, 4440, 2652, 492));
     fin_->setAutoDefault(false);
 
     question_ = new QPushButton(QStringLiteral("Questions"), client);
     question_->setObjectName(QStringLiteral("Question"));
-    question_->setGeometry(twips(840, 4440, 2412, 492));
+    zoom_.place(question_, twips(840, 4440, 2412, 492));
     question_->setAutoDefault(false);
 
     // The end screen tells the child how to hand over, below the results in the column left of
     // the text: the button does what F1 does.
     leavePlace_ = new QLabel(QStringLiteral("Laisse ta place"), client);
     leavePlace_->setObjectName(QStringLiteral("laisseTaPlace"));
-    leavePlace_->setGeometry(twips(360, 6000, 4080, 480));
+    zoom_.place(leavePlace_, twips(360, 6000, 4080, 480));
     leavePlace_->setAlignment(Qt::AlignCenter);
     QPalette onBlue = leavePlace_->palette();
     onBlue.setColor(QPalette::WindowText, Qt::white);
@@ -172,13 +164,13 @@ void Form1::createControls() {
     leavePlace_->hide();
     nextPupil_ = new QPushButton(QStringLiteral("Élève suivant"), client);
     nextPupil_->setObjectName(QStringLiteral("eleveSuivant"));
-    nextPupil_->setGeometry(twips(360, 6540, 4080, 1080));
+    zoom_.place(nextPupil_, twips(360, 6540, 4080, 1080));
     nextPupil_->setAutoDefault(false);
     nextPupil_->hide();
     connect(nextPupil_, &QPushButton::clicked, this, [this] { open_->trigger(); });
 
-    picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client);
-    picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client);
+    picture1_ = pictureBox(QStringLiteral("Picture1"), twips(1920, 3600, 336, 312), client, zoom_);
+    picture2_ = pictureBox(QStringLiteral("Picture2"), twips(1920, 3600, 336, 312), client, zoom_);
 
     setTabOrder(drive1_, text1_);
     setTabOrder(text1_, file1_);
@@ -355,6 +347,10 @@ const std::vector<Form1::Route>& Form1::routes() {
                   form.aids_->setHighContrast(form.aids_->contrastAction()->isChecked());
               },
               nullptr},
+        Route{"agrandir", on(&QAction::triggered), "agrandir_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.zoomStep(true); }, nullptr},
+        Route{"reduire", on(&QAction::triggered), "reduire_Click", keeps, stays,
+              nullptr, [](Form1& form) { form.zoomStep(false); }, nullptr},
         OLMARO_ROUTE("Drive1",         &PlaceList::placeChosen,  Drive1_Change,        keeps),
         OLMARO_ROUTE("Dir1",           &DirList::folderChosen,   Dir1_Change,          keeps),
         // A double click arrives after the click on the same item.
@@ -740,7 +736,8 @@ void Form1::placeBeforeSignIn() {
     if (const QScreen* where = screen()) {
         QRect client(QPoint(), canvasWidget_->size());
         client.moveCenter(where->availableGeometry().center());
-        move(client.topLeft());
+        // The boxes centre themselves on the window, which has no size of its own yet.
+        setGeometry(client);
     }
 }
 
@@ -823,8 +820,8 @@ void Form1::showEvent(QShowEvent* event) {
     shownOnce_ = true;
     applyWindowIcon();
     applyControlFonts();
-    loadPicture(picture1_, QStringLiteral(":/faces/smile.png"));
-    loadPicture(picture2_, QStringLiteral(":/faces/frown.png"));
+    zoom_.setPicture(picture1_, QStringLiteral(":/faces/smile.png"));
+    zoom_.setPicture(picture2_, QStringLiteral(":/faces/frown.png"));
     aids_->windowShown();
     centreOnScreen();
     if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
@@ -841,14 +838,46 @@ void Form1::applyControlFonts() {
     // window, and it need not wait while a list or the text box loads its font and lays itself
     // out again for it.
     for (QWidget* list : std::initializer_list<QWidget*>{drive1_, file1_, dir1_})
-        list->setFont(listFont());
-    for (QWidget* control : std::initializer_list<QWidget*>{text1_, fin_, question_})
-        control->setFont(comicSans12());
+        zoom_.setFont(list, listFont());
+    for (QWidget* control : std::initializer_list<QWidget*>{fin_, question_})
+        zoom_.setFont(control, comicSans12());
+    // The reading font the classroom chose, when it chose one.
+    zoom_.setFont(text1_, aids_->readingFace().value_or(comicSans12()));
     QFont large = comicSans12();
     large.setPointSize(18);
     large.setBold(true);
     for (QWidget* control : std::initializer_list<QWidget*>{leavePlace_, nextPupil_})
-        control->setFont(large);
+        zoom_.setFont(control, large);
+}
+
+void Form1::sizeCanvas() {
+    const double factor = zoomFactor();
+    canvasWidget_->setZoom(factor);
+    // The client area's whole pixels at factor 1, times the factor: the same size as Qt's own
+    // scaling gives.
+    canvasWidget_->setFixedSize(
+        qRound(qRound(double(kClientWidthTwips) / kTwipsPerPixel) * factor),
+        qRound(qRound(double(kClientHeightTwips) / kTwipsPerPixel) * factor));
+}
+
+void Form1::zoomStep(bool larger) {
+    // Never so large that the window leaves the screen it is on.
+    const QScreen* where = screen();
+    const QSize clientAtOne(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
+                            qRound(double(kClientHeightTwips) / kTwipsPerPixel));
+    const double fitting =
+        where ? fittingScale(unscaledWindowSize(clientAtOne), where->availableGeometry().size())
+              : zoomFactor();
+    const double factor = larger ? largerScale(zoomFactor(), fitting) : smallerScale(zoomFactor());
+    if (qFuzzyCompare(factor, zoomFactor())) {
+        aids_->zoomRefused(larger);
+        return;
+    }
+    setZoomFactor(factor);
+    sizeCanvas();
+    zoom_.apply();
+    centreOnScreen();
+    aids_->zoomChanged();
 }
 
 }  // namespace olmaro

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "access/zoom.h"
 #include "canvas/textcanvas.h"
 #include "report/printer.h"
 #include "results/runjournal.h"
@@ -128,6 +129,10 @@ private:
     void centreOnScreen();
     void applyWindowIcon();
     void applyControlFonts();
+    // The canvas at the program's zoom.
+    void sizeCanvas();
+    // Ctrl + and Ctrl −: the whole window one step larger or smaller, for this run.
+    void zoomStep(bool larger);
     void route(const Route& row);
     void runRow(const Route& row);
     void hold(const Route& row);
@@ -172,6 +177,8 @@ private:
     TextBox* text1_ = nullptr;
     QTimer* timer1_ = nullptr;
     ReadingAids* aids_ = nullptr;
+    // The controls' places, fonts and pictures at factor 1, for every zoom.
+    WindowZoom zoom_;
 
     QAction* open_ = nullptr;
     QAction* edite_ = nullptr;

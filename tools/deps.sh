@@ -32,8 +32,7 @@ packages=(
   # the class results' test: its export opened as a spreadsheet, its view read as a screen reader does
   libreoffice-calc-nogui dbus at-spi2-core python3-pyatspi
   # reading aids: read-aloud (speech engine, French voice, a sound server and its tools for the
-  # test), Qt's private scale factor, screen readers (the accessibility bus and its python client),
-  # the reading font
+  # test), screen readers (the accessibility bus and its python client), the reading font
   espeak-ng pulseaudio pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi
   # the screen reader of Debian's desktops, for the test that listens to what it says
   orca

@@ -25,12 +25,24 @@ void CanvasWidget::setCanvas(TextCanvas* canvas) {
     update();
 }
 
+void CanvasWidget::setZoom(double factor) {
+    zoom_ = factor;
+    update();
+}
+
+QRect CanvasWidget::toWidget(const QRectF& laidOut) const {
+    return QRectF(laidOut.topLeft() * zoom_, laidOut.size() * zoom_).toAlignedRect();
+}
+
 void CanvasWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (canvas_)
-        canvas_->paint(painter, rect());
-    else
+    if (!canvas_) {
         painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    // Text is drawn at the larger size, not enlarged from its small drawing.
+    painter.scale(zoom_, zoom_);
+    canvas_->paint(painter, QRectF(0, 0, width() / zoom_, height() / zoom_));
 }
 
 }  // namespace olmaro

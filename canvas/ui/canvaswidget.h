@@ -15,6 +15,12 @@ public:
     // The model to paint; the widget schedules a repaint whenever it changes.
     void setCanvas(TextCanvas* canvas);
     TextCanvas* canvas() const { return canvas_; }
+    // The canvas is laid out at factor 1 and drawn factor times as large; the widget's own size
+    // is its owner's to set.
+    void setZoom(double factor);
+    double zoom() const { return zoom_; }
+    // A rectangle of the canvas's layout, in the widget's pixels.
+    QRect toWidget(const QRectF& laidOut) const;
 
 signals:
     // The model changed: what the widget shows is about to change too.
@@ -25,6 +31,7 @@ protected:
 
 private:
     TextCanvas* canvas_ = nullptr;
+    double zoom_ = 1.0;
 };
 
 }  // namespace olmaro

@@ -26,6 +26,8 @@ private slots:
     void fittingScale();
     void windowScale_data();
     void windowScale();
+    void zoomKeys_data();
+    void zoomKeys();
     void placeBox_data();
     void placeBox();
     void noSound_data();
@@ -171,6 +173,32 @@ void AidsTest::windowScale() {
     QFETCH(QSize, available);
     QFETCH(double, scale);
     QCOMPARE(olmaro::windowScale(setting, screen, QSize(810, 623), available), scale);
+}
+
+void AidsTest::zoomKeys_data() {
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("fitting");
+    QTest::addColumn<double>("larger");
+    QTest::addColumn<double>("smaller");
+    QTest::newRow("1, room for 3") << 1.0 << 3.0 << 1.25 << 1.0;
+    QTest::newRow("1.25") << 1.25 << 3.0 << 1.5 << 1.0;
+    QTest::newRow("2, room for 3") << 2.0 << 3.0 << 2.5 << 1.5;
+    QTest::newRow("3 is the last offered") << 3.0 << 4.0 << 3.0 << 2.5;
+    // The largest that fits on a 3840 x 2160 board; the next step down is an offered one.
+    QTest::newRow("3.25 from auto") << 3.25 << 3.25 << 3.25 << 3.0;
+    QTest::newRow("2, the screen holds no more") << 2.0 << 2.0 << 2.0 << 1.5;
+    QTest::newRow("2, room for 2.25 only") << 2.0 << 2.25 << 2.25 << 1.5;
+    QTest::newRow("1.75 between two offered") << 1.75 << 3.0 << 2.0 << 1.5;
+    QTest::newRow("1, nothing larger fits") << 1.0 << 1.0 << 1.0 << 1.0;
+}
+
+void AidsTest::zoomKeys() {
+    QFETCH(double, current);
+    QFETCH(double, fitting);
+    QFETCH(double, larger);
+    QFETCH(double, smaller);
+    QCOMPARE(olmaro::largerScale(current, fitting), larger);
+    QCOMPARE(olmaro::smallerScale(current), smaller);
 }
 
 void AidsTest::placeBox_data() {

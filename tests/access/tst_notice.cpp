@@ -64,6 +64,7 @@ private slots:
     void passwordMasked();
     void emptyFieldBeforeFocusDropped_data();
     void emptyFieldBeforeFocusDropped();
+    void guardSendsOnToTheHandlerBefore();
     void windowNamedWithoutClock_data();
     void windowNamedWithoutClock();
 };
@@ -216,6 +217,35 @@ void NoticeTest::emptyFieldBeforeFocusDropped() {
     QAccessibleTextCursorEvent moved(&field, 0);
     QCOMPARE(movesInEmptyFieldBeforeFocus(&selected), dropped);
     QCOMPARE(movesInEmptyFieldBeforeFocus(&moved), dropped);
+}
+
+// Installed over another handler, the guard sends to it what it would send to the screen reader:
+// a password's characters masked, the empty field's early caret dropped, a table's model change as
+// it came (that handler is its only way on).
+void NoticeTest::guardSendsOnToTheHandlerBefore() {
+    QAccessible::installUpdateHandler(&record);
+    keepPasswordsOffTheBus();
+    const QAccessible::UpdateHandler guard = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(guard);
+    QVERIFY(guard && guard != &record);
+    QLineEdit password;
+    password.setEchoMode(QLineEdit::Password);
+    QLineEdit empty;
+    QObject table;
+    QAccessibleTextInsertEvent typed(&password, 0, QStringLiteral("C4r"));
+    QAccessibleTextCursorEvent moved(&empty, 0);
+    QAccessibleTableModelChangeEvent changed(&table,
+                                             QAccessibleTableModelChangeEvent::RowsInserted);
+    for (QAccessibleEvent* event :
+         std::initializer_list<QAccessibleEvent*>{&typed, &moved, &changed})
+        guard(event);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[0].type, QAccessible::TextInserted);
+    QCOMPARE(sent[0].object, &password);
+    const QChar dot(QApplication::style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
+    QCOMPARE(sent[0].text, QString(3, dot));
+    QCOMPARE(sent[1].type, QAccessible::TableModelChanged);
+    QCOMPARE(sent[1].object, &table);
 }
 
 void NoticeTest::windowNamedWithoutClock_data() {

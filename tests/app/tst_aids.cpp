@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "access/readingfont.h"
 #include "access/zoom.h"
 #include "app/aids.h"
 #include "app/form1.h"
@@ -103,6 +105,8 @@ private slots:
     void keyboardBackOnTheNextButton();
     void facesSharpWhenScaled_data();
     void facesSharpWhenScaled();
+    void zoomKeysResizeTheWholeWindow();
+    void spacedTextKeepsItsPlaceAtAnotherSize();
 
 private:
     struct Window {
@@ -472,7 +476,7 @@ void AidsInWindowTest::everyMenuItemIsDescribed() {
                 undescribed.append(action->objectName());
         }
     }
-    QCOMPARE(items, 16);
+    QCOMPARE(items, 18);
     QCOMPARE(undescribed, QStringList());
 }
 
@@ -589,21 +593,83 @@ void AidsInWindowTest::inputBoxFieldNamedAfterPrompt() {
 
 void AidsInWindowTest::facesSharpWhenScaled_data() {
     QTest::addColumn<QString>("resource");
-    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("factor");
     QTest::addColumn<QSize>("pixels");
-    QTest::newRow("smile at 1") << ":/faces/smile.png" << 1.0 << QSize(24, 22);
-    QTest::newRow("smile at 1.5") << ":/faces/smile.png" << 1.5 << QSize(48, 44);
-    QTest::newRow("frown at 2") << ":/faces/frown.png" << 2.0 << QSize(48, 44);
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("smile at 1") << ":/faces/smile.png" << 1.0 << QSize(24, 22) << QSize(24, 22);
+    QTest::newRow("smile at 1.5") << ":/faces/smile.png" << 1.5 << QSize(48, 44) << QSize(36, 33);
+    QTest::newRow("frown at 2") << ":/faces/frown.png" << 2.0 << QSize(48, 44) << QSize(48, 44);
+    QTest::newRow("frown at 3") << ":/faces/frown.png" << 3.0 << QSize(48, 44) << QSize(72, 66);
 }
 
 void AidsInWindowTest::facesSharpWhenScaled() {
     QFETCH(QString, resource);
-    QFETCH(double, ratio);
+    QFETCH(double, factor);
     QFETCH(QSize, pixels);
-    const QPixmap picture = sharpPicture(resource, ratio);
+    QFETCH(QSize, shown);
+    // Drawn from its large picture above factor 1, the size of a 24 x 22 picture times factor.
+    const QPixmap picture = sharpPicture(resource, factor);
     QCOMPARE(picture.size(), pixels);
-    // Whatever its pixels, it takes the place of a 24 x 22 picture.
-    QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(24, 22));
+    QCOMPARE(picture.deviceIndependentSize().toSize(), shown);
+}
+
+// The window made at factor 2, as on a large board, then made smaller step by step with the
+// menu item of Ctrl −: the canvas, Text1's place and font, the scroll bars and what screen
+// readers are told follow each step, down to factor 1, below which nothing changes.
+void AidsInWindowTest::zoomKeysResizeTheWholeWindow() {
+    setZoomFactor(2.0);
+    {
+        QStringList heard;
+        Window w(&heard);
+        auto* canvas = w.form.findChild<QWidget*>(QStringLiteral("canvas"));
+        QAction* smaller = w.form.findChild<QAction*>(QStringLiteral("reduire"));
+        QVERIFY(canvas && smaller);
+        QCOMPARE(smaller->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+        QCOMPARE(canvas->size(), QSize(1588, 1118));
+        QCOMPARE(w.text1->geometry(), QRect(624, 96, 962, 994));
+        QCOMPARE(w.text1->font().pointSizeF(), 24.0);
+        const int largeBar = w.text1->verticalScrollBar()->sizeHint().width();
+
+        smaller->trigger();
+        QCOMPARE(zoomFactor(), 1.5);
+        QCOMPARE(canvas->size(), QSize(1191, 839));
+        QCOMPARE(w.text1->geometry(), QRect(468, 72, 722, 746));
+        QCOMPARE(w.text1->font().pointSizeF(), 18.0);
+        QTRY_COMPARE(w.form.aids().notice()->sent(), QStringLiteral("Taille 150 %"));
+
+        smaller->trigger();
+        smaller->trigger();
+        QCOMPARE(zoomFactor(), 1.0);
+        QCOMPARE(canvas->size(), QSize(794, 559));
+        QCOMPARE(w.text1->geometry(), QRect(312, 48, 481, 497));
+        QCOMPARE(w.text1->font().pointSizeF(), 12.0);
+        QCOMPARE(largeBar, 2 * w.text1->verticalScrollBar()->sizeHint().width());
+        QCOMPARE(w.form.layout()->totalSizeHint().width(), 794);
+
+        smaller->trigger();
+        QCOMPARE(zoomFactor(), 1.0);
+        QCOMPARE(canvas->size(), QSize(794, 559));
+        QTRY_COMPARE(w.form.aids().notice()->sent(),
+                     QStringLiteral("La fenêtre est à sa plus petite taille."));
+    }
+    setZoomFactor(1.0);
+}
+
+// A face read with its lines apart, given again at another zoom: the same document, the cursor
+// where the pupil left it.
+void AidsInWindowTest::spacedTextKeepsItsPlaceAtAnotherSize() {
+    QPlainTextEdit text;
+    text.setPlainText(QStringLiteral("Le castor\nconstruit\nsa hutte."));
+    applyReadingFont(&text, {QFont(QStringLiteral("Liberation Sans"), 12), 150});
+    const QTextDocument* spaced = text.document();
+    QTextCursor cursor = text.textCursor();
+    cursor.setPosition(13);
+    text.setTextCursor(cursor);
+    applyReadingFont(&text, {QFont(QStringLiteral("Liberation Sans"), 24), 150});
+    QCOMPARE(text.document(), spaced);
+    QCOMPARE(text.textCursor().position(), 13);
+    QCOMPARE(text.font().pointSize(), 24);
+    QCOMPARE(text.toPlainText(), QStringLiteral("Le castor\nconstruit\nsa hutte."));
 }
 
 QTEST_MAIN(AidsInWindowTest)

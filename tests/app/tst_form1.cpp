@@ -561,9 +561,10 @@ void Form1Test::everyMenuItemIsRouted() {
             item->trigger();
             QCOMPARE(reached.size(), items.size());
         }
-    QCOMPARE(items, (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte",
-                                 "verifier", "publier", "renommer", "lire", "contraste", "quit",
-                                 "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
+    QCOMPARE(items,
+             (QStringList{"open", "edite", "save", "nouvelExercice", "questionsTexte", "verifier",
+                          "publier", "renommer", "lire", "contraste", "agrandir", "reduire", "quit",
+                          "imprésultats", "Aide", "resolution", "Manuel", "vers"}));
 }
 
 // While a handler waits on a file, its event loop running underneath, an event that comes then (a
@@ -640,32 +641,43 @@ void Form1Test::resultsGoToTheGivenPrinter() {
 void Form1Test::shortcutsReachTheirHandlers_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("handler");
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
     for (const char* focus : {"Text1", "File1", "Dir1", "Drive1", "Question"}) {
-        QTest::addRow("F1 from %s", focus) << focus << Qt::Key_F1 << QStringLiteral("open_Click");
-        QTest::addRow("F12 from %s", focus) << focus << Qt::Key_F12 << QStringLiteral("quit_Click");
+        QTest::addRow("F1 from %s", focus)
+            << focus << Qt::Key_F1 << none << QStringLiteral("open_Click");
+        QTest::addRow("F12 from %s", focus)
+            << focus << Qt::Key_F12 << none << QStringLiteral("quit_Click");
         QTest::addRow("F7 from %s", focus)
-            << focus << Qt::Key_F7 << QStringLiteral("contraste_Click");
+            << focus << Qt::Key_F7 << none << QStringLiteral("contraste_Click");
+        QTest::addRow("Ctrl + from %s", focus)
+            << focus << Qt::Key_Plus << ctrl << QStringLiteral("agrandir_Click");
+        QTest::addRow("Ctrl = from %s", focus)
+            << focus << Qt::Key_Equal << ctrl << QStringLiteral("agrandir_Click");
+        QTest::addRow("Ctrl - from %s", focus)
+            << focus << Qt::Key_Minus << ctrl << QStringLiteral("reduire_Click");
     }
 }
 
 void Form1Test::shortcutsReachTheirHandlers() {
     QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, handler);
     recordEventsOnly();
     showAndActivate();
     auto* widget = form().findChild<QWidget*>(focus);
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
-    QTest::keyClick(widget, key);
+    QTest::keyClick(widget, key, modifiers);
     QCOMPARE(routed(), QStringList{handler});
 
     // After the teacher's rights were taken away, the keys still work.
     form().setMenuEnabled(MenuItem::Save, false);
     form().setMenuEnabled(MenuItem::Edite, false);
     form().setMenuEnabled(MenuItem::ImprResultats, false);
-    QTest::keyClick(widget, key);
+    QTest::keyClick(widget, key, modifiers);
     QCOMPARE(routed(), QStringList{handler});
 }
 

@@ -12,7 +12,8 @@ Two runs of the real olmaro binary under an Xvfb of their own (with openbox and 
    nothing. A wrong answer shows « ERREUR ! » to the screen reader. The next question keeps
    Text1 where the pupil scrolled it. After the answer box, the menu opens again.
 2. 2000 x 1400 with scale=2: the client area is 1588 x 1118 device pixels and shows the same
-   layout as at scale 1.
+   layout as at scale 1. Ctrl - on the French keyboard's own key makes it 1191 x 839 (1.5), Ctrl +
+   (Shift and =) 1588 x 1118 again, and a further Ctrl + leaves it so: 2.5 would not fit.
 
     aids.py --olmaro build/olmaro --shots build/gui-aids-screenshots
 
@@ -388,6 +389,35 @@ def zoomed(desk, reference):
         large = desk.pixel(shot, 2 * sx, 2 * sy)
         check(small == large, f"{name}: {small} at scale 1, {large} at scale 2")
     log("scale 2: a client area of 1588 x 1118 with the same layout")
+
+    # The pupil's own zoom, for the run: each step resizes the window and keeps its frame whole
+    # on the screen.
+    for keys, size in ((["ctrl+minus"], (1191, 839)), (["ctrl+plus"], (1588, 1118)),
+                       (["ctrl+plus"], (1588, 1118)), (["ctrl+minus", "ctrl+minus"], (993, 699))):
+        desk.activate(main)
+        before = desk.geometry(main)[2]
+        desk.key(*keys)
+        if before == size[0]:
+            time.sleep(1.5)  # a step refused: nothing may change in that time either
+        deadline = time.monotonic() + 10
+        while True:
+            x, y, width, height = desk.geometry(main)
+            if width == size[0] or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        check(width == size[0] and 0 < height - size[1] <= 120 and x >= 0 and y >= 0
+              and x + width <= 2000 and y + height <= 1400,
+              f"after {' '.join(keys)} the window is {width} x {height} at {x}, {y}: expected a "
+              f"client area of {size[0]} x {size[1]} on the screen")
+        time.sleep(0.3)
+        log(f"{' '.join(keys)}: a client area of {size[0]} x {size[1]}")
+    desk.origin = (x, y + height - 699)
+    shot = desk.shot("zoomed-1.25")
+    # The same places at 1.25 show the same things.
+    for name, (sx, sy) in {"canvas": rw.CANVAS_SPOT, "text": (600, 400)}.items():
+        small = reference["desk"].pixel(reference["shot"], sx, sy)
+        large = desk.pixel(shot, round(1.25 * sx), round(1.25 * sy))
+        check(small == large, f"{name}: {small} at scale 1, {large} at 1.25")
 
 
 def main():

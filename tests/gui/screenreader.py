@@ -15,7 +15,7 @@ to its debug log (`SPEECH OUTPUT: '…'`). Then, keyboard only, as a pupil who c
 - Space on « Fin »: « Fin de questionnaire » with « Travail terminé. », then the end
   screen's score, heard;
 - F1, the teacher signs in: no character of the password is heard or reaches the accessibility
-  bus, and its field is a password text;
+  bus, each key typed reaches it as one mask character, and its field is a password text;
 - the teacher browses by keyboard: the file list says its current file, Enter opens it and the
   keyboard goes to the text; « Ouverture de … » and, after Fichier › Sauver, « Sauvergarde de … »
   are heard;
@@ -460,7 +460,14 @@ def teacher_password(desk, speech):
         if event["role"] == "password text" and event["type"].startswith("object:text-changed"):
             check(set(event["text"]) <= {"•", "*", "●"},
                   f"a character of the password reached the accessibility bus: {event}")
-    log(f"the password: Orca said {typed}; no character of it on the accessibility bus")
+    # Each key typed is told, masked: one mask character for each, none lost or told twice.
+    masks = "".join(event["text"] for event in watcher.events()
+                    if event["role"] == "password text"
+                    and event["type"] == "object:text-changed:insert")
+    check(len(masks) == len(PASSWORD),
+          f"{len(masks)} masked characters reached the accessibility bus for {len(PASSWORD)} typed")
+    log(f"the password: Orca said {typed}; no character of it on the accessibility bus, "
+        f"{len(masks)} mask characters")
 
 
 def teacher_browsing(desk, speech):

@@ -123,8 +123,14 @@ while read -r package relation _; do
         *) fail "packaging/runtime-packages: $package has the relation \"$relation\"" ;;
     esac
 done < <(grep -v '^#' packaging/runtime-packages | grep -v '^ *$')
+# Qt's private API would tie the package to the one Qt build it was made with: a PC whose Qt had a
+# security update would have to wait for a rebuilt package.
 for package in qt6-base-abi qt6-base-private-abi; do
-    in_field "$depends" "$package" && echo "   NOTE: the package depends on $package: the program uses Qt's private API"
+    if in_field "$depends" "$package"; then
+        fail "the package depends on $package: the program uses Qt's private API (Depends: $depends)"
+    else
+        ok "does not depend on $package"
+    fi
 done
 # Whatever the program and its own libraries (the window, the commands, printing, speech, the
 # class view) link to: each library they need comes from a package it depends on, or is one of the
