@@ -190,17 +190,15 @@ int questionColumns(int questionCount) {
 // A run's line without its line end, in runHeaders' order, with the answer columns of its own
 // questions only; written straight as UTF-8, field by field.
 void appendRunLine(std::string& line, const RunRecord& r) {
-    appendField(line, r.pupil);
-    line += ';';
-    appendField(line, r.textFile);
-    line += ';';
-    appendField(line, r.textTitle);
-    line += ';';
+    for (const QString* text : {&r.pupil, &r.textFile, &r.textTitle}) {
+        appendField(line, *text);
+        line += ';';
+    }
     appendDay(line, r.date);
-    line += ';';
-    appendTime(line, r.start);
-    line += ';';
-    appendTime(line, r.end);
+    for (const QTime* time : {&r.start, &r.end}) {
+        line += ';';
+        appendTime(line, *time);
+    }
     line += ';';
     appendMinutes(line, r.workingSeconds);
     for (const int figure : {r.questionCount, r.right, r.wrong, r.invalid, runScore(r)}) {

@@ -71,6 +71,17 @@ const QByteArray kSmallRunJson =
     "txt\","
     "\"textTitle\":\"Le loup \\\"gris\\\"\",\"version\":1,\"workingSeconds\":80,\"wrong\":0}\n";
 
+// Both readers refuse bytes for refusal, in every detail, or read the same record.
+void readAlike(const QByteArray& bytes, Refusal refusal) {
+    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord quick = decodeRecord(bytes, detail);
+        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
+        QCOMPARE(quick.refusal, refusal);
+        QCOMPARE(general.refusal, refusal);
+        QVERIFY(quick.record == general.record);
+    }
+}
+
 }  // namespace
 
 class RecordTest : public QObject {
@@ -349,13 +360,7 @@ void RecordTest::quickAsGeneral_data() {
 void RecordTest::quickAsGeneral() {
     QFETCH(QByteArray, bytes);
     QFETCH(Refusal, refusal);
-    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
-        const DecodedRecord quick = decodeRecord(bytes, detail);
-        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
-        QCOMPARE(quick.refusal, refusal);
-        QCOMPARE(general.refusal, refusal);
-        QVERIFY(quick.record == general.record);
-    }
+    readAlike(bytes, refusal);
     if (refusal == Refusal::None) QVERIFY(decodeRecord(bytes).record == smallRunV2());
 }
 
@@ -504,13 +509,7 @@ void RecordTest::quickShortcuts_data() {
 void RecordTest::quickShortcuts() {
     QFETCH(QByteArray, bytes);
     QFETCH(Refusal, refusal);
-    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
-        const DecodedRecord quick = decodeRecord(bytes, detail);
-        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
-        QCOMPARE(quick.refusal, refusal);
-        QCOMPARE(general.refusal, refusal);
-        QVERIFY(quick.record == general.record);
-    }
+    readAlike(bytes, refusal);
 }
 
 #include "tst_record.moc"

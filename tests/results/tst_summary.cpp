@@ -35,8 +35,6 @@ private slots:
     void csvRowByRow();
     void csvGuard_data();
     void csvGuard();
-    void csvNames_data();
-    void csvNames();
     void csvAsFields();
     void csvMinutes();
     void decimals();
@@ -313,27 +311,7 @@ void SummaryTest::csvGuard_data() {
     QTest::newRow("semicolon") << QStringLiteral("a;b") << QByteArray("\"a;b\"");
     QTest::newRow("quote") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
     QTest::newRow("spaces only") << QStringLiteral("  ") << QByteArray("  ");
-}
-
-void SummaryTest::csvGuard() {
-    QFETCH(QString, pupil);
-    QFETCH(QByteArray, field);
-    RunRecord r;
-    r.pupil = pupil;
-    r.textFile = QStringLiteral("t.txt");
-    r.date = QDate(2026, 12, 1);
-    r.start = QTime(8, 0);
-    r.end = QTime(8, 1);
-    r.questionCount = 1;
-    r.questions.resize(1);
-    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
-    QCOMPARE(line.left(field.size() + 1), field + ';');
-}
-
-// Names and titles that are written straight and those that go through csvField.
-void SummaryTest::csvNames_data() {
-    QTest::addColumn<QString>("pupil");
-    QTest::addColumn<QByteArray>("field");
+    // Names and titles written straight, and those that go through csvField.
     QTest::newRow("accent first") << QStringLiteral("\u00c9milie") << QByteArray("\xC3\x89milie");
     QTest::newRow("last of Latin-1 first")
         << QStringLiteral("\u00ffves") << QByteArray("\xC3\xBFves");
@@ -377,7 +355,7 @@ void SummaryTest::csvNames_data() {
         << QStringLiteral("@\u00e9") << QByteArray("'@\xC3\xA9");
 }
 
-void SummaryTest::csvNames() {
+void SummaryTest::csvGuard() {
     QFETCH(QString, pupil);
     QFETCH(QByteArray, field);
     RunRecord r;
