@@ -381,6 +381,11 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
         workers.emplace_back([&, t] {
+            // A file table of its own: opening and closing its files then takes no lock, and
+            // counts no reference, shared with the other readers (a tenth of the CPU time). It
+            // opens and closes only its own files, and what it was given is the process's still:
+            // closing its copies when it ends closes nothing else. Where this is refused, it
+            // reads all the same.
             (void)::unshare(CLONE_FILES);
             readShare(path, names, names.size() * t / threads, names.size() * (t + 1) / threads,
                       detail, makeRow, renames, shares[t], int(t));
