@@ -58,9 +58,14 @@ def check(condition, message):
 class BootedPC:
     """A systemd booted to remote-fs.target in namespaces of its own, on the server's network."""
 
-    def __init__(self, root, share):
+    # Where the PC finds the program's record writer: its own /tmp hides the build folder when
+    # that lies below /tmp (as a clean clone may).
+    WRITER = "/run/olmaro-write-records"
+
+    def __init__(self, root, share, writer):
         self.root = root
         self.share = share
+        self.writer = writer
         self.proc = None
         self.cgroups = []
 
@@ -86,6 +91,7 @@ class BootedPC:
 set -e
 mount -t overlay overlay -o lowerdir=/etc,upperdir={self.root}/upper,workdir={self.root}/work /etc
 mount -t tmpfs tmpfs /run
+install -m 755 {self.writer} {self.WRITER}
 mount -t tmpfs tmpfs /mnt
 mount -t tmpfs tmpfs /tmp
 systemctl enable olmaro-share.service >/run/enable.log 2>&1
@@ -222,7 +228,7 @@ def main():
             foreign = sorted(p.name for p in share.results_folder.iterdir())
             check(len(foreign) == 1, f"the results folder on the server holds its record: {foreign}")
 
-            pc = BootedPC(tmp / "pc", share)
+            pc = BootedPC(tmp / "pc", share, args.writer)
             try:
                 return run_pc(pc, share, args, foreign, teacher_results)
             finally:
@@ -255,7 +261,7 @@ def run_pc(pc, share, args, foreign, teacher_results):
     check("cabane.txt" in listing.stdout, f"the pupil lists the library: {listing.stdout.split()}")
     read = pc.shell("head -c 20 /mnt/ecole/olmaro/manuel.txt >/dev/null", uid=PUPIL_UID)
     check(read.returncode == 0, "and reads it")
-    written = pc.run(args.writer, "/mnt/ecole/resultats", "poste-eleve", "1", uid=PUPIL_UID)
+    written = pc.run(pc.WRITER, "/mnt/ecole/resultats", "poste-eleve", "1", uid=PUPIL_UID)
     check(written.returncode == 0, f"the pupil's record is written ({written.stderr.strip()})")
     other = f"/mnt/ecole/resultats/{foreign[0]}"
     attempts = [
