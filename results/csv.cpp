@@ -1,8 +1,8 @@
 #include "results/csv.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
+#include <charconv>
+#include <string>
 #include <utility>
 
 #include "results/summary.h"
@@ -44,51 +44,92 @@ void twoDigits(char* out, int value) {
     out[1] = char('0' + value % 10);
 }
 
+// csvField(value).toUtf8() appended to line, straight for what names and titles are: no control
+// character, separator, quote or surrogate, and a first character that shows (printable ASCII
+// but the space, or a Latin-1 letter), which starts a formula only when it is =, +, - or @.
+void appendField(std::string& line, const QString& value) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    if (size == 0) return;
+    const char16_t first = text[0];
+    bool straight = (first > 0x20 && first < 0x7F) || (first >= 0xC0 && first <= 0xFF);
+    for (qsizetype i = 0; straight && i < size; ++i) {
+        const char16_t u = text[i];
+        straight = u >= 0x20 && (u < 0x7F || u > 0x9F) && u != u';' && u != u'"' &&
+                   (u < 0xD800 || u > 0xDFFF);
+    }
+    if (!straight) {
+        const QByteArray field = csvField(value).toUtf8();
+        line.append(field.constData(), size_t(field.size()));
+        return;
+    }
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@') line += '\'';
+    size_t at = line.size();
+    line.resize(at + 3 * size_t(size));
+    char* out = line.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i];
+        if (u < 0x80) {
+            out[at++] = char(u);
+        } else if (u < 0x800) {
+            out[at++] = char(0xC0 | (u >> 6));
+            out[at++] = char(0x80 | (u & 0x3F));
+        } else {
+            out[at++] = char(0xE0 | (u >> 12));
+            out[at++] = char(0x80 | ((u >> 6) & 0x3F));
+            out[at++] = char(0x80 | (u & 0x3F));
+        }
+    }
+    line.resize(at);
+}
+
 // As toString("dd/MM/yyyy") and toString("HH:mm:ss") give them, a hundred thousand times
 // faster than the formats are read and followed for each run.
-QString dayText(const QDate& date) {
-    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
-        return date.toString(QStringLiteral("dd/MM/yyyy"));
+void appendDay(std::string& line, const QDate& date) {
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999) {
+        appendField(line, date.toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
     char text[10] = {0, 0, '/', 0, 0, '/'};
     twoDigits(text, date.day());
     twoDigits(text + 3, date.month());
     twoDigits(text + 6, date.year() / 100);
     twoDigits(text + 8, date.year() % 100);
-    return QString::fromLatin1(text, 10);
+    line.append(text, 10);
 }
 
-QString timeText(const QTime& time) {
-    if (!time.isValid()) return time.toString(QStringLiteral("HH:mm:ss"));
+void appendTime(std::string& line, const QTime& time) {
+    if (!time.isValid()) {
+        appendField(line, time.toString(QStringLiteral("HH:mm:ss")));
+        return;
+    }
     char text[8] = {0, 0, ':', 0, 0, ':'};
     twoDigits(text, time.hour());
     twoDigits(text + 3, time.minute());
     twoDigits(text + 6, time.second());
-    return QString::fromLatin1(text, 8);
+    line.append(text, 8);
 }
 
-// csvField(value).toUtf8() appended to line, straight for the plain ASCII most fields are.
-void appendField(QByteArray& line, const QString& value) {
-    bool plain = true, special = false;
-    for (QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E) {
-            plain = false;
-            break;
-        }
-        special = special || u == ';' || u == '"';
-    }
-    if (!plain || special) {
-        line += csvField(value).toUtf8();
+// appendField(QString::number(value)): a minus in front is taken for a formula.
+void appendNumber(std::string& line, qint64 value) {
+    if (value < 0) line += '\'';
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, size_t(end - digits));
+}
+
+// decimalText(seconds / 60.0, 2): the hundredths of a minute, rounded. A whole number of seconds
+// is k/3 hundredths past a hundredth, never halfway, so this and the double's rounding agree.
+void appendMinutes(std::string& line, int seconds) {
+    if (seconds < 0) {
+        appendField(line, decimalText(seconds / 60.0, 2));
         return;
     }
-    // No control, no blank but the space: the first sign shown is the first but a space.
-    const auto first = std::find_if(value.begin(), value.end(), [](QChar c) { return c != u' '; });
-    if (first != value.end() &&
-        (*first == u'=' || *first == u'+' || *first == u'-' || *first == u'@'))
-        line += '\'';
-    const qsizetype at = line.size();
-    line.resize(at + value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) line[at + i] = char(value[i].unicode());
+    const qint64 hundredths = (qint64(seconds) * 10 + 3) / 6;
+    appendNumber(line, hundredths / 100);
+    char decimals[3] = {','};
+    twoDigits(decimals + 1, int(hundredths % 100));
+    line.append(decimals, 3);
 }
 
 }  // namespace
@@ -116,95 +157,113 @@ QString csvField(const QString& value) {
     return field;
 }
 
-QList<CsvColumn<JournalEntry>> runColumns(int answerColumns) {
-    using Column = CsvColumn<JournalEntry>;
-    QList<Column> columns = {
-        {QStringLiteral("Élève"), [](const JournalEntry& e) { return e.record.pupil; }},
-        {QStringLiteral("Texte"), [](const JournalEntry& e) { return e.record.textFile; }},
-        {QStringLiteral("Titre"), [](const JournalEntry& e) { return e.record.textTitle; }},
-        {QStringLiteral("Date"), [](const JournalEntry& e) { return dayText(e.record.date); }},
-        {QStringLiteral("Début"), [](const JournalEntry& e) { return timeText(e.record.start); }},
-        {QStringLiteral("Fin"), [](const JournalEntry& e) { return timeText(e.record.end); }},
-        {QStringLiteral("Temps de travail (min)"),
-         [](const JournalEntry& e) { return decimalText(e.record.workingSeconds / 60.0, 2); }},
-        {QStringLiteral("Questions"),
-         [](const JournalEntry& e) { return number(e.record.questionCount); }},
-        {QStringLiteral("Justes"), [](const JournalEntry& e) { return number(e.record.right); }},
-        {QStringLiteral("Erreurs"), [](const JournalEntry& e) { return number(e.record.wrong); }},
-        {QStringLiteral("Réponses non valables"),
-         [](const JournalEntry& e) { return number(e.record.invalid); }},
-        {QStringLiteral("Réussite (%)"),
-         [](const JournalEntry& e) { return number(runScore(e.record)); }},
-        {QStringLiteral("Terminé"),
-         [](const JournalEntry& e) {
-             return e.record.finished ? QStringLiteral("oui") : QStringLiteral("non");
-         }},
-        {QStringLiteral("Suivi"), [](const JournalEntry& e) { return e.record.followUp; }},
+QStringList runHeaders(int answerColumns) {
+    QStringList headers = {
+        QStringLiteral("Élève"),
+        QStringLiteral("Texte"),
+        QStringLiteral("Titre"),
+        QStringLiteral("Date"),
+        QStringLiteral("Début"),
+        QStringLiteral("Fin"),
+        QStringLiteral("Temps de travail (min)"),
+        QStringLiteral("Questions"),
+        QStringLiteral("Justes"),
+        QStringLiteral("Erreurs"),
+        QStringLiteral("Réponses non valables"),
+        QStringLiteral("Réussite (%)"),
+        QStringLiteral("Terminé"),
+        QStringLiteral("Suivi"),
+        QStringLiteral("Répondues"),
+        QStringLiteral("Lecture (s)"),
+        QStringLiteral("Mots/min"),
     };
-    columns.append({QStringLiteral("Répondues"),
-                    [](const JournalEntry& e) { return number(answeredCount(e.record)); }});
-    columns.append({QStringLiteral("Lecture (s)"), [](const JournalEntry& e) {
-                        return e.record.readingSeconds >= 0 ? number(e.record.readingSeconds)
-                                                            : QString();
-                    }});
-    columns.append({QStringLiteral("Mots/min"), [](const JournalEntry& e) {
-                        const std::optional<int> speed = wordsPerMinute(e.record);
-                        return speed ? number(*speed) : QString();
-                    }});
-    // The choice given to each question; empty when it got none.
-    for (int q = 0; q < answerColumns; ++q)
-        columns.append({QStringLiteral("Q%1").arg(q + 1), [q](const JournalEntry& e) {
-                            const QList<AnsweredQuestion>& questions = e.record.questions;
-                            return q < questions.size() && questions[q].chosen > 0
-                                       ? number(questions[q].chosen)
-                                       : QString();
-                        }});
-    return columns;
+    for (int q = 0; q < answerColumns; ++q) headers.append(QStringLiteral("Q%1").arg(q + 1));
+    return headers;
 }
 
 namespace {
-
-// The runs' columns for each number of questions, made once.
-using RunColumns = std::array<QList<CsvColumn<JournalEntry>>, QuestionShare::kMaxQuestions + 1>;
-
-std::shared_ptr<const RunColumns> allRunColumns() {
-    auto columns = std::make_shared<RunColumns>();
-    for (int n = 0; n <= QuestionShare::kMaxQuestions; ++n) (*columns)[n] = runColumns(n);
-    return columns;
-}
 
 int questionColumns(int questionCount) {
     return std::clamp(questionCount, 0, QuestionShare::kMaxQuestions);
 }
 
-// A run's line without its line end, with the answer columns of its own questions only.
-QByteArray runLine(const RunColumns& columns, const JournalEntry& e) {
-    const QList<CsvColumn<JournalEntry>>& own = columns[questionColumns(e.record.questionCount)];
-    QByteArray line;
-    for (qsizetype c = 0; c < own.size(); ++c) {
-        if (c > 0) line += ';';
-        appendField(line, own[c].format(e));
+// A run's line without its line end, in runHeaders' order, with the answer columns of its own
+// questions only; written straight as UTF-8, field by field.
+void appendRunLine(std::string& line, const RunRecord& r) {
+    for (const QString* text : {&r.pupil, &r.textFile, &r.textTitle}) {
+        appendField(line, *text);
+        line += ';';
     }
-    return line;
+    appendDay(line, r.date);
+    for (const QTime* time : {&r.start, &r.end}) {
+        line += ';';
+        appendTime(line, *time);
+    }
+    line += ';';
+    appendMinutes(line, r.workingSeconds);
+    for (const int figure : {r.questionCount, r.right, r.wrong, r.invalid, runScore(r)}) {
+        line += ';';
+        appendNumber(line, figure);
+    }
+    line += r.finished ? ";oui;" : ";non;";
+    appendField(line, r.followUp);
+    line += ';';
+    appendNumber(line, answeredCount(r));
+    line += ';';
+    if (r.readingSeconds >= 0) appendNumber(line, r.readingSeconds);
+    line += ';';
+    if (const std::optional<int> speed = wordsPerMinute(r)) appendNumber(line, *speed);
+    // The choice given to each question; empty when it got none.
+    const int answerColumns = questionColumns(r.questionCount);
+    for (int q = 0; q < answerColumns; ++q) {
+        line += ';';
+        if (q < r.questions.size() && r.questions[q].chosen > 0)
+            appendNumber(line, r.questions[q].chosen);
+    }
 }
 
-// The heading for the most questions, then each line made as long with empty answer columns.
-template <typename Line>
-QByteArray runsTable(int most, qsizetype count, Line line) {
-    QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
-    const QList<CsvColumn<JournalEntry>> columns = runColumns(most);
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        if (c > 0) csv += ';';
-        csv += csvField(columns[c].header).toUtf8();
+QByteArray runLine(const RunRecord& r) {
+    // Made in room kept for the thread's lines, then copied once at its size.
+    thread_local std::string room;
+    room.clear();
+    appendRunLine(room, r);
+    return QByteArray(room.data(), qsizetype(room.size()));
+}
+
+// The heading for the most questions, then each line made as long with empty answer columns,
+// each piece handed to write.
+template <typename Line, typename Write>
+void runsTable(int most, qsizetype count, Line line, Write write) {
+    QByteArray heading = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QStringList headers = runHeaders(most);
+    for (qsizetype c = 0; c < headers.size(); ++c) {
+        if (c > 0) heading += ';';
+        heading += csvField(headers[c]).toUtf8();
     }
-    csv += "\r\n";
+    heading += "\r\n";
+    write(heading.constData(), heading.size());
+    const QByteArray padding(QuestionShare::kMaxQuestions, ';');
     for (qsizetype i = 0; i < count; ++i) {
         const auto [text, questions] = line(i);
-        csv += text;
-        csv += QByteArray(most - questionColumns(questions), ';');
-        csv += "\r\n";
+        write(text.constData(), text.size());
+        write(padding.constData(), most - questionColumns(questions));
+        write("\r\n", 2);
     }
+}
+
+template <typename Line>
+QByteArray runsTable(int most, qsizetype count, Line line) {
+    QByteArray csv;
+    runsTable(most, count, line,
+              [&csv](const char* bytes, qsizetype size) { csv.append(bytes, size); });
     return csv;
+}
+
+int mostQuestions(const JournalRows& rows) {
+    int most = 0;
+    for (const JournalRow& row : rows.rows)
+        most = std::max(most, questionColumns(row.questionCount));
+    return most;
 }
 
 }  // namespace
@@ -213,26 +272,45 @@ QByteArray runsCsv(const QList<JournalEntry>& entries) {
     int most = 0;
     for (const JournalEntry& e : entries)
         most = std::max(most, questionColumns(e.record.questionCount));
-    const std::shared_ptr<const RunColumns> columns = allRunColumns();
     return runsTable(most, entries.size(), [&](qsizetype i) {
-        return std::pair(runLine(*columns, entries[i]), entries[i].record.questionCount);
+        return std::pair(runLine(entries[i].record), entries[i].record.questionCount);
     });
 }
 
 RowMaker runRow(const RunFilter& filter) {
-    return [filter, columns = allRunColumns()](const JournalEntry& e) -> std::optional<QByteArray> {
-        if (!filter.keeps(e.record)) return std::nullopt;
-        return runLine(*columns, e);
+    return [filter](const JournalEntry& e, std::string& lines) {
+        if (!filter.keeps(e.record)) return false;
+        appendRunLine(lines, e.record);
+        return true;
     };
 }
 
 QByteArray runsCsv(const JournalRows& rows) {
-    int most = 0;
-    for (const JournalRow& row : rows.rows)
-        most = std::max(most, questionColumns(row.questionCount));
-    return runsTable(most, rows.rows.size(), [&](qsizetype i) {
-        return std::pair(rows.rows[i].line, rows.rows[i].questionCount);
+    return runsTable(mostQuestions(rows), rows.rows.size(), [&](qsizetype i) {
+        return std::pair(rows.line(rows.rows[i]), rows.rows[i].questionCount);
     });
+}
+
+bool writeRunsCsv(const JournalRows& rows, std::FILE* out) {
+    // Gathered into blocks, each written at once: a hundred thousand lines are not as many calls.
+    constexpr qsizetype kBlock = 64 * 1024;
+    QByteArray block;
+    block.reserve(2 * kBlock);
+    bool written = true;
+    auto flush = [&] {
+        written = written && std::fwrite(block.constData(), 1, size_t(block.size()), out) ==
+                                 size_t(block.size());
+        block.resize(0);
+    };
+    runsTable(
+        mostQuestions(rows), rows.rows.size(),
+        [&](qsizetype i) { return std::pair(rows.line(rows.rows[i]), rows.rows[i].questionCount); },
+        [&](const char* bytes, qsizetype size) {
+            block.append(bytes, size);
+            if (block.size() >= kBlock) flush();
+        });
+    flush();
+    return written;
 }
 
 QByteArray questionsCsv(const QList<TextSummary>& texts) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "results/journal.h"
 #include "results/summary.h"
@@ -49,9 +51,9 @@ QByteArray csvTable(const QList<CsvColumn<Row>>& columns, const QList<Row>& rows
     return csv;
 }
 
-// The runs' columns, in their order; answerColumns is the number of « Q1 » … columns that follow
+// The runs' headings, in their order; answerColumns is the number of « Q1 » … columns that follow
 // the others (the most questions of the runs shown).
-QList<CsvColumn<JournalEntry>> runColumns(int answerColumns);
+QStringList runHeaders(int answerColumns);
 
 // The runs as a spreadsheet file, dates as JJ/MM/AAAA, a decimal comma.
 QByteArray runsCsv(const QList<JournalEntry>& entries);
@@ -60,6 +62,9 @@ QByteArray runsCsv(const QList<JournalEntry>& entries);
 // filter keeps its line, runsCsv(rows) puts the heading before them.
 RowMaker runRow(const RunFilter& filter);
 QByteArray runsCsv(const JournalRows& rows);
+// The same file written on out as it is made, without a copy of it whole; false when a write
+// failed.
+bool writeRunsCsv(const JournalRows& rows, std::FILE* out);
 
 // One line per question of each text: its share of right answers and, for each of ten choices,
 // the runs that gave it (olmaro --results-csv --questions).

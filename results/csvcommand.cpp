@@ -23,16 +23,17 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
     }
     QByteArray csv;
     SkippedFiles skipped;
+    bool written = true;
     if (table == CsvTable::Runs) {
         // Each run is made into its line as it is read, with no text of its questions: a hundred
-        // thousand records are never held at once.
+        // thousand records are never held at once, nor the file whole.
         const JournalRows rows = readJournalRows(folder, Detail::Numbers, runRow(filter));
         if (!rows.ok) {
             say(err, QStringLiteral("olmaro : ") + rows.reason + u'\n');
             return 1;
         }
         skipped = rows.skipped;
-        csv = runsCsv(rows);
+        written = writeRunsCsv(rows, out);
     } else {
         const JournalRead read = readJournal(folder, Detail::Figures);
         if (!read.ok) {
@@ -45,8 +46,9 @@ int runResultsCsv(const QString& folder, const RunFilter& filter, CsvTable table
         addQuestionTexts(texts, kept, folder);
         csv = questionsCsv(texts);
     }
-    if (std::fwrite(csv.constData(), 1, size_t(csv.size()), out) != size_t(csv.size()) ||
-        std::fflush(out) != 0) {
+    written =
+        written && std::fwrite(csv.constData(), 1, size_t(csv.size()), out) == size_t(csv.size());
+    if (!written || std::fflush(out) != 0) {
         say(err, QStringLiteral("olmaro : le tableau n'a pas pu être écrit en entier.\n"));
         return 1;
     }

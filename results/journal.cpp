@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,7 @@ namespace {
 struct Share {
     QList<JournalEntry> entries;
     QList<JournalRow> rows;
+    std::string lines;  // the rows' lines, one after the other
     SkippedFiles skipped;
 };
 
@@ -254,9 +256,14 @@ FileRead readOrdinaryFile(int at, const char* path, std::vector<char>& buffer, s
 // Reads and decodes the record files names[from, to) of folder.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
                size_t to, Detail detail, const RowMaker* makeRow, const QList<TextRename>& renames,
-               Share& share) {
+               Share& share, int block) {
     // One buffer for all: a file is read up to one byte past the largest record.
     std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    if (makeRow) {
+        share.rows.reserve(qsizetype(to - from));
+        share.lines.reserve((to - from) * 160);
+    } else
+        share.entries.reserve(qsizetype(to - from));
     // The folder itself: where it cannot be opened so, each record is opened by its whole path.
     const int at = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (size_t i = from; i < to; ++i) {
@@ -285,10 +292,15 @@ void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, s
                                 QDateTime(decoded.record.date, decoded.record.start), renames);
         if (decoded.refusal == Refusal::None && makeRow) {
             JournalEntry entry{QFile::decodeName(names[i]), std::move(decoded.record), names[i]};
-            std::optional<QByteArray> line = (*makeRow)(entry);
-            if (line)
-                share.rows.append({entry.record.date, entry.record.start, entry.fileName,
-                                   entry.record.questionCount, std::move(*line)});
+            const size_t at = share.lines.size();
+            if ((*makeRow)(entry, share.lines))
+                share.rows.append({entry.record.date, entry.record.start, names[i],
+                                   std::all_of(names[i].begin(), names[i].end(),
+                                               [](char c) { return uchar(c) < 0x80; }),
+                                   entry.record.questionCount, block, qsizetype(at),
+                                   qsizetype(share.lines.size() - at)});
+            else
+                share.lines.resize(at);
         } else if (decoded.refusal == Refusal::None) {
             share.entries.append(
                 {QFile::decodeName(names[i]), std::move(decoded.record), names[i]});
@@ -368,10 +380,17 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
     const QList<TextRename> renames = readRenames(folder);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(readShare, std::cref(path), std::cref(names),
-                             names.size() * t / threads, names.size() * (t + 1) / threads, detail,
-                             makeRow, std::cref(renames), std::ref(shares[t]));
-    readShare(path, names, 0, names.size() / threads, detail, makeRow, renames, shares[0]);
+        workers.emplace_back([&, t] {
+            // A file table of its own: opening and closing its files then takes no lock, and
+            // counts no reference, shared with the other readers (a tenth of the CPU time). It
+            // opens and closes only its own files, and what it was given is the process's still:
+            // closing its copies when it ends closes nothing else. Where this is refused, it
+            // reads all the same.
+            (void)::unshare(CLONE_FILES);
+            readShare(path, names, names.size() * t / threads, names.size() * (t + 1) / threads,
+                      detail, makeRow, renames, shares[t], int(t));
+        });
+    readShare(path, names, 0, names.size() / threads, detail, makeRow, renames, shares[0], 0);
     for (std::thread& worker : workers) worker.join();
     for (const Share& share : shares) {
         skipped.damaged += share.skipped.damaged;
@@ -383,12 +402,18 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
     return shares;
 }
 
-template <typename Item>
-bool earlier(const Item& a, const Item& b, const QDate& dateA, const QDate& dateB,
-             const QTime& startA, const QTime& startB) {
-    if (dateA != dateB) return dateA < dateB;
-    if (startA != startB) return startA < startB;
+bool earlier(const JournalEntry& a, const JournalEntry& b) {
+    if (a.record.date != b.record.date) return a.record.date < b.record.date;
+    if (a.record.start != b.record.start) return a.record.start < b.record.start;
     return a.fileName < b.fileName;
+}
+
+// The same order for rows: two ASCII names compare as their bytes as they do decoded.
+bool earlier(const JournalRow& a, const JournalRow& b) {
+    if (a.date != b.date) return a.date < b.date;
+    if (a.start != b.start) return a.start < b.start;
+    if (a.plainName && b.plainName) return a.localName < b.localName;
+    return QFile::decodeName(a.localName) < QFile::decodeName(b.localName);
 }
 
 }  // namespace
@@ -398,12 +423,15 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     std::vector<QByteArray> names;
     if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
-    for (Share& share : readShares(folder, names, detail, nullptr, read.skipped))
-        read.entries.append(std::move(share.entries));
-    std::sort(
-        read.entries.begin(), read.entries.end(), [](const JournalEntry& a, const JournalEntry& b) {
-            return earlier(a, b, a.record.date, b.record.date, a.record.start, b.record.start);
-        });
+    std::vector<Share> shares = readShares(folder, names, detail, nullptr, read.skipped);
+    // Sorted by where each entry lies, then each moved once to its place: an entry is large.
+    std::vector<JournalEntry*> order;
+    for (Share& share : shares)
+        for (JournalEntry& entry : share.entries) order.push_back(&entry);
+    std::sort(order.begin(), order.end(),
+              [](const JournalEntry* a, const JournalEntry* b) { return earlier(*a, *b); });
+    read.entries.reserve(qsizetype(order.size()));
+    for (JournalEntry* entry : order) read.entries.append(std::move(*entry));
     return read;
 }
 
@@ -412,11 +440,12 @@ JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker
     std::vector<QByteArray> names;
     if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
-    for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped))
+    for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped)) {
         read.rows.append(std::move(share.rows));
-    std::sort(read.rows.begin(), read.rows.end(), [](const JournalRow& a, const JournalRow& b) {
-        return earlier(a, b, a.date, b.date, a.start, b.start);
-    });
+        read.blocks.push_back(std::move(share.lines));
+    }
+    std::sort(read.rows.begin(), read.rows.end(),
+              [](const JournalRow& a, const JournalRow& b) { return earlier(a, b); });
     return read;
 }
 

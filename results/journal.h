@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -72,19 +75,30 @@ JournalRead readJournal(const QString& folder, Detail detail = Detail::Full);
 struct JournalRow {
     QDate date;
     QTime start;
-    QString fileName;
+    QByteArray localName;    // the file's name as the folder gave it
+    bool plainName = false;  // whether that name is ASCII, as the program's records' names are
     int questionCount = 0;
-    QByteArray line;
+    // Its line: the bytes [at, at + size) of its reader's block of lines (Rows::line).
+    int block = 0;
+    qsizetype at = 0;
+    qsizetype size = 0;
 };
 
-// Turns a record into its row; nothing leaves it out. Called from several threads at once.
-using RowMaker = std::function<std::optional<QByteArray>(const JournalEntry&)>;
+// Appends a record's row to the lines of the thread that read it, and says true; or false, and
+// leaves the lines as they were, for a record left out. Called from several threads at once.
+using RowMaker = std::function<bool(const JournalEntry&, std::string& lines)>;
 
 // The rows made of a folder's records. Not ok when the folder itself cannot be listed (the
 // reason in French).
 struct Rows {
     QList<JournalRow> rows;  // by date, start time, then file name, as readJournal's entries
     SkippedFiles skipped;
+    // The lines, one block for each reader: a hundred thousand lines are not as many strings.
+    std::vector<std::string> blocks;
+
+    QByteArrayView line(const JournalRow& row) const {
+        return QByteArrayView(blocks[size_t(row.block)].data() + row.at, row.size);
+    }
 };
 using JournalRows = Outcome<Rows>;
 

@@ -1,16 +1,23 @@
 #include "results/record.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +27,7 @@ namespace olmaro::results {
 
 namespace {
 
-const QString kFormat = QStringLiteral("olmaro-run");
+const QString kFormatName = QStringLiteral("olmaro-run");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
@@ -66,9 +73,14 @@ struct RecordFields {
     std::optional<double> version, workingSeconds, questionCount, right, wrong, invalid, percent;
     std::optional<double> readingSeconds, words;
     std::optional<bool> finished;
-    std::optional<std::vector<QuestionFields>> questions;  // unset also when one is no object
-    std::optional<std::vector<AnswerFields>> answers;      // the same
+    // Into the thread's lists, which keep their room from one record to the next (a record's
+    // lists made and freed are a large part of its reading); null when missing, not an array, or
+    // when one of its items is no object.
+    std::vector<QuestionFields>* questions = nullptr;
+    std::vector<AnswerFields>* answers = nullptr;
 };
+
+constexpr size_t kListRoomKept = 64;
 
 struct TextHash {
     using is_transparent = void;
@@ -80,16 +92,28 @@ struct TextHash {
 // freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
 using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
 
-SharedTexts& sharedTexts() {
-    thread_local SharedTexts texts;
-    return texts;
+// What a thread keeps from one record to the next: the texts it read lately, the lists it reads
+// records' questions and answers into, and the answers it checks and does not keep. Reached
+// once a record (a thread's own variable, in a library, is a call to reach).
+struct ThreadRoom {
+    SharedTexts texts;
+    std::vector<QuestionFields> questions;
+    std::vector<AnswerFields> answers;
+    QList<TypedAnswer> unkeptAnswers;
+
+    std::vector<QuestionFields>& list(QuestionFields*) { return questions; }
+    std::vector<AnswerFields>& list(AnswerFields*) { return answers; }
+};
+
+ThreadRoom& threadRoom() {
+    thread_local ThreadRoom room;
+    return room;
 }
 
-QString shared(std::string_view utf8) {
+QString shared(SharedTexts& texts, std::string_view utf8) {
     constexpr size_t kLongest = 256;
     constexpr size_t kMost = 4096;
     if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    SharedTexts& texts = sharedTexts();
     if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
     if (texts.size() >= kMost) texts.clear();
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -97,22 +121,106 @@ QString shared(std::string_view utf8) {
     return text;
 }
 
+// The members of each object, in the order the program writes them (its JSON writer sorts
+// them). The quick reader expects the next few of them at each key and reads the key as a text
+// only when it is none of them; either way, a member is handled by its place here.
+// Each key also as the sixteen bytes that follow the opening quote where it is written (its name,
+// the closing quote, then bytes not looked at), to be found without a call to memcmp.
+struct Key {
+    std::string_view name;
+    quint64 word[2] = {};
+    quint64 mask[2] = {};
+};
+
+constexpr Key key(std::string_view name) {
+    if (name.size() > 14) throw "a key and its closing quote must fit in sixteen bytes";
+    Key k{name};
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const quint64 byte = uchar(i < name.size() ? name[i] : '"');
+        k.word[i / 8] |= byte << (8 * (i % 8));
+        k.mask[i / 8] |= quint64(0xFF) << (8 * (i % 8));
+    }
+    return k;
+}
+
+using Keys = std::span<const Key>;
+
+enum RecordKey {
+    kAnswers,
+    kDate,
+    kEnd,
+    kFinished,
+    kFollowUp,
+    kFormat,
+    kInvalid,
+    kPercent,
+    kPupil,
+    kQuestionCount,
+    kQuestions,
+    kReadingSeconds,
+    kRight,
+    kSignedInAs,
+    kStart,
+    kTextFile,
+    kTextTitle,
+    kVersion,
+    kWords,
+    kWorkingSeconds,
+    kWrong,
+};
+constexpr Key kRecordKeys[] = {
+    key("answers"),   key("date"),          key("end"),       key("finished"),
+    key("followUp"),  key("format"),        key("invalid"),   key("percent"),
+    key("pupil"),     key("questionCount"), key("questions"), key("readingSeconds"),
+    key("right"),     key("signedInAs"),    key("start"),     key("textFile"),
+    key("textTitle"), key("version"),       key("words"),     key("workingSeconds"),
+    key("wrong"),
+};
+static_assert(std::size(kRecordKeys) == kWrong + 1);
+
+enum QuestionKey {
+    kChosen,
+    kChosenText,
+    kRightChoice,
+    kRightText,
+    kShownOrder,
+    kSkill,
+    kText,
+    kQuestionTyped,
+    kQuestionVerdict,
+};
+constexpr Key kQuestionKeys[] = {
+    key("chosen"), key("chosenText"), key("rightChoice"), key("rightText"), key("shownOrder"),
+    key("skill"),  key("text"),       key("typed"),       key("verdict"),
+};
+static_assert(std::size(kQuestionKeys) == kQuestionVerdict + 1);
+
+enum AnswerKey { kQuestion, kSeconds, kAnswerTyped, kAnswerVerdict };
+constexpr Key kAnswerKeys[] = {
+    key("question"),
+    key("seconds"),
+    key("typed"),
+    key("verdict"),
+};
+static_assert(std::size(kAnswerKeys) == kAnswerVerdict + 1);
+
 // Strict JSON (RFC 8259) from UTF-8 bytes; nesting deeper than a record's is refused.
 class Parser {
 public:
-    Parser(const QByteArray& bytes, Detail detail, bool general)
+    Parser(const QByteArray& bytes, Detail detail, bool general, ThreadRoom& room)
         : p_(bytes.constData()),
           end_(bytes.constData() + bytes.size()),
           keepTexts_(detail == Detail::Full),
           keepChoices_(detail != Detail::Numbers),
-          general_(general) {}
+          general_(general),
+          room_(room) {}
 
     // False when the bytes are not one JSON value; isObject tells whether it was an object.
     bool record(RecordFields& fields, bool& isObject) {
         skipSpace();
         isObject = p_ < end_ && *p_ == '{';
         const bool read =
-            isObject ? members([&](std::string_view key) { return recordMember(key, fields); })
+            isObject ? members(kRecordKeys, [&](int key) { return recordMember(key, fields); })
                      : skipValue(0);
         skipSpace();
         return read && p_ == end_;
@@ -121,71 +229,107 @@ public:
 private:
     static constexpr int kMaxDepth = 16;
 
-    bool recordMember(std::string_view key, RecordFields& f) {
-        if (!general_) {
-            if (key == "format")
+    bool recordMember(int key, RecordFields& f) {
+        switch (key) {
+            case kFormat:
+                if (general_) return string(f.format);
                 return bytes(f.ours, [](std::string_view t) { return t == "olmaro-run"; });
-            if (key == "date") return bytes(f.day, dateOfBytes);
-            if (key == "start") return bytes(f.started, timeOfBytes);
-            if (key == "end") return bytes(f.ended, timeOfBytes);
+            case kDate:
+                return general_ ? string(f.date) : bytes(f.day, dateOfBytes);
+            case kStart:
+                return general_ ? string(f.start) : bytes(f.started, timeOfBytes);
+            case kEnd:
+                return general_ ? string(f.end) : bytes(f.ended, timeOfBytes);
+            case kVersion:
+                return number(f.version);
+            case kPupil:
+                return string(f.pupil);
+            case kTextFile:
+                return string(f.textFile);
+            case kTextTitle:
+                return string(f.textTitle);
+            case kWorkingSeconds:
+                return number(f.workingSeconds);
+            case kFinished:
+                return boolean(f.finished);
+            case kQuestionCount:
+                return number(f.questionCount);
+            case kRight:
+                return number(f.right);
+            case kWrong:
+                return number(f.wrong);
+            case kInvalid:
+                return number(f.invalid);
+            case kPercent:
+                return number(f.percent);
+            case kFollowUp:
+                return string(f.followUp);
+            case kQuestions:
+                return objects(f.questions, kQuestionKeys, &Parser::questionMember);
+            case kReadingSeconds:
+                return number(f.readingSeconds);
+            case kWords:
+                return number(f.words);
+            case kSignedInAs:
+                return string(f.signedInAs);
+            case kAnswers:
+                return objects(f.answers, kAnswerKeys, &Parser::answerMember);
+            default:
+                return skipValue(1);
         }
-        if (key == "format") return string(f.format);
-        if (key == "version") return number(f.version);
-        if (key == "pupil") return string(f.pupil);
-        if (key == "textFile") return string(f.textFile);
-        if (key == "textTitle") return string(f.textTitle);
-        if (key == "date") return string(f.date);
-        if (key == "start") return string(f.start);
-        if (key == "end") return string(f.end);
-        if (key == "workingSeconds") return number(f.workingSeconds);
-        if (key == "finished") return boolean(f.finished);
-        if (key == "questionCount") return number(f.questionCount);
-        if (key == "right") return number(f.right);
-        if (key == "wrong") return number(f.wrong);
-        if (key == "invalid") return number(f.invalid);
-        if (key == "percent") return number(f.percent);
-        if (key == "followUp") return string(f.followUp);
-        if (key == "questions") return objects(f.questions, &Parser::questionMember);
-        if (key == "readingSeconds") return number(f.readingSeconds);
-        if (key == "words") return number(f.words);
-        if (key == "signedInAs") return string(f.signedInAs);
-        if (key == "answers") return objects(f.answers, &Parser::answerMember);
-        return skipValue(1);
     }
 
-    bool answerMember(std::string_view key, AnswerFields& a) {
-        if (key == "question") return number(a.question);
-        if (key == "typed") return string(a.typed, keepTexts_);
-        if (key == "verdict")
-            return general_ ? string(a.verdict) : bytes(a.verdictLetter, letterOf);
-        if (key == "seconds") return number(a.seconds);
-        return skipValue(3);
+    bool answerMember(int key, AnswerFields& a) {
+        switch (key) {
+            case kQuestion:
+                return number(a.question);
+            case kAnswerTyped:
+                return string(a.typed, keepTexts_);
+            case kAnswerVerdict:
+                return general_ ? string(a.verdict) : bytes(a.verdictLetter, letterOf);
+            case kSeconds:
+                return number(a.seconds);
+            default:
+                return skipValue(3);
+        }
     }
 
-    bool questionMember(std::string_view key, QuestionFields& q) {
+    bool questionMember(int key, QuestionFields& q) {
         // The texts are checked in any case, and kept only when asked for.
-        if (key == "text") return string(q.text, keepTexts_);
-        if (key == "typed") return string(q.typed, keepTexts_);
-        if (key == "chosen") return number(q.chosen);
-        if (key == "chosenText") return string(q.chosenText, keepChoices_);
-        if (key == "rightChoice") return number(q.rightChoice);
-        if (key == "rightText") return string(q.rightText, keepChoices_);
-        if (key == "verdict")
-            return general_ ? string(q.verdict) : bytes(q.verdictLetter, letterOf);
-        // Later than the first records: optional, and a skill is counted even in figures.
-        if (key == "shownOrder") return string(q.shownOrder);
-        if (key == "skill") return string(q.skill);
-        return skipValue(3);
+        switch (key) {
+            case kText:
+                return string(q.text, keepTexts_);
+            case kQuestionTyped:
+                return string(q.typed, keepTexts_);
+            case kChosen:
+                return number(q.chosen);
+            case kChosenText:
+                return string(q.chosenText, keepChoices_);
+            case kRightChoice:
+                return number(q.rightChoice);
+            case kRightText:
+                return string(q.rightText, keepChoices_);
+            case kQuestionVerdict:
+                return general_ ? string(q.verdict) : bytes(q.verdictLetter, letterOf);
+            // Later than the first records: optional, and a skill is counted even in figures.
+            case kShownOrder:
+                return string(q.shownOrder);
+            case kSkill:
+                return string(q.skill);
+            default:
+                return skipValue(3);
+        }
     }
 
-    // An array of objects, each read by member.
+    // An array of objects, each read by member into the thread's list for them.
     template <typename Fields>
-    bool objects(std::optional<std::vector<Fields>>& out,
-                 bool (Parser::*member)(std::string_view, Fields&)) {
-        out.reset();
+    bool objects(std::vector<Fields>*& out, Keys keys, bool (Parser::*member)(int, Fields&)) {
+        out = nullptr;
         if (p_ == end_ || *p_ != '[') return skipValue(1);
-        std::vector<Fields> list;
-        list.reserve(kMaxQuestions);
+        std::vector<Fields>& list = room_.list(static_cast<Fields*>(nullptr));
+        // The room of a record's lists is kept, not that of a file of thousands of items.
+        if (list.capacity() > kListRoomKept) std::vector<Fields>().swap(list);
+        list.clear();
         bool allObjects = true;
         const bool read = items([&] {
             if (p_ == end_ || *p_ != '{') {
@@ -194,9 +338,9 @@ private:
             }
             list.emplace_back();
             Fields& fields = list.back();
-            return members([&](std::string_view key) { return (this->*member)(key, fields); });
+            return members(keys, [&](int key) { return (this->*member)(key, fields); });
         });
-        if (read && allObjects) out = std::move(list);
+        if (read && allObjects) out = &list;
         return read;
     }
 
@@ -211,17 +355,57 @@ private:
         return true;
     }
 
-    // An object at p_: each member's value is read by member(key), which leaves p_ after it.
+    // One of the next few of keys from next, when it is at p_ as written (a quote, the name, a
+    // quote): its place, and p_ after it; -1 otherwise, p_ left.
+    int expectedKey(Keys keys, size_t next) {
+        constexpr size_t kLookahead = 3;  // optional members the program leaves out
+        const size_t last = std::min(keys.size(), next + kLookahead);
+        if (std::endian::native == std::endian::little && end_ - p_ > 16) {
+            quint64 word[2];
+            std::memcpy(word, p_ + 1, 16);
+            for (size_t k = next; k < last; ++k) {
+                const Key& key = keys[k];
+                if (((word[0] ^ key.word[0]) & key.mask[0]) == 0 &&
+                    ((word[1] ^ key.word[1]) & key.mask[1]) == 0) {
+                    p_ += key.name.size() + 2;
+                    return int(k);
+                }
+            }
+            return -1;
+        }
+        for (size_t k = next; k < last; ++k) {
+            const std::string_view name = keys[k].name;
+            if (size_t(end_ - p_) > name.size() + 1 && p_[name.size() + 1] == '"' &&
+                std::memcmp(p_ + 1, name.data(), name.size()) == 0) {
+                p_ += name.size() + 2;
+                return int(k);
+            }
+        }
+        return -1;
+    }
+
+    // An object at p_: each member's value is read by member(its place in keys, or -1 for a key
+    // not among them), which leaves p_ after it.
     template <typename Member>
-    bool members(Member member) {
+    bool members(Keys keys, Member member) {
         ++p_;
         skipSpace();
         if (p_ < end_ && *p_ == '}') return ++p_, true;
+        size_t next = 0;
         while (true) {
             skipSpace();
-            std::string_view key;
-            QByteArray unescaped;
-            if (p_ == end_ || *p_ != '"' || !rawString(key, unescaped)) return false;
+            if (p_ == end_ || *p_ != '"') return false;
+            int key = general_ ? -1 : expectedKey(keys, next);
+            if (key < 0) {
+                std::string_view name;
+                QByteArray unescaped;
+                if (!rawString(name, unescaped)) return false;
+                key = int(std::find_if(keys.begin(), keys.end(),
+                                       [&](const Key& k) { return k.name == name; }) -
+                          keys.begin());
+                if (key == int(keys.size())) key = -1;
+            }
+            if (key >= 0) next = size_t(key) + 1;
             skipSpace();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
@@ -255,7 +439,7 @@ private:
         if (p_ == end_ || depth > kMaxDepth) return false;
         switch (*p_) {
             case '{':
-                return members([&](std::string_view) {
+                return members({}, [&](int) {
                     skipSpace();
                     return skipValue(depth + 1);
                 });
@@ -292,7 +476,7 @@ private:
         else if (general_)
             out = QString::fromUtf8(text.data(), qsizetype(text.size()));
         else
-            out = shared(text);
+            out = shared(room_.texts, text);
         return true;
     }
 
@@ -391,26 +575,54 @@ private:
         }
     }
 
+    static bool plain(char c) { return c != '"' && c != '\\' && uchar(c) >= 0x20; }
+
+    // Moves p_ to the first quote, backslash or control character, or to the end. The general
+    // reader looks at each byte; the quick one at sixteen at a time (eight without SSE2).
+    void skipPlain() {
+        if (!general_) {
+#if defined(__SSE2__)
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i backslash = _mm_set1_epi8('\\');
+            const __m128i highestControl = _mm_set1_epi8(0x1F);
+            while (end_ - p_ >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+                // A byte is a control character when the larger of it and 0x1F is 0x1F.
+                const __m128i signs = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                    _mm_cmpeq_epi8(_mm_max_epu8(bytes, highestControl), highestControl));
+                const int mask = _mm_movemask_epi8(signs);
+                if (mask != 0) {
+                    p_ += __builtin_ctz(unsigned(mask));
+                    return;
+                }
+                p_ += 16;
+            }
+#else
+            constexpr quint64 kOnes = 0x0101010101010101ULL;
+            constexpr quint64 kHighs = 0x8080808080808080ULL;
+            while (end_ - p_ >= 8) {
+                quint64 word;
+                std::memcpy(&word, p_, 8);
+                const quint64 quote = word ^ (kOnes * '"');
+                const quint64 backslash = word ^ (kOnes * '\\');
+                const quint64 signs = ((quote - kOnes) & ~quote) |
+                                      ((backslash - kOnes) & ~backslash) |
+                                      ((word - kOnes * 0x20) & ~word);
+                if (signs & kHighs) break;
+                p_ += 8;
+            }
+#endif
+        }
+        while (p_ < end_ && plain(*p_)) ++p_;
+    }
+
     // A string's UTF-8, escapes undone; a lone surrogate or a control character is refused. Without
     // escapes, text points into the bytes read; with them, into out.
     bool rawString(std::string_view& text, QByteArray& out) {
         ++p_;
         const char* run = p_;
-        // Eight bytes at a time while none of them is a quote, a backslash or a control
-        // character (a word where one may be is then looked at byte by byte).
-        constexpr quint64 kOnes = 0x0101010101010101ULL;
-        constexpr quint64 kHighs = 0x8080808080808080ULL;
-        while (end_ - p_ >= 8) {
-            quint64 word;
-            std::memcpy(&word, p_, 8);
-            const quint64 quote = word ^ (kOnes * '"');
-            const quint64 backslash = word ^ (kOnes * '\\');
-            const quint64 signs = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                  ((word - kOnes * 0x20) & ~word);
-            if (signs & kHighs) break;
-            p_ += 8;
-        }
-        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && uchar(*p_) >= 0x20) ++p_;
+        skipPlain();
         if (p_ < end_ && *p_ == '"') {
             text = std::string_view(run, size_t(p_ - run));
             ++p_;
@@ -478,12 +690,22 @@ private:
 
     bool rawNumber(double& out) {
         const char* start = p_;
-        if (p_ < end_ && *p_ == '-') ++p_;
+        const bool negative = p_ < end_ && *p_ == '-';
+        if (negative) ++p_;
         if (p_ == end_ || !std::isdigit(uchar(*p_))) return false;
+        const char* digits = p_;
+        quint64 whole = 0;
         if (*p_ == '0')
             ++p_;
         else
-            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+            while (p_ < end_ && std::isdigit(uchar(*p_))) whole = whole * 10 + quint64(*p_++ - '0');
+        // A whole number of up to 15 digits, as every figure of a record is, is that double
+        // exactly: the quick reader takes it so, the general one from from_chars.
+        if (!general_ && p_ - digits <= 15 &&
+            (p_ == end_ || (*p_ != '.' && *p_ != 'e' && *p_ != 'E'))) {
+            out = negative ? -double(whole) : double(whole);
+            return true;
+        }
         if (p_ < end_ && *p_ == '.') {
             if (++p_ == end_ || !std::isdigit(uchar(*p_))) return false;
             while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
@@ -508,6 +730,7 @@ private:
     bool keepTexts_;
     bool keepChoices_;
     bool general_;
+    ThreadRoom& room_;  // the thread's
 };
 
 // Fixed-width fields of digits and separators: "2026-03-02", "09:00:00". QDate::fromString
@@ -591,12 +814,12 @@ bool decodeAnswer(AnswerFields& a, TypedAnswer& answer, bool general) {
 
 // The answers typed must be the follow-up's letters, in order, each on the question it answered:
 // a valid answer moves on to the next question, one that is not asks the same again.
-bool answersAgree(const RunRecord& r) {
-    if (r.answers.size() != r.followUp.size()) return false;
+bool answersAgree(const RunRecord& r, const QList<TypedAnswer>& answers) {
+    if (answers.size() != r.followUp.size()) return false;
     int question = 1;
     int seconds = 0;
-    for (qsizetype i = 0; i < r.answers.size(); ++i) {
-        const TypedAnswer& a = r.answers[i];
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const TypedAnswer& a = answers[i];
         if (a.verdict != r.followUp[i] || a.question != question || a.seconds < seconds)
             return false;
         seconds = a.seconds;
@@ -606,7 +829,7 @@ bool answersAgree(const RunRecord& r) {
 }
 
 // The figures of a record must agree with each other: a hand-edited score is not believed.
-bool consistent(const RunRecord& r) {
+bool consistent(const RunRecord& r, const QList<TypedAnswer>& answers) {
     if (r.pupil.isEmpty() || r.textFile.isEmpty()) return false;
     if (r.questions.size() != r.questionCount) return false;
     const int valid = r.right + r.wrong;
@@ -622,7 +845,7 @@ bool consistent(const RunRecord& r) {
     for (int q = k; q < r.questionCount; ++q)
         if (!r.questions[q].verdict.isNull()) return false;
     // An older record kept no answers typed.
-    return r.answers.isEmpty() || answersAgree(r);
+    return answers.isEmpty() || answersAgree(r, answers);
 }
 
 }  // namespace
@@ -653,7 +876,7 @@ QByteArray encodeRecord(const RunRecord& r) {
             {QStringLiteral("seconds"), a.seconds},
         });
     QJsonObject object{
-        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("format"), kFormatName},
         {QStringLiteral("version"), kRecordVersion},
         {QStringLiteral("pupil"), r.pupil},
         {QStringLiteral("textFile"), r.textFile},
@@ -687,11 +910,12 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
         return {Refusal::Damaged, {}};
     RecordFields f;
     bool isObject = false;
-    if (!Parser(bytes, detail, general).record(f, isObject)) {
+    ThreadRoom& room = threadRoom();
+    if (!Parser(bytes, detail, general, room).record(f, isObject)) {
         // Cut short or mangled JSON is a damaged record when it began as one of ours.
         return {bytes.contains("\"olmaro-run\"") ? Refusal::Damaged : Refusal::Foreign, {}};
     }
-    if (!isObject || (general ? f.format != kFormat : !f.ours.value_or(false)))
+    if (!isObject || (general ? f.format != kFormatName : !f.ours.value_or(false)))
         return {Refusal::Foreign, {}};
 
     int version = 0;
@@ -726,15 +950,18 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
             !wholeNumber(f.words, -1, kMaxWords, r.words) || !f.answers ||
             f.answers->size() > size_t(kMaxAnswers))
             return {Refusal::Damaged, {}};
-        r.answers.resize(qsizetype(f.answers->size()));
-        for (size_t a = 0; a < f.answers->size(); ++a)
-            if (!decodeAnswer((*f.answers)[a], r.answers[qsizetype(a)], general))
-                return {Refusal::Damaged, {}};
     }
-    if (!consistent(r)) return {Refusal::Damaged, {}};
     // Checked, the answers typed are no part of the figures: the runs' spreadsheet of a hundred
-    // thousand records would hold a million of them for nothing.
-    if (detail == Detail::Numbers) r.answers = {};
+    // thousand records would hold a million of them for nothing. They are then read into the
+    // thread's list, and left there.
+    QList<TypedAnswer>& unkept = room.unkeptAnswers;
+    if (unkept.capacity() > qsizetype(kListRoomKept)) unkept = {};
+    QList<TypedAnswer>& answers = detail == Detail::Numbers ? unkept : r.answers;
+    answers.resize(f.answers && version >= 2 ? qsizetype(f.answers->size()) : 0);
+    for (qsizetype a = 0; a < answers.size(); ++a)
+        if (!decodeAnswer((*f.answers)[size_t(a)], answers[a], general))
+            return {Refusal::Damaged, {}};
+    if (!consistent(r, answers)) return {Refusal::Damaged, {}};
     return decoded;
 }
 
@@ -745,7 +972,7 @@ DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail) {
 }
 
 void forgetSharedTexts() {
-    SharedTexts().swap(sharedTexts());
+    threadRoom() = ThreadRoom();
 }
 
 DecodedRecord decodeRecordGeneral(const QByteArray& bytes, Detail detail) {

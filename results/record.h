@@ -96,8 +96,8 @@ enum class Detail { Full, Figures, Numbers };
 DecodedRecord decodeRecord(const QByteArray& bytes, Detail detail = Detail::Full);
 
 // decodeRecord keeps, for each thread, the short texts it read lately, to share them with the next
-// records (a class's records repeat the same names, titles and choices): this lets this thread's
-// go.
+// records (a class's records repeat the same names, titles and choices), and the room it read the
+// last record's lists into: this lets this thread's go.
 void forgetSharedTexts();
 
 // The same through the general reader, which makes every text a QString before looking at it:

@@ -88,18 +88,28 @@ QString foldedName(const QString& name) {
 
 namespace {
 
-// foldedName for the names of a class's runs, few and each met many times: each folded once.
-class NameFolder {
+// make for the names and texts of a class's runs, few and each met many times: each made once.
+template <QString (*make)(const QString&)>
+class MadeOnce {
 public:
-    const QString& operator()(const QString& name) {
-        auto it = folded_.find(name);
-        if (it == folded_.end()) it = folded_.insert(name, foldedName(name));
+    const QString& operator()(const QString& text) {
+        auto it = made_.find(text);
+        if (it == made_.end()) it = made_.insert(text, make(text));
         return *it;
     }
 
 private:
-    QHash<QString, QString> folded_;
+    QHash<QString, QString> made_;
 };
+
+using NameFolder = MadeOnce<foldedName>;
+using TextKeys = MadeOnce<textKey>;
+
+// to = from, when they are not already the same text: a class's records share their texts, and
+// each copy is counted in and out.
+void keep(QString& to, const QString& from) {
+    if (!to.isSharedWith(from)) to = from;
+}
 
 }  // namespace
 
@@ -111,12 +121,13 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
     };
     std::map<QString, Building> byText;
     NameFolder fold;
+    TextKeys key;
     for (const JournalEntry& entry : entries) {
         const RunRecord& r = entry.record;
-        Building& b = byText[textKey(r.textFile)];
+        Building& b = byText[key(r.textFile)];
         TextSummary& s = b.summary;
-        s.textFile = r.textFile;
-        s.textTitle = r.textTitle;
+        keep(s.textFile, r.textFile);
+        keep(s.textTitle, r.textTitle);
         ++s.runs;
         b.pupils.insert(fold(r.pupil));
         if (r.finished) ++s.finishedRuns;
@@ -126,17 +137,17 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
             QuestionShare& share = s.questions[q];
             const AnsweredQuestion& a = r.questions[q];
             share.number = q + 1;
-            share.text = a.text;
+            keep(share.text, a.text);
             share.rightChoice = a.rightChoice;
             share.choices = std::max(share.choices, a.rightChoice);
-            if (!a.rightText.isEmpty()) share.choiceText[a.rightChoice] = a.rightText;
+            if (!a.rightText.isEmpty()) keep(share.choiceText[a.rightChoice], a.rightText);
             if (a.verdict.isNull()) continue;
             ++share.answered;
             if (a.verdict == u'V') ++share.right;
             if (a.chosen < 1 || a.chosen > QuestionShare::kMaxChoices) continue;
             ++share.chosen[a.chosen];
             share.choices = std::max(share.choices, a.chosen);
-            if (!a.chosenText.isEmpty()) share.choiceText[a.chosen] = a.chosenText;
+            if (!a.chosenText.isEmpty()) keep(share.choiceText[a.chosen], a.chosenText);
         }
     }
     QList<TextSummary> summaries;
@@ -189,6 +200,7 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
     };
     std::map<QString, Building> byPupil;
     NameFolder fold;
+    TextKeys key;
     for (const JournalEntry& entry : entries) {
         const RunRecord& r = entry.record;
         Building& b = byPupil[fold(r.pupil)];
@@ -197,7 +209,7 @@ QList<PupilSummary> summarisePupils(const QList<JournalEntry>& entries) {
         ++s.runs;
         if (r.finished) ++s.finishedRuns;
         b.percentSum += runScore(r);
-        if (b.texts.insert(textKey(r.textFile)).second) s.texts.append(r.textFile);
+        if (b.texts.insert(key(r.textFile)).second) s.texts.append(r.textFile);
         const std::optional<int> speed = wordsPerMinute(r);
         s.progress.append({r.date, r.start, r.textFile, runScore(r), speed});
         if (speed) {
@@ -267,9 +279,10 @@ SkillTable summariseSkills(const QList<JournalEntry>& entries) {
     QMap<QString, QMap<QString, SkillCount>> byPupil;
     QMap<QString, SkillCount> byClass;
     QSet<QString> skills;
+    NameFolder fold;
     for (const JournalEntry& entry : entries) {
         const RunRecord& record = entry.record;
-        const QString pupil = foldedName(record.pupil);
+        const QString& pupil = fold(record.pupil);
         for (const AnsweredQuestion& question : record.questions) {
             if (question.skill.isEmpty() || question.verdict.isNull()) continue;
             skills.insert(question.skill);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include <QBoxLayout>
 #include <QChart>
@@ -117,10 +119,18 @@ public:
             if (it == folded.end()) it = folded.insert(name, foldedName(name));
             return *it;
         };
+        // And each pupil's, text's and title's folded names are joined once: the folded names
+        // are told apart by their texts' addresses, which the table above keeps alive.
+        std::map<std::tuple<const QChar*, const QChar*, const QChar*>, QString> joined;
         for (const JournalEntry& e : *entries) {
-            folded_.append(fold(e.record.pupil));
-            searched_.append(folded_.last() + u'\n' + fold(e.record.textFile) + u'\n' +
-                             fold(e.record.textTitle));
+            const QString pupil = fold(e.record.pupil);
+            folded_.append(pupil);
+            const QString text = fold(e.record.textFile);
+            const QString title = fold(e.record.textTitle);
+            auto [it, added] =
+                joined.try_emplace({pupil.constData(), text.constData(), title.constData()});
+            if (added) it->second = pupil + u'\n' + text + u'\n' + title;
+            searched_.append(it->second);
         }
         endResetModel();
     }

@@ -71,6 +71,17 @@ const QByteArray kSmallRunJson =
     "txt\","
     "\"textTitle\":\"Le loup \\\"gris\\\"\",\"version\":1,\"workingSeconds\":80,\"wrong\":0}\n";
 
+// Both readers refuse bytes for refusal, in every detail, or read the same record.
+void readAlike(const QByteArray& bytes, Refusal refusal) {
+    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord quick = decodeRecord(bytes, detail);
+        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
+        QCOMPARE(quick.refusal, refusal);
+        QCOMPARE(general.refusal, refusal);
+        QVERIFY(quick.record == general.record);
+    }
+}
+
 }  // namespace
 
 class RecordTest : public QObject {
@@ -87,6 +98,8 @@ private slots:
     void quickAsGeneral();
     void quickAsGeneralOnFiles_data();
     void quickAsGeneralOnFiles();
+    void quickShortcuts_data();
+    void quickShortcuts();
 };
 
 void RecordTest::writtenBytes() {
@@ -347,13 +360,7 @@ void RecordTest::quickAsGeneral_data() {
 void RecordTest::quickAsGeneral() {
     QFETCH(QByteArray, bytes);
     QFETCH(Refusal, refusal);
-    for (Detail detail : {Detail::Full, Detail::Figures, Detail::Numbers}) {
-        const DecodedRecord quick = decodeRecord(bytes, detail);
-        const DecodedRecord general = decodeRecordGeneral(bytes, detail);
-        QCOMPARE(quick.refusal, refusal);
-        QCOMPARE(general.refusal, refusal);
-        QVERIFY(quick.record == general.record);
-    }
+    readAlike(bytes, refusal);
     if (refusal == Refusal::None) QVERIFY(decodeRecord(bytes).record == smallRunV2());
 }
 
@@ -384,6 +391,125 @@ void RecordTest::quickAsGeneralOnFiles() {
         QCOMPARE(quick.refusal, general.refusal);
         QVERIFY(quick.record == general.record);
     }
+}
+
+// The quick reader looks for a text's end sixteen bytes at a time, takes short whole numbers
+// without the number reader, and expects each key where the program writes it: texts whose signs
+// fall on each side of sixteen bytes, numbers of every spelling, keys escaped, repeated, out of
+// order, unknown or cut short are refused or read as the general reader does.
+void RecordTest::quickShortcuts_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Refusal>("refusal");
+
+    const QByteArray good = kSmallRunJsonV2;
+    auto edited = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes = good;
+        bytes.replace(from, to);
+        return bytes;
+    };
+    const QByteArray title = "\"textTitle\":\"Le loup \\\"gris\\\"\"";
+    auto titled = [&](const QByteArray& text) {
+        return edited(title, "\"textTitle\":\"" + text + "\"");
+    };
+    const QByteArray sixteen = "Le loup et la ch";  // sixteen bytes
+    QTest::newRow("long title") << titled(sixteen + sixteen + "evre") << Refusal::None;
+    for (int at : {14, 15, 16, 17, 31, 32}) {
+        const QByteArray before = (sixteen + sixteen + sixteen).left(at);
+        QTest::newRow(qPrintable(QStringLiteral("escaped quote at %1").arg(at)))
+            << titled(before + "\\\"x") << Refusal::None;
+        QTest::newRow(qPrintable(QStringLiteral("unicode escape at %1").arg(at)))
+            << titled(before + "\\u00e9t\\u00E9") << Refusal::None;
+        QTest::newRow(qPrintable(QStringLiteral("tab at %1").arg(at)))
+            << titled(before + "\tx") << Refusal::Damaged;
+        QTest::newRow(qPrintable(QStringLiteral("unit separator at %1").arg(at)))
+            << titled(before + "\x1F") << Refusal::Damaged;
+        QTest::newRow(qPrintable(QStringLiteral("delete and accents at %1").arg(at)))
+            << titled(before + "\x7F\xC3\xA9\xE2\x80\x99") << Refusal::None;
+        QTest::newRow(qPrintable(QStringLiteral("not UTF-8 at %1").arg(at)))
+            << titled(before + "\xFF\xC3") << Refusal::None;
+        QTest::newRow(qPrintable(QStringLiteral("cut short in the title at %1").arg(at)))
+            << titled(sixteen + sixteen + sixteen).left(good.indexOf(title) + 13 + at)
+            << Refusal::Damaged;
+    }
+    QTest::newRow("pupil's name not UTF-8")
+        << edited("\"pupil\":\"L\xC3\xA9", "\"pupil\":\"L\xE9") << Refusal::None;
+
+    const QByteArray working = "\"workingSeconds\":80";
+    auto worked = [&](const QByteArray& number) {
+        return edited(working, "\"workingSeconds\":" + number);
+    };
+    QTest::newRow("seconds with a fraction of zero") << worked("80.0") << Refusal::None;
+    QTest::newRow("seconds with an exponent") << worked("8e1") << Refusal::None;
+    QTest::newRow("seconds with a capital exponent") << worked("8E+1") << Refusal::None;
+    QTest::newRow("seconds with a fraction") << worked("80.5") << Refusal::Damaged;
+    QTest::newRow("seconds minus zero") << worked("-0") << Refusal::None;
+    QTest::newRow("seconds negative") << worked("-80") << Refusal::Damaged;
+    QTest::newRow("seconds with a leading zero") << worked("080") << Refusal::Damaged;
+    QTest::newRow("seconds a lone minus") << worked("-") << Refusal::Damaged;
+    QTest::newRow("seconds of fifteen digits") << worked("000000000000080") << Refusal::Damaged;
+    QTest::newRow("fifteen digits, too many seconds")
+        << worked("100000000000000") << Refusal::Damaged;
+    QTest::newRow("sixteen digits") << worked("1000000000000000") << Refusal::Damaged;
+    QTest::newRow("twenty digits") << worked("18446744073709551617") << Refusal::Damaged;
+    QTest::newRow("four hundred digits") << worked(QByteArray(400, '9')) << Refusal::Damaged;
+    QTest::newRow("seconds last, cut short")
+        << worked("8").left(good.indexOf(working) + 18) << Refusal::Damaged;
+    QTest::newRow("reading time unknown")
+        << edited("\"readingSeconds\":35", "\"readingSeconds\":-1") << Refusal::None;
+    QTest::newRow("words of fifteen digits")
+        << edited("\"words\":120", "\"words\":999999999999999") << Refusal::Damaged;
+    QTest::newRow("words of seven digits")
+        << edited("\"words\":120", "\"words\":1234567") << Refusal::None;
+
+    QTest::newRow("key escaped") << edited("\"chosen\":2,", "\"\\u0063hosen\":2,") << Refusal::None;
+    QTest::newRow("key escaped at its end")
+        << edited("\"version\":2", "\"versio\\u006E\":2") << Refusal::None;
+    QTest::newRow("key longer than the one expected")
+        << edited("\"chosenText\":\"Le loup\"", "\"chosenTextX\":1,\"chosenText\":\"Le loup\"")
+        << Refusal::None;
+    QTest::newRow("key shorter than the one expected")
+        << edited("\"date\":", "\"dat\":1,\"date\":") << Refusal::None;
+    QTest::newRow("key of a member inside out of its place")
+        << edited("\"seconds\":40,", "\"seconds\":40,\"question\":2,") << Refusal::Damaged;
+    QTest::newRow("keys out of order")
+        << edited("\"version\":2,", "").replace("{\"answers\"", "{\"version\":2,\"answers\"")
+        << Refusal::None;
+    QTest::newRow("key twice, the last kept")
+        << edited("\"right\":1,", "\"right\":0,\"right\":1,") << Refusal::None;
+    QTest::newRow("key twice, the last wrong")
+        << edited("\"right\":1,", "\"right\":1,\"right\":0,") << Refusal::Damaged;
+    QTest::newRow("optional keys given")
+        << edited("\"rightText\":\"Le loup\",",
+                  "\"rightText\":\"Le loup\",\"shownOrder\":\"2 1\",\"skill\":\"lire\",")
+               .replace("\"right\":1,", "\"right\":1,\"signedInAs\":\"lea\",")
+        << Refusal::None;
+    QTest::newRow("only the second optional key")
+        << edited("\"rightText\":\"Le loup\",", "\"rightText\":\"Le loup\",\"skill\":\"lire\",")
+        << Refusal::None;
+    QTest::newRow("key with blanks around its colon")
+        << edited("\"percent\":100", "\"percent\" : 100") << Refusal::None;
+    QTest::newRow("key without its colon")
+        << edited("\"percent\":100", "\"percent\"100") << Refusal::Damaged;
+    QTest::newRow("key without its closing quote")
+        << edited("\"percent\":100", "\"percent:100") << Refusal::Damaged;
+    QTest::newRow("a question without its verdict")
+        << edited(",\"verdict\":\"V\"}", "}") << Refusal::Damaged;
+    // After the format's name: a record of ours cut short.
+    for (const QByteArray key : {"\"version\"", "\"verdict\"", "\"workingSeconds\"", "\"wrong\""}) {
+        const qsizetype at = good.lastIndexOf(key);
+        for (qsizetype cut :
+             {qsizetype(1), qsizetype(4), key.size() - 1, key.size(), key.size() + 1})
+            QTest::newRow(qPrintable(QStringLiteral("cut short %1 bytes into %2")
+                                         .arg(cut)
+                                         .arg(QString::fromLatin1(key))))
+                << good.left(at + cut) << Refusal::Damaged;
+    }
+}
+
+void RecordTest::quickShortcuts() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Refusal, refusal);
+    readAlike(bytes, refusal);
 }
 
 #include "tst_record.moc"

@@ -35,6 +35,8 @@ private slots:
     void csvRowByRow();
     void csvGuard_data();
     void csvGuard();
+    void csvAsFields();
+    void csvMinutes();
     void decimals();
     void words_data();
     void words();
@@ -309,6 +311,48 @@ void SummaryTest::csvGuard_data() {
     QTest::newRow("semicolon") << QStringLiteral("a;b") << QByteArray("\"a;b\"");
     QTest::newRow("quote") << QStringLiteral("a\"b") << QByteArray("\"a\"\"b\"");
     QTest::newRow("spaces only") << QStringLiteral("  ") << QByteArray("  ");
+    // Names and titles written straight, and those that go through csvField.
+    QTest::newRow("accent first") << QStringLiteral("\u00c9milie") << QByteArray("\xC3\x89milie");
+    QTest::newRow("last of Latin-1 first")
+        << QStringLiteral("\u00ffves") << QByteArray("\xC3\xBFves");
+    QTest::newRow("times sign first") << QStringLiteral("\u00d72")
+                                      << QByteArray(
+                                             "\xC3\x97"
+                                             "2");
+    QTest::newRow("inverted question mark first")
+        << QStringLiteral("\u00bfQu\u00e9 ?") << QByteArray("\xC2\xBFQu\xC3\xA9 ?");
+    QTest::newRow("soft hyphen before a minus")
+        << QStringLiteral("\u00ad-1") << QByteArray("'\xC2\xAD-1");
+    QTest::newRow("Greek first") << QStringLiteral("\u03a9=1") << QByteArray("\xCE\xA9=1");
+    QTest::newRow("full-width equals first") << QStringLiteral("\uff1d1")
+                                             << QByteArray(
+                                                    "'\xEF\xBC\x9D"
+                                                    "1");
+    QTest::newRow("full-width equals later") << QStringLiteral("a\uff1d1")
+                                             << QByteArray(
+                                                    "a\xEF\xBC\x9D"
+                                                    "1");
+    QTest::newRow("C1 control inside")
+        << QStringLiteral("Zo\u0085\u00e9") << QByteArray("Zo\xC3\xA9");
+    QTest::newRow("last C1 control inside") << QStringLiteral("a\u009fb") << QByteArray("ab");
+    QTest::newRow("no-break space inside") << QStringLiteral("L\u00e9a\u00a0M.")
+                                           << QByteArray(
+                                                  "L\xC3\xA9"
+                                                  "a\xC2\xA0M.");
+    QTest::newRow("three-byte letters")
+        << QStringLiteral("a\u65e5\u672c") << QByteArray("a\xE6\x97\xA5\xE6\x9C\xAC");
+    QTest::newRow("a pair of surrogates")
+        << QStringLiteral("a\U0001F600") << QByteArray("a\xF0\x9F\x98\x80");
+    QTest::newRow("a lone surrogate")
+        << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << QByteArray("a?b");
+    QTest::newRow("last character of the plane")
+        << QStringLiteral("a\uffff") << QByteArray("a\xEF\xBF\xBF");
+    QTest::newRow("accent and semicolon")
+        << QStringLiteral("\u00e9;") << QByteArray("\"\xC3\xA9;\"");
+    QTest::newRow("accent and quote")
+        << QStringLiteral("\u00e9\"") << QByteArray("\"\xC3\xA9\"\"\"");
+    QTest::newRow("at sign before an accent")
+        << QStringLiteral("@\u00e9") << QByteArray("'@\xC3\xA9");
 }
 
 void SummaryTest::csvGuard() {
@@ -324,6 +368,57 @@ void SummaryTest::csvGuard() {
     r.questions.resize(1);
     const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
     QCOMPARE(line.left(field.size() + 1), field + ';');
+}
+
+// Every character of the first plane, first in a name and inside it, gives the field csvField
+// makes of the name.
+void SummaryTest::csvAsFields() {
+    QList<JournalEntry> entries;
+    QStringList names;
+    for (int c = 0; c <= 0xFFFF; ++c) {
+        const QChar character{char16_t(c)};
+        for (const QString& name :
+             {QString(character) + QStringLiteral("b\u00e9"), QStringLiteral("a") + character}) {
+            JournalEntry e;
+            e.record.pupil = name;
+            e.record.questionCount = 1;
+            e.record.questions.resize(1);
+            entries.append(e);
+            names.append(name);
+        }
+    }
+    const QList<QByteArray> lines = runsCsv(entries).split('\n');
+    QCOMPARE(lines.size(), names.size() + 2);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray expected = csvField(names[i]).toUtf8() + ";;";
+        if (!lines[i + 1].startsWith(expected))
+            QFAIL(qPrintable(QStringLiteral("U+%1: %2")
+                                 .arg(names[i].back().unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(QString::fromUtf8(lines[i + 1].left(40)))));
+    }
+}
+
+// The working time in minutes, as decimalText gives it, to the week.
+void SummaryTest::csvMinutes() {
+    QList<JournalEntry> entries;
+    QList<int> seconds;
+    for (int s = 0; s <= 2 * 3600; ++s) seconds.append(s);
+    for (int s : {86399, 86400, 604799, 604800, 2147483647}) seconds.append(s);
+    for (int s : seconds) {
+        JournalEntry e;
+        e.record.pupil = QStringLiteral("a");
+        e.record.workingSeconds = s;
+        entries.append(e);
+    }
+    const QList<QByteArray> lines = runsCsv(entries).split('\n');
+    QCOMPARE(lines[1].split(';').at(6), QByteArray("0,00"));
+    QCOMPARE(lines[2].split(';').at(6), QByteArray("0,02"));
+    QCOMPARE(lines[91].split(';').at(6), QByteArray("1,50"));
+    QCOMPARE(lines[7201].split(';').at(6), QByteArray("120,00"));
+    QCOMPARE(lines[7203].split(';').at(6), QByteArray("1440,00"));
+    for (qsizetype i = 0; i < seconds.size(); ++i)
+        QCOMPARE(QString::fromUtf8(lines[i + 1].split(';').at(6)),
+                 decimalText(seconds[i] / 60.0, 2));
 }
 
 void SummaryTest::decimals() {
