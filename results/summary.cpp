@@ -183,9 +183,15 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
 
 void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
                       const QString& folder) {
+    // Each text's latest record: looked for from the last back, until every text has its own.
     QHash<QString, QByteArray> latest;
-    for (const JournalEntry& entry : entries)
-        latest.insert(textKey(entry.record.textFile), entry.localName);
+    QSet<QString> wanted;
+    TextKeys key;
+    for (const TextSummary& text : texts) wanted.insert(textKey(text.textFile));
+    for (auto it = entries.crbegin(); it != entries.crend() && !wanted.isEmpty(); ++it) {
+        const QString& k = key(it->record.textFile);
+        if (wanted.remove(k)) latest.insert(k, it->localName);
+    }
     for (TextSummary& text : texts) {
         const std::optional<RunRecord> full =
             readRecordFile(folder, latest.value(textKey(text.textFile)));
