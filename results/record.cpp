@@ -103,9 +103,11 @@ constexpr size_t kRecentPlaces = 1024;
 
 size_t recentPlace(std::string_view utf8) {
     quint64 first = 0, last = 0;
-    const size_t n = std::min<size_t>(utf8.size(), 8);
-    std::memcpy(&first, utf8.data(), n);
-    std::memcpy(&last, utf8.data() + utf8.size() - n, n);
+    if (utf8.size() >= 8) {  // two words loaded, not copies of a length known only here
+        std::memcpy(&first, utf8.data(), 8);
+        std::memcpy(&last, utf8.data() + utf8.size() - 8, 8);
+    } else
+        for (const char c : utf8) first = first << 8 | uchar(c);
     quint64 mix = (first * 0x9E3779B97F4A7C15ull) ^ (last + utf8.size()) * 0xC2B2AE3D27D4EB4Full;
     return size_t(mix >> 54) % kRecentPlaces;
 }
@@ -373,6 +375,8 @@ private:
     }
 
     void skipSpace() {
+        // The program writes no blanks: most calls find none.
+        if (p_ < end_ && uchar(*p_) > ' ') return;
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
