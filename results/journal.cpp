@@ -364,7 +364,7 @@ bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedF
 
 // Records a reader thread takes at the least: fewer threads with more each cost less CPU time in
 // all (each starts cold, and opening files from many threads at once contends in the kernel).
-constexpr size_t kPerThread = 2000;
+constexpr size_t kPerThread = 5000;
 constexpr size_t kMostThreads = 4;
 
 // Reads names of folder: several threads at once for thousands of records, each on its own share

@@ -92,11 +92,32 @@ struct TextHash {
 // freed a record at a time. Bounded: long texts are not kept, and the lot is forgotten when full.
 using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
 
+// In front of them, the text last met at each of a few places, found by the text's length and its
+// first and last bytes: a record's texts come back in the same places record after record, and
+// the comparison saves hashing the whole text and walking the table (a tenth of the reading).
+struct RecentText {
+    std::string utf8;
+    QString text;
+};
+constexpr size_t kRecentPlaces = 1024;
+
+size_t recentPlace(std::string_view utf8) {
+    quint64 first = 0, last = 0;
+    if (utf8.size() >= 8) {  // two words loaded, not copies of a length known only here
+        std::memcpy(&first, utf8.data(), 8);
+        std::memcpy(&last, utf8.data() + utf8.size() - 8, 8);
+    } else
+        for (const char c : utf8) first = first << 8 | uchar(c);
+    quint64 mix = (first * 0x9E3779B97F4A7C15ull) ^ (last + utf8.size()) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(mix >> 54) % kRecentPlaces;
+}
+
 // What a thread keeps from one record to the next: the texts it read lately, the lists it reads
 // records' questions and answers into, and the answers it checks and does not keep. Reached
 // once a record (a thread's own variable, in a library, is a call to reach).
 struct ThreadRoom {
     SharedTexts texts;
+    std::vector<RecentText> recent = std::vector<RecentText>(kRecentPlaces);
     std::vector<QuestionFields> questions;
     std::vector<AnswerFields> answers;
     QList<TypedAnswer> unkeptAnswers;
@@ -110,14 +131,23 @@ ThreadRoom& threadRoom() {
     return room;
 }
 
-QString shared(SharedTexts& texts, std::string_view utf8) {
+QString shared(SharedTexts& texts, std::vector<RecentText>& recent, std::string_view utf8) {
     constexpr size_t kLongest = 256;
     constexpr size_t kMost = 4096;
-    if (utf8.size() > kLongest) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (const auto found = texts.find(utf8); found != texts.end()) return found->second;
-    if (texts.size() >= kMost) texts.clear();
-    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    texts.emplace(std::string(utf8), text);
+    if (utf8.empty() || utf8.size() > kLongest)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    RecentText& place = recent[recentPlace(utf8)];
+    if (place.utf8 == utf8) return place.text;
+    QString text;
+    if (const auto found = texts.find(utf8); found != texts.end())
+        text = found->second;
+    else {
+        if (texts.size() >= kMost) texts.clear();
+        text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        texts.emplace(std::string(utf8), text);
+    }
+    place.utf8.assign(utf8);
+    place.text = text;
     return text;
 }
 
@@ -345,6 +375,8 @@ private:
     }
 
     void skipSpace() {
+        // The program writes no blanks: most calls find none.
+        if (p_ < end_ && uchar(*p_) > ' ') return;
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
@@ -476,7 +508,7 @@ private:
         else if (general_)
             out = QString::fromUtf8(text.data(), qsizetype(text.size()));
         else
-            out = shared(room_.texts, text);
+            out = shared(room_.texts, room_.recent, text);
         return true;
     }
 

@@ -105,12 +105,6 @@ private:
 using NameFolder = MadeOnce<foldedName>;
 using TextKeys = MadeOnce<textKey>;
 
-// to = from, when they are not already the same text: a class's records share their texts, and
-// each copy is counted in and out.
-void keep(QString& to, const QString& from) {
-    if (!to.isSharedWith(from)) to = from;
-}
-
 }  // namespace
 
 QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
@@ -122,12 +116,18 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
     std::map<QString, Building> byText;
     NameFolder fold;
     TextKeys key;
-    for (const JournalEntry& entry : entries) {
-        const RunRecord& r = entry.record;
+    // What the latest record gives wins (the texts, the right choice, each choice's text): read
+    // from the latest back, each is taken the first time it is met, and never copied again. The
+    // records' texts are shared within each reader thread, not between them, so taking each
+    // record's in turn made and let go a copy for most of them, far from the caches.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const RunRecord& r = it->record;
         Building& b = byText[key(r.textFile)];
         TextSummary& s = b.summary;
-        keep(s.textFile, r.textFile);
-        keep(s.textTitle, r.textTitle);
+        if (s.runs == 0) {
+            s.textFile = r.textFile;
+            s.textTitle = r.textTitle;
+        }
         ++s.runs;
         b.pupils.insert(fold(r.pupil));
         if (r.finished) ++s.finishedRuns;
@@ -136,18 +136,25 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
         for (int q = 0; q < r.questions.size(); ++q) {
             QuestionShare& share = s.questions[q];
             const AnsweredQuestion& a = r.questions[q];
-            share.number = q + 1;
-            keep(share.text, a.text);
-            share.rightChoice = a.rightChoice;
+            if (share.number == 0) {
+                share.number = q + 1;
+                share.text = a.text;
+                share.rightChoice = a.rightChoice;
+            }
             share.choices = std::max(share.choices, a.rightChoice);
-            if (!a.rightText.isEmpty()) keep(share.choiceText[a.rightChoice], a.rightText);
-            if (a.verdict.isNull()) continue;
-            ++share.answered;
-            if (a.verdict == u'V') ++share.right;
-            if (a.chosen < 1 || a.chosen > QuestionShare::kMaxChoices) continue;
-            ++share.chosen[a.chosen];
-            share.choices = std::max(share.choices, a.chosen);
-            if (!a.chosenText.isEmpty()) keep(share.choiceText[a.chosen], a.chosenText);
+            // Within a record, its chosen choice's text was taken after its right one's.
+            if (!a.verdict.isNull()) {
+                ++share.answered;
+                if (a.verdict == u'V') ++share.right;
+                if (a.chosen >= 1 && a.chosen <= QuestionShare::kMaxChoices) {
+                    ++share.chosen[a.chosen];
+                    share.choices = std::max(share.choices, a.chosen);
+                    QString& text = share.choiceText[a.chosen];
+                    if (text.isEmpty() && !a.chosenText.isEmpty()) text = a.chosenText;
+                }
+            }
+            QString& right = share.choiceText[a.rightChoice];
+            if (right.isEmpty() && !a.rightText.isEmpty()) right = a.rightText;
         }
     }
     QList<TextSummary> summaries;
@@ -176,9 +183,15 @@ QList<TextSummary> summariseTexts(const QList<JournalEntry>& entries) {
 
 void addQuestionTexts(QList<TextSummary>& texts, const QList<JournalEntry>& entries,
                       const QString& folder) {
+    // Each text's latest record: looked for from the last back, until every text has its own.
     QHash<QString, QByteArray> latest;
-    for (const JournalEntry& entry : entries)
-        latest.insert(textKey(entry.record.textFile), entry.localName);
+    QSet<QString> wanted;
+    TextKeys key;
+    for (const TextSummary& text : texts) wanted.insert(textKey(text.textFile));
+    for (auto it = entries.crbegin(); it != entries.crend() && !wanted.isEmpty(); ++it) {
+        const QString& k = key(it->record.textFile);
+        if (wanted.remove(k)) latest.insert(k, it->localName);
+    }
     for (TextSummary& text : texts) {
         const std::optional<RunRecord> full =
             readRecordFile(folder, latest.value(textKey(text.textFile)));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <QBoxLayout>
@@ -75,6 +76,8 @@ QString minutesSeconds(int seconds) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+class RunsModel;
+
 // Keeps the runs whose pupil or text holds the filter, case and accents ignored.
 class RunFilterProxy : public QSortFilterProxyModel {
 public:
@@ -83,8 +86,10 @@ public:
         wanted_ = foldedName(text);
         invalidateFilter();
     }
+    void setRuns(const RunsModel* runs) { runs_ = runs; }
 
 protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         if (wanted_.isEmpty()) return true;
         const QModelIndex index = sourceModel()->index(row, 0, parent);
@@ -93,6 +98,7 @@ protected:
 
 private:
     QString wanted_;
+    const RunsModel* runs_ = nullptr;
 };
 
 // The runs as a table, made from the records when a cell is asked for: ten thousand rows cost
@@ -158,6 +164,26 @@ public:
             section >= names.size())
             return QAbstractTableModel::headerData(section, orientation, role);
         return names[section];
+    }
+
+    // The sort key of a row's column when it is a number (what data gives for kSortRole), to be
+    // compared without a QVariant made for each side of each comparison.
+    std::optional<qint64> sortNumber(int row, int column) const {
+        if (!entries_ || row < 0 || row >= entries_->size()) return std::nullopt;
+        const RunRecord& r = (*entries_)[row].record;
+        switch (column) {
+            case 2:
+                return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
+            case 3:
+                return runScore(r);
+            case 4:
+                return r.workingSeconds;
+            case 6:
+                return answeredCount(r);
+            case 7:
+                return wordsPerMinute(r).value_or(-1);
+        }
+        return std::nullopt;
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -226,6 +252,15 @@ private:
     QStringList folded_;
     QStringList searched_;
 };
+
+bool RunFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    if (runs_ && sortRole() == kSortRole && left.column() == right.column()) {
+        const std::optional<qint64> a = runs_->sortNumber(left.row(), left.column());
+        const std::optional<qint64> b = runs_->sortNumber(right.row(), right.column());
+        if (a && b) return *a < *b;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}
 
 // A chart view shows chart (an empty one for none) and lets the one it showed go.
 void setChart(QChartView* view, QChart* chart) {
@@ -373,7 +408,9 @@ void ClassResultsDialog::addRunsPage() {
     filter_->setClearButtonEnabled(true);
     runsLayout->addWidget(filter_);
     runs_ = new RunsModel(this);
-    runsProxy_ = new RunFilterProxy(this);
+    auto* runsProxy = new RunFilterProxy(this);
+    runsProxy->setRuns(static_cast<const RunsModel*>(runs_));
+    runsProxy_ = runsProxy;
     runsProxy_->setSourceModel(runs_);
     runsProxy_->setSortRole(kSortRole);
     runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage);

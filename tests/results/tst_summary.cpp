@@ -25,6 +25,7 @@ private slots:
     void folding_data();
     void folding();
     void perText();
+    void latestRecordWins();
     void perPupil();
     void bySkill();
     void progress();
@@ -119,6 +120,52 @@ void SummaryTest::perText() {
     QCOMPARE(river.questions[1].chosen[2], 1);
     QCOMPARE(river.questions[1].mostGivenWrong, 2);
     QCOMPARE(river.questions[0].mostGivenWrong, 0);
+}
+
+// A text's title, its questions' texts and right choices, and each choice's text are the latest
+// record's that gives them, whatever the earlier ones said: within one record, the text of the
+// choice given before its right one's, and an empty text never.
+void SummaryTest::latestRecordWins() {
+    const auto run = [](const QString& title, const QString& question, int rightChoice,
+                        const QString& rightText, int chosen, const QString& chosenText) {
+        RunRecord r;
+        r.pupil = QStringLiteral("Léa");
+        r.textFile = QStringLiteral("le-renard.txt");
+        r.textTitle = title;
+        r.finished = true;
+        r.questionCount = 1;
+        AnsweredQuestion a;
+        a.text = question;
+        a.rightChoice = rightChoice;
+        a.rightText = rightText;
+        a.chosen = chosen;
+        a.chosenText = chosenText;
+        a.verdict = chosen == rightChoice ? u'V' : u'F';
+        r.questions = {a};
+        return JournalEntry{QString(), r, QByteArray()};
+    };
+    const QList<JournalEntry> entries = {
+        run("Le renard", "Où dort le renard ?", 3, "Dans son terrier", 4, "Dans un arbre"),
+        run("Le renard", "Où dort le renard ?", 3, "Sous la terre", 1, QString()),
+        run("Le renard roux", "Où le renard dort-il ?", 2, "Dans sa tanière", 2, "Au terrier"),
+    };
+    const QList<TextSummary> texts = summariseTexts(entries);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0].textTitle, QStringLiteral("Le renard roux"));
+    QCOMPARE(texts[0].runs, 3);
+    const QuestionShare& q = texts[0].questions.at(0);
+    QCOMPARE(q.number, 1);
+    QCOMPARE(q.text, QStringLiteral("Où le renard dort-il ?"));
+    QCOMPARE(q.rightChoice, 2);
+    QCOMPARE(q.choices, 4);
+    QCOMPARE(QList<QString>(q.choiceText.begin(), q.choiceText.end()),
+             (QList<QString>{"", "", "Au terrier", "Sous la terre", "Dans un arbre", "", "", "", "",
+                             "", ""}));
+    QCOMPARE(QList<int>(q.chosen.begin(), q.chosen.end()),
+             (QList<int>{0, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(q.answered, 3);
+    QCOMPARE(q.right, 1);
+    QCOMPARE(q.mostGivenWrong, 1);
 }
 
 void SummaryTest::perPupil() {
