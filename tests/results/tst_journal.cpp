@@ -80,6 +80,7 @@ private slots:
     void onlyOrdinaryFiles();
     void nameNotUtf8();
     void oldPartsGo();
+    void classOfManyRecordsReadOnSeveralThreads();
 };
 
 void JournalTest::fileName() {
@@ -429,6 +430,50 @@ void JournalTest::oldPartsGo() {
     QCOMPARE(filesIn(dir.path()),
              (QStringList{".notes.json.part", ".run-20260302-090000-pc-2-00000002.json.part",
                           QFileInfo(written.path).fileName()}));
+}
+
+// A year of a school's records is read by several threads at once, each on its share of the
+// names: every record is read once, whichever thread had it, the damaged ones among them are
+// counted, and the order is the same as one thread gives.
+void JournalTest::classOfManyRecordsReadOnSeveralThreads() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const WriteOutcome written = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
+    QVERIFY(written.ok);
+    QFile first(written.path);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray bytes = first.readAll();
+    first.close();
+    QVERIFY(first.remove());
+    const QByteArray name = QStringLiteral("\"Léa\"").toUtf8();
+    QVERIFY(bytes.count(name) == 1);
+    constexpr int kRecords = 12000;
+    for (int i = 0; i < kRecords; ++i) {
+        QFile file(dir.filePath(
+            QStringLiteral("run-20260302-090040-pc-%1.json").arg(i, 5, 10, QChar(u'0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Three damaged files, at the start, the middle and the end of the names.
+        if (i == 0 || i == 6000 || i == kRecords - 1)
+            file.write(bytes.left(bytes.size() / 2));
+        else
+            file.write(
+                QByteArray(bytes).replace(name, QStringLiteral("\"Élève %1\"").arg(i).toUtf8()));
+    }
+
+    const JournalRead read = readJournal(dir.path());
+    QVERIFY(read.ok);
+    QCOMPARE(read.skipped.damaged, 3);
+    QCOMPARE(read.skipped.total(), 3);
+    QCOMPARE(read.entries.size(), 11997);
+    QCOMPARE(read.entries.first().fileName, QStringLiteral("run-20260302-090040-pc-00001.json"));
+    QCOMPARE(read.entries.first().record.pupil, QStringLiteral("Élève 1"));
+    QCOMPARE(read.entries[5998].record.pupil, QStringLiteral("Élève 5999"));
+    QCOMPARE(read.entries[5999].record.pupil, QStringLiteral("Élève 6001"));
+    QCOMPARE(read.entries.last().fileName, QStringLiteral("run-20260302-090040-pc-11998.json"));
+    QSet<QString> pupils;
+    for (const JournalEntry& entry : read.entries) pupils.insert(entry.record.pupil);
+    QCOMPARE(pupils.size(), 11997);
+    QVERIFY(read.entries[4321].record == oneRun(QStringLiteral("Élève 4322")));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)
