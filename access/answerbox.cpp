@@ -22,6 +22,7 @@
 #include <QtMath>
 
 #include "access/placement.h"
+#include "access/zoom.h"
 #include "canvas/printitem.h"
 #include "canvas/ui/icons.h"
 
@@ -286,7 +287,7 @@ int AnswerBox::widthFor(const QString& title, const QFont& reading, const QRect&
     const int titleNeed =
         QFontMetrics(bold).horizontalAdvance(title + QStringLiteral("00")) + kTitleBarExtras;
     const int lineNeed = QFontMetrics(reading).averageCharWidth() * kLineChars + 40;
-    return std::min(std::max({titleNeed, lineNeed, kNarrowest}), room.width());
+    return std::min(std::max({titleNeed, lineNeed, zoomed(kNarrowest)}), room.width());
 }
 
 void AnswerBox::layOut(const QFont& reading, int width, const QRect& room) {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "access/zoom.h"
 #include "canvas/ui/icons.h"
 #include "state/clock.h"
 #include "state/window.h"
@@ -193,11 +194,11 @@ InputDialog::InputDialog(const QString& prompt, const QString& title, const QStr
     // However long the prompt, the box stays on its screen with its buttons and field in view.
     const QRect room = screenRoom(parent);
     const int spacing = qMax(6, layout->spacing());
-    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout) -
-                                                  spacing - buttons->sizeHint().width());
+    const int maxWidth = qMin(zoomed(kReadableWidth), room.width() - kFrameWidth - margins(layout) -
+                                                          spacing - buttons->sizeHint().width());
     const int maxHeight =
         room.height() - kFrameHeight - margins(layout) - spacing - field_->sizeHint().height();
-    prompt_->setMinimumWidth(qMin(kPromptMinimumWidth, qMax(1, maxWidth)));
+    prompt_->setMinimumWidth(qMin(zoomed(kPromptMinimumWidth), qMax(1, maxWidth)));
     layout->addWidget(fitted(prompt_, qMax(120, maxWidth), qMax(40, maxHeight), this), 0, 0);
     layout->addWidget(buttons, 0, 1, Qt::AlignTop);
     layout->addWidget(field_, 1, 0, 1, 2);
@@ -280,7 +281,7 @@ int askQuestion(QWidget* parent, const QString& text, const QString& title,
     auto* layout = new QVBoxLayout(&box);
     const QRect room = screenRoom(parent);
     const int spacing = qMax(6, layout->spacing());
-    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout));
+    const int maxWidth = qMin(zoomed(kReadableWidth), room.width() - kFrameWidth - margins(layout));
     const int maxHeight =
         room.height() - kFrameHeight - margins(layout) - spacing - row->sizeHint().height();
     const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleMargin;
@@ -313,7 +314,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title) {
     auto* layout = new QVBoxLayout(&box);
     const QRect room = screenRoom(parent);
     const int spacing = qMax(6, layout->spacing());
-    const int maxWidth = qMin(kReadableWidth, room.width() - kFrameWidth - margins(layout));
+    const int maxWidth = qMin(zoomed(kReadableWidth), room.width() - kFrameWidth - margins(layout));
     const int maxHeight =
         room.height() - kFrameHeight - margins(layout) - spacing - buttons->sizeHint().height();
     // A short text makes a narrow box whose title the window manager cuts ("Fin ... aire"):

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "access/readingfont.h"
 #include "access/zoom.h"
 #include "app/aids.h"
+#include "app/dialogs.h"
 #include "app/form1.h"
 #include "report/printer.h"
 #include "state/clock.h"
@@ -107,6 +109,7 @@ private slots:
     void facesSharpWhenScaled();
     void zoomKeysResizeTheWholeWindow();
     void spacedTextKeepsItsPlaceAtAnotherSize();
+    void boxesOnALargeBoard();
 
 private:
     struct Window {
@@ -670,6 +673,28 @@ void AidsInWindowTest::spacedTextKeepsItsPlaceAtAnotherSize() {
     QCOMPARE(text.textCursor().position(), 13);
     QCOMPARE(text.font().pointSize(), 24);
     QCOMPARE(text.toPlainText(), QStringLiteral("Le castor\nconstruit\nsa hutte."));
+}
+
+// At zoom 3 on a board, the boxes grow with their text: the sign-in box's lines stay whole, as
+// at factor 1, instead of wrapping at the width a box of factor 1 would take. Run by
+// app_aids_board on a 3840 x 2160 screen; skipped on a smaller one.
+void AidsInWindowTest::boxesOnALargeBoard() {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 3840)
+        QSKIP("needs a 3840 x 2160 screen (app_aids_board)");
+    setZoomFactor(3.0);
+    {
+        InputDialog box(QStringLiteral("Olmaro 3.0   (32 bits et noms longs)\r"
+                                       "Home page: https://olmaro.example.org\r"
+                                       "Tapez votre nom:"),
+                        QStringLiteral("Olmaro 3.0"), QString(), InputDialog::Echo::Normal);
+        auto* prompt = box.findChild<PromptLabel*>();
+        QVERIFY(prompt);
+        const double line = QFontMetricsF(prompt->font(), prompt).height();
+        const QMargins margins = prompt->contentsMargins();
+        QCOMPARE(qRound((prompt->sizeHint().height() - margins.top() - margins.bottom()) / line),
+                 3);
+    }
+    setZoomFactor(1.0);
 }
 
 QTEST_MAIN(AidsInWindowTest)
