@@ -110,6 +110,7 @@ private slots:
     void zoomKeysResizeTheWholeWindow();
     void spacedTextKeepsItsPlaceAtAnotherSize();
     void boxesOnALargeBoard();
+    void windowHasItsPlaceBeforeTheSignIn();
 
 private:
     struct Window {
@@ -695,6 +696,16 @@ void AidsInWindowTest::boxesOnALargeBoard() {
                  3);
     }
     setZoomFactor(1.0);
+}
+
+// The sign-in box comes before the window shows and centres itself on the window: the window has
+// its client area's place and size by then, in the middle of the screen (800 x 800 here).
+void AidsInWindowTest::windowHasItsPlaceBeforeTheSignIn() {
+    StoredSettings settings;
+    ManualClock clock;
+    Form1 form(settings, clock, makeSystemReportPrinter);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.geometry(), QRect(3, 120, 794, 559));
 }
 
 QTEST_MAIN(AidsInWindowTest)
