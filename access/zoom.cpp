@@ -143,12 +143,12 @@ WindowZoom::Control& WindowZoom::entry(QWidget* widget) {
 void WindowZoom::applyTo(const Control& control) {
     QWidget* widget = control.widget;
     if (!widget) return;
-    if (control.fontGiven) widget->setFont(zoomed(control.font));
-    if (control.placed) {
+    if (control.font) widget->setFont(zoomed(*control.font));
+    if (control.place) {
         const double factor = zoomFactor();
-        widget->setGeometry(
-            QRectF(QPointF(control.place.topLeft()) * factor, QSizeF(control.place.size()) * factor)
-                .toRect());
+        widget->setGeometry(QRectF(QPointF(control.place->topLeft()) * factor,
+                                   QSizeF(control.place->size()) * factor)
+                                .toRect());
     }
     if (!control.picture.isEmpty()) {
         auto* label = static_cast<QLabel*>(widget);
@@ -162,14 +162,12 @@ void WindowZoom::applyTo(const Control& control) {
 void WindowZoom::place(QWidget* widget, const QRect& atOne) {
     Control& control = entry(widget);
     control.place = atOne;
-    control.placed = true;
     applyTo(control);
 }
 
 void WindowZoom::setFont(QWidget* widget, const QFont& atOne) {
     Control& control = entry(widget);
     control.font = atOne;
-    control.fontGiven = true;
     applyTo(control);
 }
 

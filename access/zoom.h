@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QFont>
@@ -54,11 +55,9 @@ public:
 private:
     struct Control {
         QPointer<QWidget> widget;
-        QRect place;
-        QFont font;
+        std::optional<QRect> place;
+        std::optional<QFont> font;
         QString picture;
-        bool placed = false;
-        bool fontGiven = false;
     };
     Control& entry(QWidget* widget);
     static void applyTo(const Control& control);

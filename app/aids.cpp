@@ -127,8 +127,7 @@ QString percent(double factor) {
 }  // namespace
 
 void ReadingAids::zoomChanged() {
-    if (readingFont_)
-        applyReadingFont(text1_, {zoomed(readingFont_->font), readingFont_->lineSpacingPercent});
+    // Text1's face follows the zoom with the window's other controls; its spaced lines stay.
     if (openBox_) {
         // A new width for the new size, in the same place if it still fits.
         const QScreen* where = window_->screen();

@@ -850,24 +850,25 @@ void Form1::applyControlFonts() {
         zoom_.setFont(control, large);
 }
 
+QSize Form1::clientAreaAtOne() {
+    return QSize(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
+                 qRound(double(kClientHeightTwips) / kTwipsPerPixel));
+}
+
 void Form1::sizeCanvas() {
     const double factor = zoomFactor();
     canvasWidget_->setZoom(factor);
-    // The client area's whole pixels at factor 1, times the factor: the same size as Qt's own
-    // scaling gives.
-    canvasWidget_->setFixedSize(
-        qRound(qRound(double(kClientWidthTwips) / kTwipsPerPixel) * factor),
-        qRound(qRound(double(kClientHeightTwips) / kTwipsPerPixel) * factor));
+    // The whole pixels at zoom 1, times the factor: the same size as Qt's own scaling gives.
+    const QSize atOne = clientAreaAtOne();
+    canvasWidget_->setFixedSize(qRound(atOne.width() * factor), qRound(atOne.height() * factor));
 }
 
 void Form1::zoomStep(bool larger) {
     // Never so large that the window leaves the screen it is on.
     const QScreen* where = screen();
-    const QSize clientAtOne(qRound(double(kClientWidthTwips) / kTwipsPerPixel),
-                            qRound(double(kClientHeightTwips) / kTwipsPerPixel));
-    const double fitting =
-        where ? fittingScale(unscaledWindowSize(clientAtOne), where->availableGeometry().size())
-              : zoomFactor();
+    const double fitting = where ? fittingScale(unscaledWindowSize(clientAreaAtOne()),
+                                                where->availableGeometry().size())
+                                 : zoomFactor();
     const double factor = larger ? largerScale(zoomFactor(), fitting) : smallerScale(zoomFactor());
     if (qFuzzyCompare(factor, zoomFactor())) {
         aids_->zoomRefused(larger);

@@ -42,6 +42,8 @@ public:
     static constexpr int kClientWidthTwips = 11916;
     static constexpr int kClientHeightTwips = 8388;
     static constexpr int kTwipsPerPixel = 15;
+    // The client area in whole pixels at zoom 1 (794 x 559).
+    static QSize clientAreaAtOne();
     // How often the title clock is rewritten.
     static constexpr int kClockTickMs = 100;
     // How often events held while a handler waits on a file look whether it has ended.

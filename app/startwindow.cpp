@@ -81,10 +81,7 @@ int runWindow(int& argc, char** argv) {
     const olmaro::QSettingsSource source(*store, classroom);
     const olmaro::Settings settings = source.load();
     // Large classroom screens get a larger window, before any window (the sign-in box too).
-    olmaro::applyWindowScale(
-        settings.scale,
-        QSize(qRound(double(olmaro::Form1::kClientWidthTwips) / olmaro::Form1::kTwipsPerPixel),
-              qRound(double(olmaro::Form1::kClientHeightTwips) / olmaro::Form1::kTwipsPerPixel)));
+    olmaro::applyWindowScale(settings.scale, olmaro::Form1::clientAreaAtOne());
 
     // A first run finds its library filled with the sample exercises.
     {
