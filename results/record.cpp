@@ -368,11 +368,44 @@ private:
             }
             list.emplace_back();
             Fields& fields = list.back();
+            if (!general_) {
+                const char* start = p_;
+                if (asWritten(fields)) return true;
+                p_ = start;
+                fields = Fields();
+            }
             return members(keys, [&](int key) { return (this->*member)(key, fields); });
         });
         if (read && allObjects) out = &list;
         return read;
     }
+
+    // A question or an answer as the program writes it: every member in its place, in order, with
+    // no blank. Each value is read as members() reads it, so that what is read is the same; any
+    // other form is refused here, and read again by members() from the object's start. Most of a
+    // record is its questions and answers, and this saves finding each key among the expected
+    // ones, and the blanks looked for around every key and value.
+    bool asWritten(QuestionFields& q) {
+        if (!literal("{\"chosen\":") || !number(q.chosen) || !literal(",\"chosenText\":") ||
+            !string(q.chosenText, keepChoices_) || !literal(",\"rightChoice\":") ||
+            !number(q.rightChoice) || !literal(",\"rightText\":") ||
+            !string(q.rightText, keepChoices_))
+            return false;
+        if (literal(",\"shownOrder\":") && !string(q.shownOrder)) return false;
+        if (literal(",\"skill\":") && !string(q.skill)) return false;
+        return literal(",\"text\":") && string(q.text, keepTexts_) && literal(",\"typed\":") &&
+               string(q.typed, keepTexts_) && literal(",\"verdict\":") &&
+               bytes(q.verdictLetter, letterOf) && literal("}");
+    }
+
+    bool asWritten(AnswerFields& a) {
+        return literal("{\"question\":") && number(a.question) && literal(",\"seconds\":") &&
+               number(a.seconds) && literal(",\"typed\":") && string(a.typed, keepTexts_) &&
+               literal(",\"verdict\":") && bytes(a.verdictLetter, letterOf) && literal("}");
+    }
+
+    // JSON's digits, whatever the locale.
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
 
     void skipSpace() {
         // The program writes no blanks: most calls find none.
@@ -380,10 +413,22 @@ private:
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
-    bool literal(std::string_view word) {
-        if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+    // The bytes of word at p_. Their count is known here: from 8 to 16 of them are compared as two
+    // words, which may overlap, and no call is made.
+    template <size_t N>
+    [[gnu::always_inline]] bool literal(const char (&word)[N]) {
+        constexpr size_t size = N - 1;
+        if (size_t(end_ - p_) < size) return false;
+        if constexpr (size >= 8 && size <= 16) {
+            quint64 first, wordFirst, last, wordLast;
+            std::memcpy(&first, p_, 8);
+            std::memcpy(&wordFirst, word, 8);
+            std::memcpy(&last, p_ + size - 8, 8);
+            std::memcpy(&wordLast, word + size - 8, 8);
+            if (((first ^ wordFirst) | (last ^ wordLast)) != 0) return false;
+        } else if (std::memcmp(p_, word, size) != 0)
             return false;
-        p_ += word.size();
+        p_ += size;
         return true;
     }
 
@@ -557,7 +602,7 @@ private:
 
     bool number(std::optional<double>& out) {
         out.reset();
-        if (p_ == end_ || (*p_ != '-' && !std::isdigit(uchar(*p_)))) return skipValue(1);
+        if (p_ == end_ || (*p_ != '-' && !digit(*p_))) return skipValue(1);
         double value;
         if (!rawNumber(value)) return false;
         out = value;
@@ -724,13 +769,13 @@ private:
         const char* start = p_;
         const bool negative = p_ < end_ && *p_ == '-';
         if (negative) ++p_;
-        if (p_ == end_ || !std::isdigit(uchar(*p_))) return false;
+        if (p_ == end_ || !digit(*p_)) return false;
         const char* digits = p_;
         quint64 whole = 0;
         if (*p_ == '0')
             ++p_;
         else
-            while (p_ < end_ && std::isdigit(uchar(*p_))) whole = whole * 10 + quint64(*p_++ - '0');
+            while (p_ < end_ && digit(*p_)) whole = whole * 10 + quint64(*p_++ - '0');
         // A whole number of up to 15 digits, as every figure of a record is, is that double
         // exactly: the quick reader takes it so, the general one from from_chars.
         if (!general_ && p_ - digits <= 15 &&
@@ -739,14 +784,14 @@ private:
             return true;
         }
         if (p_ < end_ && *p_ == '.') {
-            if (++p_ == end_ || !std::isdigit(uchar(*p_))) return false;
-            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+            if (++p_ == end_ || !digit(*p_)) return false;
+            while (p_ < end_ && digit(*p_)) ++p_;
         }
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
             if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !std::isdigit(uchar(*p_))) return false;
-            while (p_ < end_ && std::isdigit(uchar(*p_))) ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ < end_ && digit(*p_)) ++p_;
         }
         const auto [where, error] = std::from_chars(start, p_, out);
         // Out of range is a number all the same, too large for any field.
@@ -983,12 +1028,13 @@ DecodedRecord decode(const QByteArray& bytes, Detail detail, bool general) {
             f.answers->size() > size_t(kMaxAnswers))
             return {Refusal::Damaged, {}};
     }
-    // Checked, the answers typed are no part of the figures: the runs' spreadsheet of a hundred
-    // thousand records would hold a million of them for nothing. They are then read into the
-    // thread's list, and left there.
+    // Checked, the answers typed are no part of the figures: the class's tables and the runs'
+    // spreadsheet of a hundred thousand records would hold a million of them for nothing (an
+    // answer sheet reads its record whole). They are then read into the thread's list, and left
+    // there.
     QList<TypedAnswer>& unkept = room.unkeptAnswers;
     if (unkept.capacity() > qsizetype(kListRoomKept)) unkept = {};
-    QList<TypedAnswer>& answers = detail == Detail::Numbers ? unkept : r.answers;
+    QList<TypedAnswer>& answers = detail == Detail::Full ? r.answers : unkept;
     answers.resize(f.answers && version >= 2 ? qsizetype(f.answers->size()) : 0);
     for (qsizetype a = 0; a < answers.size(); ++a)
         if (!decodeAnswer((*f.answers)[size_t(a)], answers[a], general))

@@ -86,9 +86,10 @@ struct DecodedRecord {
     RunRecord record;
 };
 
-// How much of a record to keep: everything; all but the question and what was typed, which the
-// class's tables do not show and which make most of a record's size; or no text of its questions
-// at all, for the spreadsheet of the runs. Each checks the whole record alike.
+// How much of a record to keep: everything; all but the question, what was typed and the
+// answers typed one by one, which the class's tables do not show and which make most of a
+// record's size; or, besides, no text of its choices, for the spreadsheet of the runs. Each
+// checks the whole record alike.
 enum class Detail { Full, Figures, Numbers };
 
 // Reads a record file's bytes. Never throws and never trusts a figure: counts, percentages and

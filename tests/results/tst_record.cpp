@@ -113,19 +113,17 @@ void RecordTest::readsBack() {
     QCOMPARE(v2.record.answers.size(), 2);
     QCOMPARE(v2.record.answers[0].typed, QStringLiteral("deux"));
     QVERIFY(v2.record == smallRunV2());
-    // Without the texts, the answers keep their questions, verdicts and times; the runs'
-    // spreadsheet's detail keeps none, once checked.
-    const DecodedRecord figures = decodeRecord(kSmallRunJsonV2, Detail::Figures);
-    QCOMPARE(figures.refusal, Refusal::None);
-    QVERIFY(figures.record.answers[0].typed.isEmpty());
-    QCOMPARE(figures.record.answers[1].seconds, 62);
-    const DecodedRecord numbers = decodeRecord(kSmallRunJsonV2, Detail::Numbers);
-    QCOMPARE(numbers.refusal, Refusal::None);
-    QVERIFY(numbers.record.answers.isEmpty());
-    QCOMPARE(numbers.record.readingSeconds, 35);
-    QByteArray backInTime = kSmallRunJsonV2;
-    backInTime.replace("\"seconds\":40", "\"seconds\":70");
-    QCOMPARE(decodeRecord(backInTime, Detail::Numbers).refusal, Refusal::Damaged);
+    // The class's tables and the runs' spreadsheet keep none of the answers typed, once checked
+    // (an answer sheet reads its record whole).
+    for (Detail detail : {Detail::Figures, Detail::Numbers}) {
+        const DecodedRecord part = decodeRecord(kSmallRunJsonV2, detail);
+        QCOMPARE(part.refusal, Refusal::None);
+        QVERIFY(part.record.answers.isEmpty());
+        QCOMPARE(part.record.readingSeconds, 35);
+        QByteArray backInTime = kSmallRunJsonV2;
+        backInTime.replace("\"seconds\":40", "\"seconds\":70");
+        QCOMPARE(decodeRecord(backInTime, detail).refusal, Refusal::Damaged);
+    }
 
     // A record of version 1: no reading time, no words, no answers typed.
     const DecodedRecord decoded = decodeRecord(kSmallRunJson);
@@ -494,6 +492,73 @@ void RecordTest::quickShortcuts_data() {
         << edited("\"percent\":100", "\"percent:100") << Refusal::Damaged;
     QTest::newRow("a question without its verdict")
         << edited(",\"verdict\":\"V\"}", "}") << Refusal::Damaged;
+    // Questions and answers are read whole as the program writes them, and any other form of
+    // them from the object's start: each way out of that form, at each of its members.
+    const QByteArray question =
+        "{\"chosen\":2,\"chosenText\":\"Le loup\",\"rightChoice\":2,"
+        "\"rightText\":\"Le loup\",\"text\":\"Qui ?\",\"typed\":\"2)\","
+        "\"verdict\":\"V\"}";
+    auto asked = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray changed = question;
+        changed.replace(from, to);
+        return edited(question, changed);
+    };
+    QTest::newRow("question: a blank after its brace") << asked("{", "{ ") << Refusal::None;
+    QTest::newRow("question: a blank before a value")
+        << asked("\"text\":", "\"text\": ") << Refusal::None;
+    QTest::newRow("question: a blank before its brace")
+        << asked("\"V\"}", "\"V\" }") << Refusal::None;
+    QTest::newRow("question: its verdict first")
+        << asked(",\"verdict\":\"V\"}", "}")
+               .replace("{\"chosen\":2,\"chosenText",
+                        "{\"verdict\":\"V\",\"chosen\":2,\"chosenText")
+        << Refusal::None;
+    QTest::newRow("question: a choice as a text")
+        << asked("\"chosen\":2", "\"chosen\":\"2\"") << Refusal::Damaged;
+    QTest::newRow("question: a choice of a fraction of zero")
+        << asked("\"rightChoice\":2", "\"rightChoice\":2.0") << Refusal::None;
+    QTest::newRow("question: a choice's text as a number")
+        << asked("\"chosenText\":\"Le loup\"", "\"chosenText\":7") << Refusal::Damaged;
+    QTest::newRow("question: its text an object")
+        << asked("\"text\":\"Qui ?\"", "\"text\":{\"a\":1}") << Refusal::Damaged;
+    QTest::newRow("question: without what was typed")
+        << asked(",\"typed\":\"2)\"", "") << Refusal::Damaged;
+    QTest::newRow("question: a member after its verdict")
+        << asked("\"V\"}", "\"V\",\"x\":[1]}") << Refusal::None;
+    QTest::newRow("question: its verdict twice, the last wrong")
+        << asked("\"V\"}", "\"V\",\"verdict\":\"F\"}") << Refusal::Damaged;
+    QTest::newRow("question: only its order shown")
+        << asked(",\"text\"", ",\"shownOrder\":\"2 1\",\"text\"") << Refusal::None;
+    QTest::newRow("question: its order shown not a text")
+        << asked(",\"text\"", ",\"shownOrder\":21,\"text\"") << Refusal::None;
+    QTest::newRow("question: a skill before its order")
+        << asked(",\"text\"", ",\"skill\":\"lire\",\"shownOrder\":\"2 1\",\"text\"")
+        << Refusal::None;
+    QTest::newRow("question: a key escaped")
+        << asked("\"typed\"", "\"typ\\u0065d\"") << Refusal::None;
+    QTest::newRow("question: not an object") << asked(question, "[2]") << Refusal::Damaged;
+    const QByteArray answer = "{\"question\":1,\"seconds\":62,\"typed\":\"2)\",\"verdict\":\"V\"}";
+    auto answered = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray changed = answer;
+        changed.replace(from, to);
+        return edited(answer, changed);
+    };
+    QTest::newRow("answer: a blank inside") << answered(",\"typed", ", \"typed") << Refusal::None;
+    QTest::newRow("answer: its seconds first")
+        << answered("{\"question\":1,\"seconds\":62,", "{\"seconds\":62,\"question\":1,")
+        << Refusal::None;
+    QTest::newRow("answer: its seconds as a text")
+        << answered("\"seconds\":62", "\"seconds\":\"62\"") << Refusal::Damaged;
+    QTest::newRow("answer: without its verdict")
+        << answered(",\"verdict\":\"V\"", "") << Refusal::Damaged;
+    QTest::newRow("answer: a member after its verdict")
+        << answered("\"V\"}", "\"V\",\"x\":null}") << Refusal::None;
+    for (const QByteArray key : {"\"chosenText\"", "\"rightChoice\"", "\"text\"", "\"typed\""}) {
+        const qsizetype at = good.indexOf(key, good.indexOf("\"questions\""));
+        QTest::newRow(
+            qPrintable(QStringLiteral("question cut short at %1").arg(QString::fromLatin1(key))))
+            << good.left(at + 1) << Refusal::Damaged;
+    }
     // After the format's name: a record of ours cut short.
     for (const QByteArray key : {"\"version\"", "\"verdict\"", "\"workingSeconds\"", "\"wrong\""}) {
         const qsizetype at = good.lastIndexOf(key);
