@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -190,6 +194,11 @@ struct Share {
     SkippedFiles skipped;
 };
 
+// Whether a file's name is ASCII, as the program's records' names are.
+bool ascii(const QByteArray& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 void count(SkippedFiles& skipped, Refusal refusal) {
     switch (refusal) {
         case Refusal::None:
@@ -223,7 +232,7 @@ enum class FileRead { Read, Gone, Folder, NotAFile, Unreadable };
 // of the system's with the teacher's rights), a pipe neither blocks nor is read.
 // A relative path is taken from the folder at, opened once for all its records (AT_FDCWD: the
 // working folder), which saves the system finding the folder again for each.
-FileRead readOrdinaryFile(int at, const char* path, std::vector<char>& buffer, size_t& size) {
+FileRead readOrdinaryFile(int at, const char* path, std::span<char> buffer, size_t& size) {
     size = 0;
     const int fd = ::openat(at, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -253,70 +262,182 @@ FileRead readOrdinaryFile(int at, const char* path, std::vector<char>& buffer, s
     return failed ? FileRead::Unreadable : FileRead::Read;
 }
 
-// Reads and decodes the record files names[from, to) of folder.
+// The folder, opened once for all its records (AT_FDCWD where it cannot be opened so, each
+// record then being opened by its whole path).
+class Folder {
+public:
+    explicit Folder(const QByteArray& path)
+        : path_(path), fd_(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    FileRead read(const QByteArray& name, std::span<char> buffer, size_t& size) const {
+        if (fd_ >= 0) return readOrdinaryFile(fd_, name.constData(), buffer, size);
+        return readOrdinaryFile(AT_FDCWD, (path_ + '/' + name).constData(), buffer, size);
+    }
+
+private:
+    QByteArray path_;
+    int fd_;
+};
+
+// What a reader makes of one file of the folder, read: an entry, a row, or a count of the files
+// skipped.
+void take(const QByteArray& name, FileRead read, std::span<const char> bytes, Detail detail,
+          const RowMaker* makeRow, const QList<TextRename>& renames, Share& share, int block) {
+    switch (read) {
+        case FileRead::Read:
+            break;
+        case FileRead::Gone:
+        case FileRead::Folder:  // a folder named like a record is no file at all
+            return;
+        case FileRead::NotAFile:
+            ++share.skipped.foreign;
+            return;
+        case FileRead::Unreadable:
+            ++share.skipped.unreadable;
+            return;
+    }
+    DecodedRecord decoded =
+        decodeRecord(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), detail);
+    // A run shows under the name its text bears today; the record itself stays as written.
+    if (decoded.refusal == Refusal::None && !renames.isEmpty())
+        decoded.record.textFile = currentTextName(
+            decoded.record.textFile, QDateTime(decoded.record.date, decoded.record.start), renames);
+    if (decoded.refusal == Refusal::None && makeRow) {
+        JournalEntry entry{std::move(decoded.record), name};
+        const size_t at = share.lines.size();
+        if ((*makeRow)(entry, share.lines))
+            share.rows.append({entry.record.date, entry.record.start, name, ascii(name),
+                               entry.record.questionCount, block, qsizetype(at),
+                               qsizetype(share.lines.size() - at)});
+        else
+            share.lines.resize(at);
+    } else if (decoded.refusal == Refusal::None) {
+        share.entries.append({std::move(decoded.record), name});
+    } else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(name))
+        ++share.skipped.damaged;
+    else
+        count(share.skipped, decoded.refusal);
+}
+
+// A file is read up to one byte past the largest record.
+constexpr size_t kFileRoom = size_t(kMaxRecordBytes) + 1;
+
+// Reads and decodes the record files names[from, to) of folder into rows.
 void readShare(const QByteArray& folder, const std::vector<QByteArray>& names, size_t from,
-               size_t to, Detail detail, const RowMaker* makeRow, const QList<TextRename>& renames,
+               size_t to, Detail detail, const RowMaker& makeRow, const QList<TextRename>& renames,
                Share& share, int block) {
-    // One buffer for all: a file is read up to one byte past the largest record.
-    std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
-    if (makeRow) {
-        share.rows.reserve(qsizetype(to - from));
-        share.lines.reserve((to - from) * 160);
-    } else
-        share.entries.reserve(qsizetype(to - from));
-    // The folder itself: where it cannot be opened so, each record is opened by its whole path.
-    const int at = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // One buffer for all.
+    std::vector<char> buffer(kFileRoom);
+    share.rows.reserve(qsizetype(to - from));
+    share.lines.reserve((to - from) * 160);
+    const Folder files(folder);
     for (size_t i = from; i < to; ++i) {
         size_t size = 0;
-        const QByteArray path = at >= 0 ? QByteArray() : folder + '/' + names[i];
-        switch (readOrdinaryFile(at >= 0 ? at : AT_FDCWD,
-                                 at >= 0 ? names[i].constData() : path.constData(), buffer, size)) {
-            case FileRead::Read:
-                break;
-            case FileRead::Gone:
-            case FileRead::Folder:  // a folder named like a record is no file at all
-                continue;
-            case FileRead::NotAFile:
-                ++share.skipped.foreign;
-                continue;
-            case FileRead::Unreadable:
-                ++share.skipped.unreadable;
-                continue;
-        }
-        DecodedRecord decoded =
-            decodeRecord(QByteArray::fromRawData(buffer.data(), qsizetype(size)), detail);
-        // A run shows under the name its text bears today; the record itself stays as written.
-        if (decoded.refusal == Refusal::None && !renames.isEmpty())
-            decoded.record.textFile =
-                currentTextName(decoded.record.textFile,
-                                QDateTime(decoded.record.date, decoded.record.start), renames);
-        if (decoded.refusal == Refusal::None && makeRow) {
-            JournalEntry entry{QFile::decodeName(names[i]), std::move(decoded.record), names[i]};
-            const size_t at = share.lines.size();
-            if ((*makeRow)(entry, share.lines))
-                share.rows.append({entry.record.date, entry.record.start, names[i],
-                                   std::all_of(names[i].begin(), names[i].end(),
-                                               [](char c) { return uchar(c) < 0x80; }),
-                                   entry.record.questionCount, block, qsizetype(at),
-                                   qsizetype(share.lines.size() - at)});
-            else
-                share.lines.resize(at);
-        } else if (decoded.refusal == Refusal::None) {
-            share.entries.append(
-                {QFile::decodeName(names[i]), std::move(decoded.record), names[i]});
-        } else if (decoded.refusal == Refusal::Foreign && namedLikeARecord(names[i]))
-            ++share.skipped.damaged;
-        else
-            count(share.skipped, decoded.refusal);
+        const FileRead read = files.read(names[i], buffer, size);
+        take(names[i], read, std::span<const char>(buffer.data(), size), detail, &makeRow, renames,
+             share, block);
     }
-    if (at >= 0) ::close(at);
     forgetSharedTexts();
+}
+
+// A batch's room: files are read into it while a whole file's room is left, so three quarters
+// of it at the least, a few hundred of the program's records (a few kilobytes each).
+constexpr size_t kBatchRoom = 4 * kFileRoom;
+constexpr size_t kBatchesInFlight = 3;
+
+// The files one thread has read for another to decode, in the order of the names: each file's
+// bytes one after the other in bytes.
+struct Batch {
+    struct File {
+        size_t name;
+        FileRead read;
+        size_t at, size;
+    };
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kBatchRoom);
+    std::vector<File> files;
+};
+
+// Batches filled by the reading thread, and emptied by the decoding one for it to fill again.
+class Batches {
+public:
+    // The next batch of the list, waiting for one; null for the end.
+    Batch* take(bool filled) {
+        std::unique_lock lock(mutex_);
+        std::deque<Batch*>& list = filled ? filled_ : empty_;
+        changed_.wait(lock, [&] { return !list.empty(); });
+        Batch* batch = list.front();
+        list.pop_front();
+        return batch;
+    }
+    void give(Batch* batch, bool filled) {
+        {
+            const std::lock_guard lock(mutex_);
+            (filled ? filled_ : empty_).push_back(batch);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch*> filled_, empty_;
+};
+
+// Reads and decodes every record file names of folder into one share: another thread opens and
+// reads the files ahead, into batches this one gives it, and this one decodes them. The system's
+// work of opening and reading is most of the time, and goes on while the records are decoded;
+// every record is made in this thread, whose memory the entries then keep. (Records decoded in a
+// second thread were a heap of its own, handed back to the system when the view let them go, and
+// taken again page by page at the next reading: a tenth more of CPU time.)
+Share readAhead(const QByteArray& folder, const std::vector<QByteArray>& names, Detail detail,
+                const QList<TextRename>& renames) {
+    Share share;
+    share.entries.reserve(qsizetype(names.size()));
+    std::vector<Batch> room(kBatchesInFlight);
+    Batches batches;
+    for (Batch& batch : room) batches.give(&batch, false);
+    std::thread reader([&] {
+        // Its own file table: see readShares. The thread makes nothing but its batches' list.
+        (void)::unshare(CLONE_FILES);
+        const Folder files(folder);
+        size_t next = 0;
+        while (next < names.size()) {
+            Batch* batch = batches.take(false);
+            batch->files.clear();
+            size_t used = 0;
+            while (next < names.size() && kBatchRoom - used >= kFileRoom) {
+                size_t size = 0;
+                const FileRead read = files.read(
+                    names[next], std::span<char>(batch->bytes.get() + used, kFileRoom), size);
+                batch->files.push_back({next, read, used, size});
+                used += size;
+                ++next;
+            }
+            batches.give(batch, true);
+        }
+        batches.give(nullptr, true);
+    });
+    while (Batch* batch = batches.take(true)) {
+        for (const Batch::File& file : batch->files)
+            take(names[file.name], file.read,
+                 std::span<const char>(batch->bytes.get() + file.at, file.size), detail, nullptr,
+                 renames, share, 0);
+        batches.give(batch, false);
+    }
+    reader.join();
+    forgetSharedTexts();
+    return share;
 }
 
 }  // namespace
 
 std::optional<RunRecord> readRecordFile(const QString& folder, const QByteArray& localName) {
-    std::vector<char> buffer(size_t(kMaxRecordBytes) + 1);
+    std::vector<char> buffer(kFileRoom);
     size_t size = 0;
     if (localName.isEmpty() || localName.contains('/') ||
         readOrdinaryFile(AT_FDCWD, (QFile::encodeName(folder) + '/' + localName).constData(),
@@ -362,15 +483,24 @@ bool listRecords(const QString& folder, std::vector<QByteArray>& names, SkippedF
     return true;
 }
 
+void addSkipped(SkippedFiles& to, const SkippedFiles& from) {
+    to.damaged += from.damaged;
+    to.newer += from.newer;
+    to.tooLarge += from.tooLarge;
+    to.foreign += from.foreign;
+    to.unreadable += from.unreadable;
+}
+
 // Records a reader thread takes at the least: fewer threads with more each cost less CPU time in
 // all (each starts cold, and opening files from many threads at once contends in the kernel).
 constexpr size_t kPerThread = 5000;
 constexpr size_t kMostThreads = 4;
 
-// Reads names of folder: several threads at once for thousands of records, each on its own share
-// of the names; the result does not depend on how they are shared out.
+// Reads names of folder into rows: several threads at once for thousands of records, each on its
+// own share of the names; the result does not depend on how they are shared out. (A row is a few
+// bytes of text, made and kept where it was read: see readAhead for the records kept whole.)
 std::vector<Share> readShares(const QString& folder, const std::vector<QByteArray>& names,
-                              Detail detail, const RowMaker* makeRow, SkippedFiles& skipped) {
+                              Detail detail, const RowMaker& makeRow, SkippedFiles& skipped) {
     const QByteArray path = QFile::encodeName(folder);
     const size_t threads = std::clamp<size_t>(
         names.size() / kPerThread, 1,
@@ -392,28 +522,28 @@ std::vector<Share> readShares(const QString& folder, const std::vector<QByteArra
         });
     readShare(path, names, 0, names.size() / threads, detail, makeRow, renames, shares[0], 0);
     for (std::thread& worker : workers) worker.join();
-    for (const Share& share : shares) {
-        skipped.damaged += share.skipped.damaged;
-        skipped.newer += share.skipped.newer;
-        skipped.tooLarge += share.skipped.tooLarge;
-        skipped.foreign += share.skipped.foreign;
-        skipped.unreadable += share.skipped.unreadable;
-    }
+    for (const Share& share : shares) addSkipped(skipped, share.skipped);
     return shares;
+}
+
+// Two runs of the same second by their names: two ASCII names compare as their bytes as they do
+// decoded.
+bool earlierName(const QByteArray& a, bool plainA, const QByteArray& b, bool plainB) {
+    if (plainA && plainB) return a < b;
+    return QFile::decodeName(a) < QFile::decodeName(b);
 }
 
 bool earlier(const JournalEntry& a, const JournalEntry& b) {
     if (a.record.date != b.record.date) return a.record.date < b.record.date;
     if (a.record.start != b.record.start) return a.record.start < b.record.start;
-    return a.fileName < b.fileName;
+    return earlierName(a.localName, ascii(a.localName), b.localName, ascii(b.localName));
 }
 
-// The same order for rows: two ASCII names compare as their bytes as they do decoded.
+// The same order for rows.
 bool earlier(const JournalRow& a, const JournalRow& b) {
     if (a.date != b.date) return a.date < b.date;
     if (a.start != b.start) return a.start < b.start;
-    if (a.plainName && b.plainName) return a.localName < b.localName;
-    return QFile::decodeName(a.localName) < QFile::decodeName(b.localName);
+    return earlierName(a.localName, a.plainName, b.localName, b.plainName);
 }
 
 }  // namespace
@@ -423,11 +553,12 @@ JournalRead readJournal(const QString& folder, Detail detail) {
     std::vector<QByteArray> names;
     if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
-    std::vector<Share> shares = readShares(folder, names, detail, nullptr, read.skipped);
+    Share share = readAhead(QFile::encodeName(folder), names, detail, readRenames(folder));
+    addSkipped(read.skipped, share.skipped);
     // Sorted by where each entry lies, then each moved once to its place: an entry is large.
     std::vector<JournalEntry*> order;
-    for (Share& share : shares)
-        for (JournalEntry& entry : share.entries) order.push_back(&entry);
+    order.reserve(size_t(share.entries.size()));
+    for (JournalEntry& entry : share.entries) order.push_back(&entry);
     std::sort(order.begin(), order.end(),
               [](const JournalEntry* a, const JournalEntry* b) { return earlier(*a, *b); });
     read.entries.reserve(qsizetype(order.size()));
@@ -440,7 +571,7 @@ JournalRows readJournalRows(const QString& folder, Detail detail, const RowMaker
     std::vector<QByteArray> names;
     if (!listRecords(folder, names, read.skipped, read.reason)) return read;
     read.ok = true;
-    for (Share& share : readShares(folder, names, detail, &makeRow, read.skipped)) {
+    for (Share& share : readShares(folder, names, detail, makeRow, read.skipped)) {
         read.rows.append(std::move(share.rows));
         read.blocks.push_back(std::move(share.lines));
     }

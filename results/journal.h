@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,9 +44,10 @@ WriteOutcome probeFolder(const QString& folder);
 
 // A record read from the folder, with its file name.
 struct JournalEntry {
-    QString fileName;  // to show and sort by
     RunRecord record;
     QByteArray localName;  // the name's bytes as the folder gave them, to open or remove it by
+    // The name to show: made when asked, since ten thousand runs' names are seldom all shown.
+    QString fileName() const { return QFile::decodeName(localName); }
 };
 
 // Files of the folder that were not taken as records.

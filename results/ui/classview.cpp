@@ -785,7 +785,7 @@ QDialog* ClassResultsDialog::openAnswerSheet(int row) {
         asker_.inform(this,
                       QStringLiteral("La séance « %1 » n'est plus dans le dossier, ou n'y est "
                                      "plus lisible : relisez le dossier.")
-                          .arg(e.fileName));
+                          .arg(e.fileName()));
         return nullptr;
     }
     auto* sheet = new QDialog(this);

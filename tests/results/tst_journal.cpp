@@ -80,7 +80,7 @@ private slots:
     void onlyOrdinaryFiles();
     void nameNotUtf8();
     void oldPartsGo();
-    void classOfManyRecordsReadOnSeveralThreads();
+    void classOfManyRecordsReadAhead();
 };
 
 void JournalTest::fileName() {
@@ -131,7 +131,7 @@ void JournalTest::writesAndReadsBack() {
     QVERIFY(read.ok);
     QCOMPARE(read.skipped, SkippedFiles{});
     QCOMPARE(read.entries.size(), 1);
-    QCOMPARE(read.entries[0].fileName, files[0]);
+    QCOMPARE(read.entries[0].fileName(), files[0]);
     QVERIFY(read.entries[0].record == oneRun(QStringLiteral("Léa")));
 }
 
@@ -432,10 +432,10 @@ void JournalTest::oldPartsGo() {
                           QFileInfo(written.path).fileName()}));
 }
 
-// A year of a school's records is read by several threads at once, each on its share of the
-// names: every record is read once, whichever thread had it, the damaged ones among them are
-// counted, and the order is the same as one thread gives.
-void JournalTest::classOfManyRecordsReadOnSeveralThreads() {
+// A year of a school's records: one thread reads the files ahead, in batches, while another
+// decodes them. Every record is read once, whichever batch it was in, the damaged and the too
+// large ones among them are counted, and the order is the same as one thread gives.
+void JournalTest::classOfManyRecordsReadAhead() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const WriteOutcome written = writeRecord(dir.path(), oneRun(QStringLiteral("Léa")), kMoment);
@@ -455,6 +455,10 @@ void JournalTest::classOfManyRecordsReadOnSeveralThreads() {
         // Three damaged files, at the start, the middle and the end of the names.
         if (i == 0 || i == 6000 || i == kRecords - 1)
             file.write(bytes.left(bytes.size() / 2));
+        // Files as large as a record may be, and one byte larger, one after the other: each
+        // takes the whole room a file is read into.
+        else if (i >= 3000 && i < 3006)
+            file.write(QByteArray(int(kMaxRecordBytes) + i % 2, ' '));
         else
             file.write(
                 QByteArray(bytes).replace(name, QStringLiteral("\"Élève %1\"").arg(i).toUtf8()));
@@ -462,18 +466,21 @@ void JournalTest::classOfManyRecordsReadOnSeveralThreads() {
 
     const JournalRead read = readJournal(dir.path());
     QVERIFY(read.ok);
-    QCOMPARE(read.skipped.damaged, 3);
-    QCOMPARE(read.skipped.total(), 3);
-    QCOMPARE(read.entries.size(), 11997);
-    QCOMPARE(read.entries.first().fileName, QStringLiteral("run-20260302-090040-pc-00001.json"));
+    QCOMPARE(read.skipped.damaged, 6);  // three cut short, three blank
+    QCOMPARE(read.skipped.tooLarge, 3);
+    QCOMPARE(read.skipped.total(), 9);
+    QCOMPARE(read.entries.size(), 11991);
+    QCOMPARE(read.entries[2998].record.pupil, QStringLiteral("Élève 2999"));
+    QCOMPARE(read.entries[2999].record.pupil, QStringLiteral("Élève 3006"));
+    QCOMPARE(read.entries.first().fileName(), QStringLiteral("run-20260302-090040-pc-00001.json"));
     QCOMPARE(read.entries.first().record.pupil, QStringLiteral("Élève 1"));
-    QCOMPARE(read.entries[5998].record.pupil, QStringLiteral("Élève 5999"));
-    QCOMPARE(read.entries[5999].record.pupil, QStringLiteral("Élève 6001"));
-    QCOMPARE(read.entries.last().fileName, QStringLiteral("run-20260302-090040-pc-11998.json"));
+    QCOMPARE(read.entries[5992].record.pupil, QStringLiteral("Élève 5999"));
+    QCOMPARE(read.entries[5993].record.pupil, QStringLiteral("Élève 6001"));
+    QCOMPARE(read.entries.last().fileName(), QStringLiteral("run-20260302-090040-pc-11998.json"));
     QSet<QString> pupils;
     for (const JournalEntry& entry : read.entries) pupils.insert(entry.record.pupil);
-    QCOMPARE(pupils.size(), 11997);
-    QVERIFY(read.entries[4321].record == oneRun(QStringLiteral("Élève 4322")));
+    QCOMPARE(pupils.size(), 11991);
+    QVERIFY(read.entries[4321].record == oneRun(QStringLiteral("Élève 4328")));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)

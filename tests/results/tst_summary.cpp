@@ -142,7 +142,7 @@ void SummaryTest::latestRecordWins() {
         a.chosenText = chosenText;
         a.verdict = chosen == rightChoice ? u'V' : u'F';
         r.questions = {a};
-        return JournalEntry{QString(), r, QByteArray()};
+        return JournalEntry{r, QByteArray()};
     };
     const QList<JournalEntry> entries = {
         run("Le renard", "Où dort le renard ?", 3, "Dans son terrier", 4, "Dans un arbre"),
@@ -228,10 +228,10 @@ void SummaryTest::progress() {
     later.date = QDate(2026, 3, 10);
     later.readingSeconds = 60;
     later.words = 100;
-    entries.append({QStringLiteral("a.json"), later});
+    entries.append({later, "a.json"});
     later.date = QDate(2026, 3, 12);
     later.readingSeconds = 40;
-    entries.append({QStringLiteral("b.json"), later});
+    entries.append({later, "b.json"});
 
     const QList<PupilSummary> pupils = summarisePupils(entries);
     const PupilSummary& lea = pupils[0];
@@ -303,7 +303,7 @@ void SummaryTest::csvFields() {
     r.questions.resize(1);
     r.readingSeconds = 40;
     r.words = 150;
-    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
+    const QByteArray line = runsCsv({{r, "x.json"}}).split('\n').at(1);
     // A name is never taken for a formula; separators and quotes are quoted. The question got no
     // answer: its column is empty.
     QCOMPARE(line, QByteArray("'=SOMME(A1);\"a;b.txt\";\"Le \"\"grand\"\" loup\";01/12/2026;"
@@ -413,7 +413,7 @@ void SummaryTest::csvGuard() {
     r.end = QTime(8, 1);
     r.questionCount = 1;
     r.questions.resize(1);
-    const QByteArray line = runsCsv({{QStringLiteral("x.json"), r}}).split('\n').at(1);
+    const QByteArray line = runsCsv({{r, "x.json"}}).split('\n').at(1);
     QCOMPARE(line.left(field.size() + 1), field + ';');
 }
 
