@@ -1,8 +1,9 @@
 // The class view on 10,000 records: its data (the folder read with the program's reader, every
 // record checked, the summaries per text and per pupil made), then the whole window (the data, its
-// tables filled, sorted and painted once, offscreen). Against the floor: the same folder listed and
-// the same bytes read, with nothing made of them. Then the cost of writing one record at the end
-// screen, beside writing the same bytes to a plain file.
+// table of runs filled, sorted and painted once, offscreen; its other pages are filled when first
+// shown), and the window with each of its pages shown once. Against the floor: the same folder
+// listed and the same bytes read, with nothing made of them. Then the cost of writing one record
+// at the end screen, beside writing the same bytes to a plain file.
 //
 //   bench_results [repeats] [records]
 #include <dirent.h>
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "results/journal.h"
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     const QByteArray folder = QFile::encodeName(dir.path());
 
     const olmaro::SystemClock clock;
-    std::vector<double> program, floor, reading, window, floorCpu, windowCpu;
+    std::vector<double> program, floor, reading, window, floorCpu, windowCpu, everyPageCpu;
     int runs = 0, skipped = 0;
     for (int r = 0; r < repeats; ++r) {
         floor.push_back(milliseconds([&] {
@@ -163,6 +166,18 @@ int main(int argc, char** argv) {
             if (view.runsView()->rowCount() != records) std::abort();
         }));
         windowCpu.push_back(lastCpu);
+        milliseconds([&] {
+            ClassResultsDialog view(dir.path(), {}, clock);
+            view.show();
+            QApplication::processEvents();
+            auto* tabs = view.findChild<QTabWidget*>();
+            for (int page = 1; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QApplication::processEvents();
+            }
+            if (view.texts()->rowCount() != 40) std::abort();
+        });
+        everyPageCpu.push_back(lastCpu);
     }
     if (runs != records || skipped != 0) return 1;
     const double p = median(program), f = median(floor);
@@ -180,6 +195,8 @@ int main(int argc, char** argv) {
         "  in CPU time: %.1f ms, the floor %.1f ms, ratio %.2fx (target 2x); %.2f us of "
         "CPU per record\n",
         wc, fc, wc / fc, 1000 * wc / records);
+    std::printf("  with each of its pages shown once: %.1f ms of CPU, ratio %.2fx to the floor\n",
+                median(everyPageCpu), median(everyPageCpu) / fc);
 
     // Writing one record at the end screen, with its flush to the disk, beside writing the same
     // bytes into a new file with no flush.

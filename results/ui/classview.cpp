@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <QBoxLayout>
 #include <QChart>
@@ -49,6 +54,7 @@ const QString kTitle = QStringLiteral("Résultats de la classe");
 constexpr int kSortRole = Qt::UserRole + 1;
 constexpr int kSearchRole = Qt::UserRole + 2;
 constexpr int kEntryRole = Qt::UserRole + 3;
+constexpr int kDateColumn = 2;  // of the runs
 
 QStandardItem* cell(const QString& text, const QVariant& sortKey = QVariant()) {
     auto* item = new QStandardItem(text);
@@ -70,6 +76,13 @@ QString signedText(int change) {
     return QStringLiteral("0");
 }
 
+// The digits of a count.
+int digits(int count) {
+    int digits = 1;
+    for (; count >= 10; count /= 10) ++digits;
+    return digits;
+}
+
 QString minutesSeconds(int seconds) {
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
@@ -77,6 +90,18 @@ QString minutesSeconds(int seconds) {
 }
 
 class RunsModel;
+
+// Hashes the addresses (and sizes) that tell texts apart.
+struct PlaceHash {
+    template <typename... Parts>
+    size_t operator()(const std::tuple<Parts...>& parts) const {
+        return std::apply([](auto... part) { return qHashMulti(0, part...); }, parts);
+    }
+    template <typename A, typename B>
+    size_t operator()(const std::pair<A, B>& parts) const {
+        return qHashMulti(0, parts.first, parts.second);
+    }
+};
 
 // Keeps the runs whose pupil or text holds the filter, case and accents ignored.
 class RunFilterProxy : public QSortFilterProxyModel {
@@ -87,6 +112,14 @@ public:
         invalidateFilter();
     }
     void setRuns(const RunsModel* runs) { runs_ = runs; }
+
+    // The runs come oldest first, as the folder's reader gives them: that order is theirs by
+    // date already, and kept as it is rather than sorted again (a tenth of the view's opening on
+    // ten thousand runs). Any other order is sorted.
+    void sort(int column, Qt::SortOrder order) override {
+        if (column == kDateColumn && order == Qt::AscendingOrder) column = -1;
+        QSortFilterProxyModel::sort(column, order);
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -112,40 +145,83 @@ public:
         entries_ = entries;
         folded_.clear();
         searched_.clear();
+        for (QList<int>& rows : widest_) rows.clear();
         if (!entries) {
             endResetModel();
             return;
         }
         folded_.reserve(entries->size());
         searched_.reserve(entries->size());
-        // A class has few pupils and texts: each name is folded once.
-        QHash<QString, QString> folded;
-        auto fold = [&folded](const QString& name) -> const QString& {
-            auto it = folded.find(name);
-            if (it == folded.end()) it = folded.insert(name, foldedName(name));
-            return *it;
+        // A class has few pupils and texts: each name is folded once. A name is found first by
+        // where its text lies, since the reader gives the records that bear one name one text,
+        // then by the text itself.
+        std::unordered_map<QString, QString> folded;
+        std::unordered_map<std::pair<const QChar*, qsizetype>, const QString*, PlaceHash> byPlace;
+        auto fold = [&](const QString& name) -> const QString& {
+            const QString*& found = byPlace[{name.constData(), name.size()}];
+            if (!found) {
+                auto it = folded.find(name);
+                if (it == folded.end()) it = folded.emplace(name, foldedName(name)).first;
+                found = &it->second;
+            }
+            return *found;
         };
         // And each pupil's, text's and title's folded names are joined once: the folded names
         // are told apart by their texts' addresses, which the table above keeps alive.
-        std::map<std::tuple<const QChar*, const QChar*, const QChar*>, QString> joined;
-        for (const JournalEntry& e : *entries) {
-            const QString pupil = fold(e.record.pupil);
+        std::unordered_map<std::tuple<const QChar*, const QChar*, const QChar*>, QString, PlaceHash>
+            joined;
+        // A row for each name as typed, and each text; for the figures, the rows with the most
+        // digits.
+        std::unordered_set<const QString*> pupils, texts;
+        std::array<int, kColumns> most{};
+        most.fill(std::numeric_limits<int>::min());
+        auto widest = [&](int column, int value, int row) {
+            if (value > most[column]) {
+                most[column] = value;
+                widest_[column] = {row};
+            }
+        };
+        for (qsizetype row = 0; row < entries->size(); ++row) {
+            const RunRecord& r = (*entries)[row].record;
+            const QString& pupil = fold(r.pupil);
             folded_.append(pupil);
-            const QString text = fold(e.record.textFile);
-            const QString title = fold(e.record.textTitle);
+            const QString& text = fold(r.textFile);
+            const QString& title = fold(r.textTitle);
             auto [it, added] =
                 joined.try_emplace({pupil.constData(), text.constData(), title.constData()});
             if (added) it->second = pupil + u'\n' + text + u'\n' + title;
             searched_.append(it->second);
+            // Each name as typed has its own place in folded: names folded alike but typed
+            // differently are each a row.
+            if (pupils.insert(&pupil).second) widest_[0].append(int(row));
+            if (texts.insert(&text).second) widest_[1].append(int(row));
+            widest(3, runScore(r), int(row));
+            widest(4, r.workingSeconds, int(row));
+            widest(5, r.finished ? 1 : 0, int(row));
+            widest(6, digits(answeredCount(r)) + digits(r.questionCount), int(row));
+            widest(7, wordsPerMinute(r).value_or(-1), int(row));
         }
+        // Every date is written with as many digits.
+        if (!entries->isEmpty()) widest_[2] = {0, int(entries->size() - 1)};
+        // Both words of « Terminée ».
+        for (qsizetype row = 0; row < entries->size() && widest_[5].size() < 2; ++row)
+            if ((*entries)[row].record.finished != (*entries)[widest_[5].first()].record.finished)
+                widest_[5].append(int(row));
         endResetModel();
+    }
+
+    // The rows whose cells are the widest of column, as far as their texts tell: the table's
+    // columns are as wide as those, whatever the number of runs.
+    const QList<int>& widestRows(int column) const {
+        static const QList<int> none;
+        return column >= 0 && column < kColumns ? widest_[column] : none;
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() || !entries_ ? 0 : int(entries_->size());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : 8;
+        return parent.isValid() ? 0 : kColumns;
     }
     Qt::ItemFlags flags(const QModelIndex&) const override {
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -248,9 +324,34 @@ public:
     }
 
 private:
+    static constexpr int kColumns = 8;
+
     const QList<JournalEntry>* entries_ = nullptr;
     QStringList folded_;
     QStringList searched_;
+    std::array<QList<int>, kColumns> widest_;
+};
+
+// The runs' table sizes its columns from the rows its model names as the widest, not from the
+// first two hundred of ten thousand runs: each name is measured once, and a long one far down is
+// not cut short.
+class RunsTable : public QTableView {
+public:
+    RunsTable(const RunsModel* runs, QWidget* parent) : QTableView(parent), runs_(runs) {}
+
+    int sizeHintForColumn(int column) const override {
+        ensurePolished();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        int hint = 0;
+        for (const int row : runs_->widestRows(column))
+            hint =
+                std::max(hint, itemDelegate()->sizeHint(option, runs_->index(row, column)).width());
+        return showGrid() ? hint + 1 : hint;
+    }
+
+private:
+    const RunsModel* runs_;
 };
 
 bool RunFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
@@ -269,14 +370,22 @@ void setChart(QChartView* view, QChart* chart) {
     delete old;
 }
 
+// Makes index view's current one: whether its row changed (and the view said so).
+bool setCurrentRow(QTableView* view, const QModelIndex& index) {
+    const QModelIndex before = view->currentIndex();
+    view->setCurrentIndex(index);
+    return !before.isValid() || before.row() != view->currentIndex().row();
+}
+
 // Refilled, a table keeps the order the teacher chose.
 void resort(QTableView* view) {
     const QHeaderView* header = view->horizontalHeader();
     view->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
 
-QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* parent) {
-    auto* view = new QTableView(parent);
+QTableView* table(QAbstractItemModel* model, const QString& name, QWidget* parent,
+                  QTableView* view = nullptr) {
+    if (!view) view = new QTableView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -395,6 +504,8 @@ ClassResultsDialog::ClassResultsDialog(QString folder, ReportPrinterFactory prin
 
     layout->addLayout(buttonRow());
     nameForScreenReaders();
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { fillPage(tabs_->widget(index)); });
     reload();
 }
 
@@ -413,12 +524,10 @@ void ClassResultsDialog::addRunsPage() {
     runsProxy_ = runsProxy;
     runsProxy_->setSourceModel(runs_);
     runsProxy_->setSortRole(kSortRole);
-    runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage);
+    runsTable_ = table(runsProxy_, QStringLiteral("runs"), runsPage,
+                       new RunsTable(static_cast<const RunsModel*>(runs_), runsPage));
     runsTable_->setSortingEnabled(true);
-    // Column widths from the widest of about 200 rows, not of every run: a name longer than those
-    // is cut short here, and shown whole in « Par élève ».
-    runsTable_->horizontalHeader()->setResizeContentsPrecision(200);
-    runsTable_->sortByColumn(2, Qt::AscendingOrder);  // oldest first
+    runsTable_->sortByColumn(kDateColumn, Qt::AscendingOrder);  // oldest first
     runsLayout->addWidget(runsTable_);
     tabs_->addTab(runsPage, QStringLiteral("Séances"));
     connect(filter_, &QLineEdit::textChanged, this, &ClassResultsDialog::setFilter);
@@ -448,6 +557,7 @@ void ClassResultsDialog::addTextsPage() {
     questionsChart_->setMinimumHeight(220);
     textsLayout->addWidget(questionsChart_, 1);
     tabs_->addTab(textsPage, QStringLiteral("Par texte"));
+    textsPage_ = textsPage;
     connect(textsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, textsProxy](const QModelIndex& current) {
                 showQuestionsOf(textsProxy->mapToSource(current).row());
@@ -461,6 +571,7 @@ void ClassResultsDialog::addSkillsPage() {
     QTableView* skillsTable = table(skills_, QStringLiteral("skills"), tabs_);
     skillsTable->setAccessibleName(QStringLiteral("Compétences"));
     tabs_->addTab(skillsTable, QStringLiteral("Par compétence"));
+    skillsPage_ = skillsTable;
 }
 
 void ClassResultsDialog::addPupilsPage() {
@@ -480,6 +591,7 @@ void ClassResultsDialog::addPupilsPage() {
     progressChart_->setMinimumHeight(220);
     pupilsLayout->addWidget(progressChart_, 1);
     tabs_->addTab(pupilsPage, QStringLiteral("Par élève"));
+    pupilsPage_ = pupilsPage;
     connect(pupilsTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, pupilsProxy](const QModelIndex& current) {
                 showProgressOf(pupilsProxy->mapToSource(current).row());
@@ -550,9 +662,8 @@ void ClassResultsDialog::reload() {
     // The table shows read_'s runs: it lets them go before they change.
     static_cast<RunsModel*>(runs_)->setEntries(nullptr);
     read_ = readJournal(folder_, Detail::Figures);
-    textSummaries_ = summariseTexts(read_.entries);
-    addQuestionTexts(textSummaries_, read_.entries, folder_);
-    pupilSummaries_ = summarisePupils(read_.entries);
+    textSummaries_.reset();
+    pupilSummaries_.reset();
 
     heading_->setText(read_.ok ? QStringLiteral("Dossier des résultats : %1 — %2 séance(s)")
                                      .arg(QDir::toNativeSeparators(folder_))
@@ -561,10 +672,56 @@ void ClassResultsDialog::reload() {
     skipped_->setText(skippedText());
     skipped_->setVisible(!skipped_->text().isEmpty());
     fillRuns();
-    fillTexts();
-    fillPupils();
-    fillSkills();
     classList_->reload(read_.entries);
+    // The other pages are filled when next shown: what they showed is gone with the old runs.
+    if (std::exchange(textsFilled_, false)) {
+        texts_->clear();
+        questions_->clear();
+        setChart(questionsChart_, nullptr);
+    }
+    if (std::exchange(pupilsFilled_, false)) {
+        pupils_->clear();
+        setChart(progressChart_, nullptr);
+    }
+    if (std::exchange(skillsFilled_, false)) skills_->clear();
+    fillPage(tabs_->currentWidget());
+}
+
+// The pages besides « Séances » are filled when first shown after a reading of the folder, or
+// first asked for: the view opens on its runs at once, and a page not looked at costs nothing
+// (on ten thousand runs, its summaries and its chart cost as much as the runs' table).
+void ClassResultsDialog::fillPage(QWidget* page) {
+    if (page == textsPage_ && !std::exchange(textsFilled_, true)) fillTexts();
+    if (page == pupilsPage_ && !std::exchange(pupilsFilled_, true)) fillPupils();
+    if (page == skillsPage_ && !std::exchange(skillsFilled_, true)) fillSkills();
+}
+
+const QList<TextSummary>& ClassResultsDialog::textSummaries() {
+    if (!textSummaries_) {
+        textSummaries_ = summariseTexts(read_.entries);
+        addQuestionTexts(*textSummaries_, read_.entries, folder_);
+    }
+    return *textSummaries_;
+}
+
+const QList<PupilSummary>& ClassResultsDialog::pupilSummaries() {
+    if (!pupilSummaries_) pupilSummaries_ = summarisePupils(read_.entries);
+    return *pupilSummaries_;
+}
+
+QStandardItemModel* ClassResultsDialog::texts() {
+    fillPage(textsPage_);
+    return texts_;
+}
+
+QStandardItemModel* ClassResultsDialog::questions() {
+    fillPage(textsPage_);
+    return questions_;
+}
+
+QStandardItemModel* ClassResultsDialog::pupils() {
+    fillPage(pupilsPage_);
+    return pupils_;
 }
 
 QString ClassResultsDialog::skippedText() const {
@@ -598,7 +755,7 @@ void ClassResultsDialog::fillTexts() {
         {QStringLiteral("Texte"), QStringLiteral("Titre"), QStringLiteral("Séances"),
          QStringLiteral("Terminées"), QStringLiteral("Élèves"),
          QStringLiteral("Moyenne de la classe (%)"), QStringLiteral("Question la plus manquée")});
-    for (const TextSummary& t : textSummaries_) {
+    for (const TextSummary& t : textSummaries()) {
         texts_->appendRow({
             cell(t.textFile),
             cell(t.textTitle),
@@ -613,7 +770,7 @@ void ClassResultsDialog::fillTexts() {
     resort(textsTable_);
     textsTable_->resizeColumnsToContents();
     questions_->clear();
-    if (!textSummaries_.isEmpty()) chooseText(0);
+    if (!textSummaries_->isEmpty()) chooseText(0);
 }
 
 void ClassResultsDialog::showQuestionsOf(int textRow) {
@@ -621,12 +778,12 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
     QStringList headers = {QStringLiteral("N°"), QStringLiteral("Question"),
                            QStringLiteral("Réponses"), QStringLiteral("Justes"),
                            QStringLiteral("Réponses justes (%)")};
-    if (textRow < 0 || textRow >= textSummaries_.size()) {
+    if (textRow < 0 || textRow >= textSummaries().size()) {
         questions_->setHorizontalHeaderLabels(headers);
         setChart(questionsChart_, nullptr);
         return;
     }
-    const TextSummary& t = textSummaries_[textRow];
+    const TextSummary& t = textSummaries()[textRow];
     int choices = 0;
     for (const QuestionShare& q : t.questions) choices = std::max(choices, q.choices);
     for (int k = 1; k <= choices; ++k) headers << QStringLiteral("Choix %1").arg(k);
@@ -679,18 +836,20 @@ void ClassResultsDialog::showQuestionsOf(int textRow) {
 }
 
 void ClassResultsDialog::showProgressOf(int pupilRow) {
-    if (pupilRow < 0 || pupilRow >= pupilSummaries_.size()) {
+    if (pupilRow < 0 || pupilRow >= pupilSummaries().size()) {
         setChart(progressChart_, nullptr);
         return;
     }
-    setChart(progressChart_, results::progressChart(pupilSummaries_[pupilRow]));
+    setChart(progressChart_, results::progressChart(pupilSummaries()[pupilRow]));
 }
 
-QChart* ClassResultsDialog::questionsChart() const {
+QChart* ClassResultsDialog::questionsChart() {
+    fillPage(textsPage_);
     return questionsChart_->chart()->series().isEmpty() ? nullptr : questionsChart_->chart();
 }
 
-QChart* ClassResultsDialog::progressChart() const {
+QChart* ClassResultsDialog::progressChart() {
+    fillPage(pupilsPage_);
     return progressChart_->chart()->series().isEmpty() ? nullptr : progressChart_->chart();
 }
 
@@ -700,7 +859,7 @@ void ClassResultsDialog::fillPupils() {
         {QStringLiteral("Élève"), QStringLiteral("Séances"), QStringLiteral("Terminées"),
          QStringLiteral("Textes"), QStringLiteral("Moyenne (%)"), QStringLiteral("Dernière séance"),
          QStringLiteral("Mots/min"), QStringLiteral("Évolution (mots/min)")});
-    for (const PupilSummary& p : pupilSummaries_) {
+    for (const PupilSummary& p : pupilSummaries()) {
         pupils_->appendRow({
             cell(p.name, foldedName(p.name)),
             numberCell(p.runs, QString::number(p.runs)),
@@ -754,15 +913,19 @@ void ClassResultsDialog::setFilter(const QString& text) {
 }
 
 void ClassResultsDialog::chooseText(int row) {
+    fillPage(textsPage_);
     const auto* proxy = static_cast<QSortFilterProxyModel*>(textsTable_->model());
-    textsTable_->setCurrentIndex(proxy->mapFromSource(texts_->index(row, 0)));
-    showQuestionsOf(row);
+    // A new current row shows its questions through the table's signal; only the same row again
+    // is shown from here, so that the table and the chart are made once.
+    if (!setCurrentRow(textsTable_, proxy->mapFromSource(texts_->index(row, 0))))
+        showQuestionsOf(row);
 }
 
 void ClassResultsDialog::choosePupil(int row) {
+    fillPage(pupilsPage_);
     const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
-    pupilsTable_->setCurrentIndex(proxy->mapFromSource(pupils_->index(row, 0)));
-    showProgressOf(row);
+    if (!setCurrentRow(pupilsTable_, proxy->mapFromSource(pupils_->index(row, 0))))
+        showProgressOf(row);
 }
 
 QList<JournalEntry> ClassResultsDialog::shownRuns() const {
@@ -881,22 +1044,22 @@ void ClassResultsDialog::deleteFiles(QList<QByteArray> files, const QString& wha
 void ClassResultsDialog::deleteRunsOfPupil() {
     const auto* proxy = static_cast<QSortFilterProxyModel*>(pupilsTable_->model());
     const int row = proxy->mapToSource(pupilsTable_->currentIndex()).row();
-    if (row < 0 || row >= pupilSummaries_.size()) {
+    if (row < 0 || row >= pupilSummaries().size()) {
         asker_.inform(this, QStringLiteral("Choisissez d'abord un élève dans « Par élève »."));
         return;
     }
-    const QString name = pupilSummaries_[row].name;
+    const QString name = pupilSummaries()[row].name;
     deleteFiles(filesOfPupil(read_.entries, name), QStringLiteral("de « %1 »").arg(name));
 }
 
 void ClassResultsDialog::deleteRunsOfText() {
     const auto* proxy = static_cast<QSortFilterProxyModel*>(textsTable_->model());
     const int row = proxy->mapToSource(textsTable_->currentIndex()).row();
-    if (row < 0 || row >= textSummaries_.size()) {
+    if (row < 0 || row >= textSummaries().size()) {
         asker_.inform(this, QStringLiteral("Choisissez d'abord un texte dans « Par texte »."));
         return;
     }
-    const QString text = textSummaries_[row].textFile;
+    const QString text = textSummaries()[row].textFile;
     deleteFiles(filesOfText(read_.entries, text), QStringLiteral("du texte « %1 »").arg(text));
 }
 
@@ -914,8 +1077,8 @@ void ClassResultsDialog::printSummary() {
     const QDateTime now = clock_.now();
     const std::unique_ptr<ReportPrinter> printer = printers_();
     const PrintOutcome outcome =
-        printer->print({classSummaryLines(textSummaries_, now), now, QStringLiteral("la classe"),
-                        chartPages(textSummaries_, pupilSummaries_)});
+        printer->print({classSummaryLines(textSummaries(), now), now, QStringLiteral("la classe"),
+                        chartPages(textSummaries(), pupilSummaries())});
     switch (outcome.status) {
         case PrintOutcome::Status::Printed:
             asker_.inform(this, QStringLiteral("Le résumé de la classe est envoyé à l'imprimante "

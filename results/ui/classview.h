@@ -69,13 +69,14 @@ public:
 
     // For tests: what is shown.
     QSortFilterProxyModel* runsView() const { return runsProxy_; }
-    QStandardItemModel* texts() const { return texts_; }
-    QStandardItemModel* questions() const { return questions_; }
-    QStandardItemModel* pupils() const { return pupils_; }
+    // Each page's, filled if it was not yet shown.
+    QStandardItemModel* texts();
+    QStandardItemModel* questions();
+    QStandardItemModel* pupils();
     QString skippedText() const;
     ClassListPage* classList() const { return classList_; }
-    QChart* questionsChart() const;  // of the text chosen in « Par texte »
-    QChart* progressChart() const;   // of the pupil chosen in « Par élève »
+    QChart* questionsChart();  // of the text chosen in « Par texte »
+    QChart* progressChart();   // of the pupil chosen in « Par élève »
     void setFilter(const QString& text);
     void chooseText(int row);
     void choosePupil(int row);
@@ -90,6 +91,9 @@ private:
     void nameForScreenReaders();
 
     void fillRuns();
+    void fillPage(QWidget* page);                 // one not yet filled since the folder was read
+    const QList<TextSummary>& textSummaries();    // made when first needed
+    const QList<PupilSummary>& pupilSummaries();  // likewise
     void fillTexts();
     void fillPupils();
     void fillSkills();
@@ -104,8 +108,9 @@ private:
     Asker asker_;
 
     JournalRead read_;
-    QList<TextSummary> textSummaries_;
-    QList<PupilSummary> pupilSummaries_;
+    std::optional<QList<TextSummary>> textSummaries_;
+    std::optional<QList<PupilSummary>> pupilSummaries_;
+    bool textsFilled_ = false, pupilsFilled_ = false, skillsFilled_ = false;
 
     QLabel* heading_ = nullptr;
     QLabel* skipped_ = nullptr;
@@ -122,6 +127,9 @@ private:
     QTableView* questionsTable_ = nullptr;
     QTableView* pupilsTable_ = nullptr;
     ClassListPage* classList_ = nullptr;
+    QWidget* textsPage_ = nullptr;
+    QWidget* pupilsPage_ = nullptr;
+    QWidget* skillsPage_ = nullptr;
     QChartView* questionsChart_ = nullptr;
     QChartView* progressChart_ = nullptr;
 };

@@ -229,7 +229,6 @@ class ClassScenario(rw.Scenario):
         view = desk.wait_title("Résultats de la classe", exclude=before)
         time.sleep(0.5)
         desk.shot("class-view")
-        self.read_view_aloud()
 
         # An answer sheet: a double click on the first run of « Séances ».
         desk.activate(view)
@@ -268,6 +267,8 @@ class ClassScenario(rw.Scenario):
         time.sleep(0.3)
         desk.shot("class-view-class-list")
         click_in_view(50, 64)
+        # Each page filled once shown: the tables as a screen reader reads them.
+        self.read_view_aloud()
 
         # Imprimer le résumé, with no printer: a PDF whose later pages carry the charts.
         desk.activate(view)

@@ -122,6 +122,8 @@ private slots:
     }
 
     void tables();
+    void pagesFilledWhenShown();
+    void columnsAsWideAsEveryRun();
     void sortAndFilter();
     void mostMissedQuestion();
     void perChoice();
@@ -170,6 +172,71 @@ void ClassViewTest::tables() {
                           "le-herisson.txt"}));
     QCOMPARE(column(view->pupils(), 4), (QStringList{"72,0", "41,5", "33,0"}));
     QCOMPARE(column(view->pupils(), 5), (QStringList{"04/03/2026", "04/03/2026", "05/03/2026"}));
+}
+
+// The pages besides « Séances » are filled when first shown, and again after each reading of the
+// folder; a text chosen makes its table of questions and its chart once.
+void ClassViewTest::pagesFilledWhenShown() {
+    const auto view = dialog();
+    auto* tabs = view->findChild<QTabWidget*>();
+    const auto* texts = view->findChild<QTableView*>(QStringLiteral("texts"));
+    const auto* pupils = view->findChild<QTableView*>(QStringLiteral("pupils"));
+    QVERIFY(tabs && texts && pupils);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(texts->model()->rowCount(), 0);
+    QCOMPARE(pupils->model()->rowCount(), 0);
+    tabs->setCurrentIndex(1);  // « Par texte »
+    QCOMPARE(column(texts->model(), 0), (QStringList{"la-riviere.txt", "le-herisson.txt"}));
+    QCOMPARE(column(texts->model(), 2), (QStringList{"2", "4"}));
+    QCOMPARE(view->questions()->rowCount(), 2);  // the first text's, chosen
+    QCOMPARE(pupils->model()->rowCount(), 0);
+
+    // Read again while « Par texte » shows: the page shows the folder as it is now; « Par
+    // élève » waits to be shown.
+    QVERIFY(QFile::remove(folder_ + "/run-20260304-141000-pc-salle3-105-0000000e.json"));
+    view->reload();
+    QCOMPARE(column(texts->model(), 2), (QStringList{"1", "4"}));
+    QCOMPARE(pupils->model()->rowCount(), 0);
+    tabs->setCurrentIndex(2);  // « Par élève »
+    QCOMPARE(column(pupils->model(), 1), (QStringList{"3", "1", "1"}));
+
+    // Choosing the other text makes its questions once.
+    QSignalSpy made(view->questions(), &QAbstractItemModel::modelReset);
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(view->questions()->rowCount(), 3);
+    QVERIFY(view->questionsChart());
+    view->chooseText(rowOf(view->texts(), QStringLiteral("le-herisson.txt")));
+    QCOMPARE(made.size(), 2);
+}
+
+// The runs' columns are as wide as the widest run's, however far down it lies.
+void ClassViewTest::columnsAsWideAsEveryRun() {
+    QDir(folder_).removeRecursively();
+    QVERIFY(QDir().mkpath(folder_));
+    QFile fixture(QStringLiteral(OLMARO_FIXTURES
+                                 "/results/class/run-20260302-090000-pc-salle1-101-0000000a.json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    const QString longName = QStringLiteral("Marie-Chantal de la Grande Forêt des Chênes");
+    for (int i = 0; i < 1500; ++i) {
+        QFile file(QStringLiteral("%1/run-20260302-090000-pc-%2.json")
+                       .arg(folder_)
+                       .arg(i, 4, 10, QChar(u'0')));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The last of them bears a long name, and took long.
+        QByteArray record = bytes;
+        if (i == 1499)
+            record.replace("\"pupil\":\"L\xC3\xA9\x61\"", "\"pupil\":\"" + longName.toUtf8() + '"')
+                .replace("\"workingSeconds\":80", "\"workingSeconds\":6000");
+        QVERIFY(file.write(record) == record.size());
+    }
+    const auto view = dialog();
+    QCOMPARE(view->runsView()->rowCount(), 1500);
+    QCOMPARE(view->runsView()->index(1499, 0).data().toString(), longName);
+    const auto* runs = view->findChild<QTableView*>(QStringLiteral("runs"));
+    QVERIFY(runs->columnWidth(0) > runs->fontMetrics().horizontalAdvance(longName));
+    QVERIFY(runs->columnWidth(4) > runs->fontMetrics().horizontalAdvance(QStringLiteral("100:00")));
 }
 
 void ClassViewTest::sortAndFilter() {
