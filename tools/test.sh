@@ -66,8 +66,12 @@ if [ "${OLMARO_SKIP_ASAN:-0}" != 1 ]; then
     stage "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
     t0=$SECONDS
     # Any report stops the program with an error, so the test fails. Leaks are checked; the
-    # suppressions name only third-party libraries that leak at exit.
-    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    # suppressions name only third-party libraries that leak at exit. The sanitizers' own record
+    # of the thread-local blocks of libraries loaded later (__tls_get_addr) is off: with Debian
+    # 12's glibc it took bounds that are no memory, and the leak check crashed at the window's
+    # exit ("Tracer caught signal 11"). Those blocks are still found through glibc's own
+    # pointers to them, as any other allocation.
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     if tools/build.sh build-asan -DOLMARO_SANITIZE=ON; then

@@ -452,11 +452,11 @@ void JournalTest::classOfManyRecordsReadAhead() {
         QFile file(dir.filePath(
             QStringLiteral("run-20260302-090040-pc-%1.json").arg(i, 5, 10, QChar(u'0'))));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        // Three damaged files, at the start, the middle and the end of the names.
+        // Three damaged files, at the start, the middle and the end of the names; and files as
+        // large as a record may be, and one byte larger, one after the other, each taking the whole
+        // room a file is read into.
         if (i == 0 || i == 6000 || i == kRecords - 1)
             file.write(bytes.left(bytes.size() / 2));
-        // Files as large as a record may be, and one byte larger, one after the other: each
-        // takes the whole room a file is read into.
         else if (i >= 3000 && i < 3006)
             file.write(QByteArray(int(kMaxRecordBytes) + i % 2, ' '));
         else
