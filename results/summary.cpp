@@ -88,21 +88,6 @@ QString foldedName(const QString& name) {
 
 namespace {
 
-// make for the names and texts of a class's runs, few and each met many times: each made once.
-template <QString (*make)(const QString&)>
-class MadeOnce {
-public:
-    const QString& operator()(const QString& text) {
-        auto it = made_.find(text);
-        if (it == made_.end()) it = made_.insert(text, make(text));
-        return *it;
-    }
-
-private:
-    QHash<QString, QString> made_;
-};
-
-using NameFolder = MadeOnce<foldedName>;
 using TextKeys = MadeOnce<textKey>;
 
 }  // namespace

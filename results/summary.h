@@ -2,8 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include <QDate>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,38 @@ namespace olmaro::results {
 // A pupil's name as it is grouped: lower case, accents and ligatures taken off, blanks trimmed
 // and runs of blanks made one, so that « Léa », « lea » and « LÉA  » are one pupil.
 QString foldedName(const QString& name);
+
+// make of the names and texts of a class's runs, few and each met thousands of times: each made
+// once. A text is found first by where it lies, since the folder's reader gives the records that
+// bear one name one shared text, and only then by its characters. What it gives stays where it is
+// while this lives; so does each text given, which is kept, so that its place is never another's.
+template <QString (*make)(const QString&)>
+class MadeOnce {
+public:
+    const QString& operator()(const QString& text) {
+        Kept& kept = byPlace_[{text.constData(), text.size()}];
+        if (!kept.made) {
+            auto it = byText_.find(text);
+            if (it == byText_.end()) it = byText_.emplace(text, make(text)).first;
+            kept = {text, &it->second};
+        }
+        return *kept.made;
+    }
+
+private:
+    struct Kept {
+        QString text;
+        const QString* made = nullptr;
+    };
+    struct PlaceHash {
+        size_t operator()(const std::pair<const QChar*, qsizetype>& place) const {
+            return qHashMulti(0, place.first, place.second);
+        }
+    };
+    std::unordered_map<QString, QString> byText_;
+    std::unordered_map<std::pair<const QChar*, qsizetype>, Kept, PlaceHash> byPlace_;
+};
+using NameFolder = MadeOnce<foldedName>;
 
 // A run's score: its right answers over all the questions of its text, rounded down, so that a
 // run left after 2 right answers of 4 scores 50, as the same answers finished with two wrong

@@ -91,15 +91,11 @@ QString minutesSeconds(int seconds) {
 
 class RunsModel;
 
-// Hashes the addresses (and sizes) that tell texts apart.
+// Hashes the addresses that tell texts apart.
 struct PlaceHash {
     template <typename... Parts>
     size_t operator()(const std::tuple<Parts...>& parts) const {
         return std::apply([](auto... part) { return qHashMulti(0, part...); }, parts);
-    }
-    template <typename A, typename B>
-    size_t operator()(const std::pair<A, B>& parts) const {
-        return qHashMulti(0, parts.first, parts.second);
     }
 };
 
@@ -152,22 +148,9 @@ public:
         }
         folded_.reserve(entries->size());
         searched_.reserve(entries->size());
-        // A class has few pupils and texts: each name is folded once. A name is found first by
-        // where its text lies, since the reader gives the records that bear one name one text,
-        // then by the text itself.
-        std::unordered_map<QString, QString> folded;
-        std::unordered_map<std::pair<const QChar*, qsizetype>, const QString*, PlaceHash> byPlace;
-        auto fold = [&](const QString& name) -> const QString& {
-            const QString*& found = byPlace[{name.constData(), name.size()}];
-            if (!found) {
-                auto it = folded.find(name);
-                if (it == folded.end()) it = folded.emplace(name, foldedName(name)).first;
-                found = &it->second;
-            }
-            return *found;
-        };
+        NameFolder fold;
         // And each pupil's, text's and title's folded names are joined once: the folded names
-        // are told apart by their texts' addresses, which the table above keeps alive.
+        // are told apart by their texts' addresses, which the folder keeps alive.
         std::unordered_map<std::tuple<const QChar*, const QChar*, const QChar*>, QString, PlaceHash>
             joined;
         // A row for each name as typed, and each text; for the figures, the rows with the most
@@ -191,8 +174,8 @@ public:
                 joined.try_emplace({pupil.constData(), text.constData(), title.constData()});
             if (added) it->second = pupil + u'\n' + text + u'\n' + title;
             searched_.append(it->second);
-            // Each name as typed has its own place in folded: names folded alike but typed
-            // differently are each a row.
+            // Each name as typed has its own folded text in the folder: names folded alike but
+            // typed differently are each a row.
             if (pupils.insert(&pupil).second) widest_[0].append(int(row));
             if (texts.insert(&text).second) widest_[1].append(int(row));
             widest(3, runScore(r), int(row));
@@ -242,8 +225,8 @@ public:
         return names[section];
     }
 
-    // The sort key of a row's column when it is a number (what data gives for kSortRole), to be
-    // compared without a QVariant made for each side of each comparison.
+    // The sort key of a row's column when it is a number (what data gives for kSortRole, made
+    // here), to be compared without a QVariant made for each side of each comparison.
     std::optional<qint64> sortNumber(int row, int column) const {
         if (!entries_ || row < 0 || row >= entries_->size()) return std::nullopt;
         const RunRecord& r = (*entries_)[row].record;
@@ -296,23 +279,14 @@ public:
                     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
                 break;
             case kSortRole:
+                if (const std::optional<qint64> number = sortNumber(row, column)) return *number;
                 switch (column) {
                     case 0:
                         return folded_[row];
                     case 1:
                         return r.textFile.toLower();
-                    case 2:
-                        return r.date.toJulianDay() * 86400 + r.start.msecsSinceStartOfDay() / 1000;
-                    case 3:
-                        return runScore(r);
-                    case 4:
-                        return r.workingSeconds;
                     case 5:
                         return r.finished ? QStringLiteral("oui") : QStringLiteral("non");
-                    case 6:
-                        return answeredCount(r);
-                    case 7:
-                        return wordsPerMinute(r).value_or(-1);
                 }
                 break;
             case kSearchRole:
